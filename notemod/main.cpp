@@ -1,0 +1,100 @@
+// notemod: writes a copy of a score file to nm.sco with its notes halved,
+// doubled, copied unchanged or shifted by semitones.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "notemod/transform.h"
+#include "score/msg.h"
+
+namespace {
+const char* const out_name = "nm.sco";
+
+void print_usage() {
+  std::puts("Usage:");
+  std::puts("  notemod <options> <score-file>");
+  std::puts("Options:");
+  std::puts("  -nmh : write file nm.sco, notes halved");
+  std::puts("  -nmd : write file nm.sco, notes doubled");
+  std::puts("  -nmq : write file nm.sco, notes quantitized, delays omitted");
+  std::puts("  -nms <n> : write file nm.sco, notes shifted n semi-tones (accidentals will be flat's)");
+  std::puts("  -hi  : with -nms, accidentals will be sharp's");
+  std::puts("Modified score file written to nm.sco");
+}
+
+[[noreturn]] void fail(const char* msg) {
+  log_line("%s", msg);
+  std::exit(1);
+}
+
+int parse_shift(const char* text) {
+  errno = 0;
+  long v = std::strtol(text, nullptr, 10);
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+// True when path names the same file as nm.sco, however it is spelled.
+bool is_output_file(const char* path) {
+  struct stat in_st, out_st;
+  if (stat(path, &in_st) != 0 || stat(out_name, &out_st) != 0) return false;
+  return in_st.st_dev == out_st.st_dev && in_st.st_ino == out_st.st_ino;
+}
+
+void route_messages(const char* text) { log_line("%s", text); }
+}  // namespace
+
+int main(int argc, char** argv) {
+  set_msg_sink(route_messages);
+  NotemodOptions opt;
+  const char* input = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (std::strcmp(arg, "-h") == 0) {
+      print_usage();
+      return 1;
+    }
+    if (std::strncmp(arg, "-nm", 3) == 0) {
+      char m = arg[3];
+      if (m != 'h' && m != 'd' && m != 'q' && m != 's')
+        fail("notemod: option should be -nmh, -nmd, -nmq or -nms <n>");
+      opt.mode = m;
+      if (m == 's') {
+        if (i + 1 >= argc) fail("number after -nms missing");
+        opt.shift = parse_shift(argv[++i]);
+      }
+    } else if (std::strcmp(arg, "-hi") == 0) {
+      opt.signs_mode = 1;
+    } else {
+      input = arg;
+    }
+  }
+  if (!input) fail("input file missing");
+  if (!opt.mode) fail("what must be done?");
+  if (std::strcmp(input, out_name) == 0 || is_output_file(input))
+    fail("please rename input file nm.sco");
+
+  FILE* in = std::fopen(input, "r");
+  if (!in) {
+    log_line("Input file %s could not be opened", input);
+    return 1;
+  }
+  FILE* out = std::fopen(out_name, "w");
+  if (!out) {
+    std::fclose(in);
+    fail("Output file nm.sco could not be opened");
+  }
+  bool ok = transform_score(in, out, opt);
+  std::fclose(in);
+  bool write_failed = std::ferror(out) != 0;
+  if (std::fclose(out) != 0) write_failed = true;
+  if (write_failed) fail("Output file nm.sco could not be written");
+  if (!ok) return 1;
+  std::puts("Output file: nm.sco");
+  return 0;
+}

@@ -1,0 +1,81 @@
+#include "tests/support/capture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "score/msg.h"
+
+namespace {
+MessageCapture* active = nullptr;
+void record(const char* text) {
+  if (active) active->lines.emplace_back(text);
+}
+}  // namespace
+
+MessageCapture::MessageCapture() {
+  active = this;
+  set_msg_sink(record);
+}
+MessageCapture::~MessageCapture() {
+  set_msg_sink(nullptr);
+  active = nullptr;
+}
+bool MessageCapture::has(const std::string& text) const {
+  return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "lirn-test-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  path = tmpl;
+}
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+}
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+RunResult run_program(const std::string& dir, const std::vector<std::string>& argv) {
+  RunResult res;
+  int fds[2];
+  if (pipe(fds) != 0) return res;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    dup2(fds[1], 2);
+    close(fds[0]);
+    close(fds[1]);
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) res.out.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) res.status = WEXITSTATUS(status);
+  return res;
+}

@@ -1,0 +1,32 @@
+// Test helpers: capture the score code's messages, make temporary folders.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Collects every message sent through report() while alive.
+struct MessageCapture {
+  MessageCapture();
+  ~MessageCapture();
+  std::vector<std::string> lines;
+  bool has(const std::string& text) const;
+};
+
+// A fresh temporary directory, removed with its contents at the end.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  std::string path;
+  std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& text);
+
+// Runs a program with its arguments in dir; collects standard output and the
+// exit status (-1 when it did not exit normally).
+struct RunResult {
+  int status = -1;
+  std::string out;
+};
+RunResult run_program(const std::string& dir, const std::vector<std::string>& argv);
