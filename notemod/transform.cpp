@@ -4,15 +4,16 @@
 #include <cstdarg>
 #include <cstdlib>
 
+#include "score/msg.h"
 #include "score/pitch.h"
 #include "score/scan.h"
 #include "score/str.h"
 
 void log_line(const char* fmt, ...) {
-  char buf[100];
+  char buf[msg_len];
   va_list ap;
   va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  format_msg(buf, fmt, ap);
   va_end(ap);
   std::puts(buf);
 }

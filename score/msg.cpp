@@ -10,11 +10,15 @@ MsgSink current_sink = print_line;
 
 void set_msg_sink(MsgSink sink) { current_sink = sink ? sink : print_line; }
 
+void format_msg(char (&buf)[msg_len], const char* fmt, va_list ap) {
+  std::vsnprintf(buf, msg_len, fmt, ap);
+}
+
 void report(const char* fmt, ...) {
-  char buf[100];
+  char buf[msg_len];
   va_list ap;
   va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  format_msg(buf, fmt, ap);
   va_end(ap);
   current_sink(buf);
 }

@@ -5,4 +5,10 @@
 using MsgSink = void (*)(const char* text);
 
 void set_msg_sink(MsgSink sink);  // null restores the default (stdout)
+#include <cstdarg>
+
+constexpr int msg_len = 100;  // buffer of a message line: 99 characters and the NUL
+// Formats a message line into buf, cut to 99 characters.
+void format_msg(char (&buf)[msg_len], const char* fmt, va_list ap);
+
 void report(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
