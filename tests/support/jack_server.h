@@ -1,5 +1,7 @@
 // A private JACK server on the dummy driver for tests: started with its own
 // name (exported as JACK_DEFAULT_SERVER), stopped and unset at the end.
+// Two servers opening clients at the same moment can refuse them: give test
+// programs that use it the ctest property RESOURCE_LOCK jackd.
 #pragma once
 
 #include <sys/types.h>

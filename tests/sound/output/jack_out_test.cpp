@@ -75,6 +75,12 @@ bool wait_for(const std::atomic<int>& v, int at_least, int ms) {
   return v.load() >= at_least;
 }
 
+std::string joined(const AlertCapture& alerts) {
+  std::string s;
+  for (const auto& l : alerts.copy()) s += l + "\n";
+  return s;
+}
+
 void reset_engine() {
   sample_rate = 44100;
   period_size = 1024;
@@ -132,10 +138,11 @@ TEST(JackOut, PlaysThroughADummyServerAndAdoptsItsRate) {
   JackServer server(48000, 256);
   ASSERT_TRUE(server.ready) << "jackd did not start";
   std::atomic<bool> running{false};
+  AlertCapture alerts;
   testing::internal::CaptureStdout();
   JackOut* out = open_player_jack(tone_fill, &running, true);
   std::string printed = testing::internal::GetCapturedStdout();
-  ASSERT_NE(out, nullptr);
+  ASSERT_NE(out, nullptr) << joined(alerts);
   EXPECT_NE(printed.find("Sample rate 44100 set to 48000\n"), std::string::npos) << printed;
   EXPECT_NE(printed.find("Buffer size 1024 set to 256\n"), std::string::npos) << printed;
   EXPECT_NE(printed.find("=system:playback_1\n"), std::string::npos) << printed;
@@ -193,10 +200,11 @@ TEST(JackOut, StaysUnconnectedWithoutAutoConnectAndStopsOnRequest) {
   JackServer server(48000, 256);
   ASSERT_TRUE(server.ready) << "jackd did not start";
   std::atomic<bool> running{false};
+  AlertCapture alerts;
   testing::internal::CaptureStdout();
   JackOut* out = open_player_jack(tone_fill, &running, false);
   std::string printed = testing::internal::GetCapturedStdout();
-  ASSERT_NE(out, nullptr);
+  ASSERT_NE(out, nullptr) << joined(alerts);
   EXPECT_EQ(printed.find("port["), std::string::npos) << printed;
   EXPECT_TRUE(out->connected);
   EXPECT_EQ(jack_port_connected(out->left), 0);
