@@ -15,6 +15,14 @@ void Instrument::set_envelope(const float* src, const float (&att)[4], const flo
   }
 }
 
+void Instrument::set_points(const float* const (&att_src)[4], float att_gain,
+                            const float* dec_src, const float (&dec)[4]) {
+  for (int i = 0; i < 4; ++i) {
+    attack_tab[i] = {att_src[i], att_gain};
+    decay_tab[i] = {dec_src, dec[i]};
+  }
+}
+
 float Instrument::attack_value(int64_t elapsed, int64_t len) const {
   if (len <= 0) return sustain.value();
   if (elapsed < 0) elapsed = 0;

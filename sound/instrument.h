@@ -49,5 +49,9 @@ class Instrument {
  protected:
   Instrument(int attack_setting, int decay_setting, int loc);
   ~Instrument() = default;
+  // One source for every point, with the given gains.
   void set_envelope(const float* src, const float (&att)[4], const float (&dec)[4]);
+  // Attack points on their own sources with one gain; release points on one source.
+  void set_points(const float* const (&att_src)[4], float att_gain, const float* dec_src,
+                  const float (&dec)[4]);
 };

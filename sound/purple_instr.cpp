@@ -5,12 +5,7 @@
 
 iPurple::iPurple() : Instrument(2, 2, 2) {
   sustain = {&sus_sum, 0.4f};
-  const float* att_src[4] = {&startup, &startup, &total, &sus_sum};
-  const float dec_gain[4] = {0.4f, 0.3f, 0.2f, 0.1f};
-  for (int i = 0; i < 4; ++i) {
-    attack_tab[i] = {att_src[i], 0.4f};
-    decay_tab[i] = {&sus_sum, dec_gain[i]};
-  }
+  set_points({&startup, &startup, &total, &sus_sum}, 0.4f, &sus_sum, {0.4f, 0.3f, 0.2f, 0.1f});
 }
 
 void iPurple::add_harmonics(int n) {

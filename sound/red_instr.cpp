@@ -4,12 +4,7 @@
 
 iRed::iRed() : Instrument(3, 2, 3), start_wave(warped_wave(4, 3)), sustain_wave(warped_wave(3, 3)) {
   sustain = {&sus, 1.0f};
-  const float* att_src[4] = {&start, &start, &mean, &sus};
-  const float dec_gain[4] = {1.0f, 0.6f, 0.4f, 0.2f};
-  for (int i = 0; i < 4; ++i) {
-    attack_tab[i] = {att_src[i], 1.0f};
-    decay_tab[i] = {&sus, dec_gain[i]};
-  }
+  set_points({&start, &start, &mean, &sus}, 1.0f, &sus, {1.0f, 0.6f, 0.4f, 0.2f});
 }
 
 void iRed::next_sample(float x, float* ph) {

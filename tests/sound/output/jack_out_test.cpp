@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -133,16 +134,27 @@ TEST(JackOut, PicksTheFirstPlaybackPorts) {
   EXPECT_FALSE(pick_playback_ports(nullptr, &a, &b, false));
 }
 
-TEST(JackOut, PlaysThroughADummyServerAndAdoptsItsRate) {
-  reset_engine();
-  JackServer server(48000, 256);
-  ASSERT_TRUE(server.ready) << "jackd did not start";
+// The player client on a private 48000 Hz / 256-frame server.
+class JackPlayer : public testing::Test {
+ protected:
+  JackServer server{48000, 256};
   std::atomic<bool> running{false};
   AlertCapture alerts;
-  testing::internal::CaptureStdout();
-  JackOut* out = open_player_jack(tone_fill, &running, true);
-  std::string printed = testing::internal::GetCapturedStdout();
-  ASSERT_NE(out, nullptr) << joined(alerts);
+  std::unique_ptr<JackOut> out;
+  std::string printed;  // standard output while opening
+
+  void open(bool auto_connect) {
+    reset_engine();
+    ASSERT_TRUE(server.ready) << "jackd did not start";
+    testing::internal::CaptureStdout();
+    out.reset(open_player_jack(tone_fill, &running, auto_connect));
+    printed = testing::internal::GetCapturedStdout();
+    ASSERT_NE(out, nullptr) << joined(alerts);
+  }
+};
+
+TEST_F(JackPlayer, PlaysThroughADummyServerAndAdoptsItsRate) {
+  ASSERT_NO_FATAL_FAILURE(open(true));
   EXPECT_NE(printed.find("Sample rate 44100 set to 48000\n"), std::string::npos) << printed;
   EXPECT_NE(printed.find("Buffer size 1024 set to 256\n"), std::string::npos) << printed;
   EXPECT_NE(printed.find("=system:playback_1\n"), std::string::npos) << printed;
@@ -193,19 +205,10 @@ TEST(JackOut, PlaysThroughADummyServerAndAdoptsItsRate) {
   EXPECT_NEAR(peak, 0.5, 0.001);
   EXPECT_EQ(other, 0.0);
   EXPECT_NEAR(crossings * 48000.0 / tone_frames, 1000.0, 25.0);
-  delete out;
 }
 
-TEST(JackOut, StaysUnconnectedWithoutAutoConnectAndStopsOnRequest) {
-  reset_engine();
-  JackServer server(48000, 256);
-  ASSERT_TRUE(server.ready) << "jackd did not start";
-  std::atomic<bool> running{false};
-  AlertCapture alerts;
-  testing::internal::CaptureStdout();
-  JackOut* out = open_player_jack(tone_fill, &running, false);
-  std::string printed = testing::internal::GetCapturedStdout();
-  ASSERT_NE(out, nullptr) << joined(alerts);
+TEST_F(JackPlayer, StaysUnconnectedWithoutAutoConnectAndStopsOnRequest) {
+  ASSERT_NO_FATAL_FAILURE(open(false));
   EXPECT_EQ(printed.find("port["), std::string::npos) << printed;
   EXPECT_TRUE(out->connected);
   EXPECT_EQ(jack_port_connected(out->left), 0);
@@ -220,7 +223,6 @@ TEST(JackOut, StaysUnconnectedWithoutAutoConnectAndStopsOnRequest) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(fill_calls.load(), calls);
   EXPECT_EQ(done_posts.load(), 0);
-  delete out;
 }
 
 }  // namespace
