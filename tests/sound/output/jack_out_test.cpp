@@ -85,6 +85,7 @@ std::string joined(const AlertCapture& alerts) {
 void reset_engine() {
   sample_rate = 44100;
   period_size = 1024;
+  set_rate_consts();
   done_posts = 0;
   fill_calls = 0;
   tone_phase = 0;
@@ -160,6 +161,8 @@ TEST_F(JackPlayer, PlaysThroughADummyServerAndAdoptsItsRate) {
   EXPECT_NE(printed.find("=system:playback_1\n"), std::string::npos) << printed;
   EXPECT_EQ(sample_rate, 48000);
   EXPECT_EQ(period_size, 256);
+  EXPECT_FLOAT_EQ(rate_consts.incr_per_hz, 256.0f / 48000);
+  EXPECT_EQ(rate_consts.half, 24000);
   EXPECT_TRUE(out->connected);
   EXPECT_TRUE(jack_port_connected_to(out->left, "system:playback_1"));
   EXPECT_TRUE(jack_port_connected_to(out->right, "system:playback_2"));
