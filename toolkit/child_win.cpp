@@ -30,3 +30,13 @@ Window toplevel_of(Window win) {
     win = parent;
   }
 }
+
+void drop_child(WinBase* parent, WinBase* child) {
+  if (!parent) return;
+  for (int i = 0; i <= parent->child_top; ++i)
+    if (parent->children[i] == child) {
+      for (int j = i; j < parent->child_top; ++j) parent->children[j] = parent->children[j + 1];
+      parent->children[parent->child_top--] = nullptr;
+      return;
+    }
+}

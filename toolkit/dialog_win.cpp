@@ -74,6 +74,14 @@ DialogWin::DialogWin(Window pw, Rect r, int rm, bool copy, unsigned long bg, Id 
   entry.char_width = char_width > 0 ? char_width : 1;
 }
 
+DialogWin::~DialogWin() {
+  close_popup();
+  std::free(hist);
+  if (focus_dialog == this) focus_dialog = nullptr;
+  unlist_widget(reg_dialog, this);
+  destroy_child_window(*this);
+}
+
 void DialogWin::show_label(const char* text, unsigned long bg) {
   prompt = text;
   prompt_bg = bg;

@@ -29,6 +29,7 @@ struct DialogWin : WinBase {
   DialogAction action = nullptr;
 
   DialogWin(Window parent, Rect r, int resize_mode, bool copy_hist, unsigned long bg, Id id);
+  ~DialogWin();
   void show_label(const char* text, unsigned long bg);
   void set_entry(const char* text);
   void ask_hist(const char* text, DialogAction action, bool hist, DialogHistCmd cmd, int arg);

@@ -46,10 +46,14 @@ RButWin::RButWin(WinBase* pw, Rect r, int rm, const char* title, bool reclick, R
   registry(reg_rbutwin).kind.handle = handle_rbutwin;
   register_widget(reg_rbutwin, this);
   make_child_window(*this, 1, col_rbutwin_bg, ExposureMask | ButtonPressMask);
-  if (title) pw->add_child(this);
+  if (title) {
+    titled_in = pw;
+    pw->add_child(this);
+  }
 }
 
 RButWin::~RButWin() {
+  drop_child(titled_in, this);
   for (int i = 0; i <= last; ++i) delete buts[i];
   delete[] buts;
   unlist_widget(reg_rbutwin, this);

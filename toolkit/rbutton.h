@@ -16,6 +16,7 @@ struct RButton {
 };
 
 struct RButWin : WinBase {
+  WinBase* titled_in = nullptr;  // the parent that draws the title
   int y_off = 0;
   bool reclick_deselects;
   RButCmd cmd;

@@ -59,10 +59,14 @@ HSlider::HSlider(WinBase* pw, Rect r, int rm, int mn, int mx, const char* title,
   };
   register_widget(reg_hslider, this);
   make_child_window(*this, 0, bg, slider_mask);
-  if (title) pw->add_child(this);
+  if (title) {
+    titled_in = pw;
+    pw->add_child(this);
+  }
 }
 
 HSlider::~HSlider() {
+  drop_child(titled_in, this);
   unlist_widget(reg_hslider, this);
   destroy_child_window(*this);
   std::free(text);
@@ -123,10 +127,14 @@ VSlider::VSlider(WinBase* pw, Rect r, int rm, int mn, int mx, const char* title,
   };
   register_widget(reg_vslider, this);
   make_child_window(*this, 0, bg, slider_mask);
-  if (title) pw->add_child(this);
+  if (title) {
+    titled_in = pw;
+    pw->add_child(this);
+  }
 }
 
 VSlider::~VSlider() {
+  drop_child(titled_in, this);
   unlist_widget(reg_vslider, this);
   destroy_child_window(*this);
   std::free(text);
@@ -182,10 +190,14 @@ HVSlider::HVSlider(WinBase* pw, Rect r, int tcw, int rm, Int2 mn, Int2 mx, const
   registry(reg_hvslider).kind.handle = handle_slider<HVSlider>;
   register_widget(reg_hvslider, this);
   make_child_window(*this, 0, bg, slider_mask);
-  if (title) pw->add_child(this);
+  if (title) {
+    titled_in = pw;
+    pw->add_child(this);
+  }
 }
 
 HVSlider::~HVSlider() {
+  drop_child(titled_in, this);
   unlist_widget(reg_hvslider, this);
   destroy_child_window(*this);
   std::free(x_text);

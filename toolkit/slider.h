@@ -10,6 +10,7 @@ using SliderCmd = void (*)(int id1, int id2, int value, int fire, char** text, b
 using HVSliderCmd = void (*)(int id1, int id2, int x, int y, char** x_text, char** y_text, bool release);
 
 struct HSlider : WinBase {
+  WinBase* titled_in = nullptr;  // the parent that draws the title
   int min, max;  // max >= min + 1
   SliderValue own;
   SliderValue* value;  // the value shown and changed; own at construction
@@ -29,6 +30,7 @@ struct HSlider : WinBase {
 };
 
 struct VSlider : WinBase {
+  WinBase* titled_in = nullptr;  // the parent that draws the title
   int min, max;
   int value, last;
   const char *high_text, *low_text;
@@ -47,6 +49,7 @@ struct VSlider : WinBase {
 };
 
 struct HVSlider : WinBase {
+  WinBase* titled_in = nullptr;  // the parent that draws the title
   int text_col_width;
   Int2 min, max;
   Int2 value, last;

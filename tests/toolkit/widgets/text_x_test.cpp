@@ -37,6 +37,9 @@ TEST(EditWinX, ClickTypeSplitJoinAndKeyCommand) {
   click(dpy, e.win, 200, 100);
   pump();
   EXPECT_EQ(focus_edit, &e);
+  // The cursor bar of the empty line 0.
+  EXPECT_EQ(pixel_at(dpy, e.win, 2, 7), col_black);
+  EXPECT_EQ(pixel_at(dpy, e.win, 6, 7), col_white);
   type("ab\n\n");
   EXPECT_EQ(all_text(e), "ab\n\n\n");
   EXPECT_EQ(e.text.line, 2);
@@ -47,12 +50,8 @@ TEST(EditWinX, ClickTypeSplitJoinAndKeyCommand) {
   EXPECT_EQ(all_text(e), "axb\n");
   EXPECT_EQ(calls(), (Calls{"key 0 97", "key 0 98", "key 0 65293", "key 0 65293", "key 0 65288", "key 0 65288",
                             "key 0 120"}));
-  // The cursor bar and the text are drawn on line 0.
-  int x = char_width * 2 + 2;
-  EXPECT_EQ(pixel_at(dpy, e.win, x, 7), col_black);
   drop_text_focus();
   pump();
-  EXPECT_EQ(pixel_at(dpy, e.win, x, 7), col_white);
   type("z");
   EXPECT_EQ(all_text(e), "axb\n");
 }

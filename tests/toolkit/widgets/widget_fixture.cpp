@@ -1,11 +1,13 @@
 #include "tests/toolkit/widgets/widget_fixture.h"
 
+#include "toolkit/draw.h"
 #include "toolkit/loop.h"
 
+// Placed clear of the Alert window, which opens at the top left.
 TopWin* test_top_win() {
   static TopWin* top = nullptr;
   if (!top) {
-    top = create_top_win("widgets", Rect(0, 0, 600, 500), false, nullptr, col_cream);
+    top = create_top_win("widgets", Rect(420, 150, 600, 500), false, nullptr, col_cream);
     map_top_win();
     pump();
   }
