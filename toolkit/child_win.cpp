@@ -20,17 +20,6 @@ void destroy_child_window(WinBase& w) {
   w.win = 0;
 }
 
-Window toplevel_of(Window win) {
-  for (;;) {
-    Window root, parent, *kids = nullptr;
-    unsigned n;
-    if (!XQueryTree(dpy, win, &root, &parent, &kids, &n)) return win;
-    if (kids) XFree(kids);
-    if (parent == root || parent == 0) return win;
-    win = parent;
-  }
-}
-
 void drop_child(WinBase* parent, WinBase* child) {
   if (!parent) return;
   for (int i = 0; i <= parent->child_top; ++i)

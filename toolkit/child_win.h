@@ -8,7 +8,5 @@
 void make_child_window(WinBase& w, int border, unsigned long bg, long mask);
 // Destroys the XftDraw and the window made above.
 void destroy_child_window(WinBase& w);
-// The top-level window that holds win (win itself when it is one).
-Window toplevel_of(Window win);
 // Removes a titled child from the parent's list of children (null: nothing).
 void drop_child(WinBase* parent, WinBase* child);

@@ -10,6 +10,7 @@
 #include "toolkit/draw.h"
 #include "toolkit/edit_win.h"
 #include "toolkit/loop.h"
+#include "toolkit/popup.h"
 #include "toolkit/registry.h"
 #include "toolkit/row_rules.h"
 #include "toolkit/xwindows.h"
@@ -58,8 +59,7 @@ char* copy_text(const char* t) {
 }  // namespace
 
 DialogWin::DialogWin(Window pw, Rect r, int rm, bool copy, unsigned long bg, Id i)
-    : WinBase(pw, nullptr, r.x, r.y - 14, r.width, 30, rm, i), copy_hist(copy),
-      hist(static_cast<DialogHistItem*>(std::calloc(20, sizeof(DialogHistItem)))), prompt_bg(col_white) {
+    : WinBase(pw, nullptr, r.x, r.y - 14, r.width, 30, rm, i), copy_hist(copy), prompt_bg(col_white) {
   WidgetKind& k = registry(reg_dialog).kind;
   k.owns = dialog_owns;
   k.handle = handle_dialog;
@@ -76,7 +76,6 @@ DialogWin::DialogWin(Window pw, Rect r, int rm, bool copy, unsigned long bg, Id 
 
 DialogWin::~DialogWin() {
   close_popup();
-  std::free(hist);
   if (focus_dialog == this) focus_dialog = nullptr;
   unlist_widget(reg_dialog, this);
   destroy_child_window(*this);
@@ -102,16 +101,7 @@ void DialogWin::ask_hist(const char* text, DialogAction a, bool hist_on, DialogH
   close_popup();
 }
 
-void DialogWin::add_hist(const char* text) {
-  if (hist_last + 1 == hist_cap) {
-    hist = static_cast<DialogHistItem*>(std::realloc(hist, sizeof(DialogHistItem) * size_t(2 * hist_cap)));
-    std::memset(hist + hist_cap, 0, sizeof(DialogHistItem) * size_t(hist_cap));
-    hist_cap *= 2;
-  }
-  DialogHistItem& it = hist[++hist_last];
-  it.owned = copy_hist;
-  it.text = copy_hist ? copy_text(text) : const_cast<char*>(text);
-}
+void DialogWin::add_hist(const char* text) { hist.add(copy_hist ? copy_text(text) : text, xft_black); }
 
 void DialogWin::do_action() {
   if (!action) {
@@ -148,9 +138,9 @@ void DialogWin::press(const XButtonEvent& ev) {
 }
 
 void DialogWin::popup_press(int y) {
-  int row = row_at(y, 0, 14, hist_last);
+  int row = row_at(y, 0, 14, hist.lst_ind);
   if (row < 0) return;
-  set_entry(hist[row].text);
+  set_entry(hist.items[row].text);
   close_popup();
 }
 
@@ -173,29 +163,22 @@ void DialogWin::unfocus() {
 }
 
 void DialogWin::open_popup() {
-  if (hist_last < 0) return;
+  if (hist.lst_ind < 0) return;
   int w = 0;
-  for (int i = 0; i <= hist_last; ++i) {
-    int tw = text_width(hist[i].text);
+  for (int i = 0; i <= hist.lst_ind; ++i) {
+    hist.items[i].nr = i;
+    int tw = text_width(hist.items[i].text);
     if (tw > w) w = tw;
   }
   popup_w = w + 6;
-  Window top_w = toplevel_of(win);
-  Window child;
-  XTranslateCoordinates(dpy, win, top_w, 0, height + 2, &popup_x, &popup_y, &child);
-  popup = XCreateSimpleWindow(dpy, top_w, popup_x, popup_y, unsigned(popup_w), unsigned(14 * (hist_last + 1)), 1,
-                              col_border, col_white);
-  XSetTransientForHint(dpy, popup, top_w);
-  XSelectInput(dpy, popup, ExposureMask | ButtonPressMask);
+  popup = create_popup(win, 0, height + 2, 14 * hist.count(), popup_w, ExposureMask | ButtonPressMask, &popup_pos);
   popup_xft = XftDrawCreate(dpy, popup, vis, cmap);
-  XMapRaised(dpy, popup);
   draw_popup();
 }
 
 void DialogWin::close_popup() {
-  for (int i = 0; i <= hist_last; ++i)
-    if (hist[i].owned) std::free(hist[i].text);
-  hist_last = -1;
+  for (int i = 0; copy_hist && i <= hist.lst_ind; ++i) std::free(const_cast<char*>(hist.items[i].text));
+  hist.reset();
   if (!popup) return;
   XftDrawDestroy(popup_xft);
   XDestroyWindow(dpy, popup);
@@ -205,7 +188,10 @@ void DialogWin::close_popup() {
 
 void DialogWin::draw_popup() {
   if (!popup) return;
-  for (int i = 0; i <= hist_last; ++i) xft_draw_string(popup_xft, xft_black, Point(4, i * 14 + 11), hist[i].text);
+  for (int i = 0; i <= hist.lst_ind; ++i) {
+    const MenuItem& it = hist.items[i];
+    xft_draw_string(popup_xft, it.col ? it.col : xft_black, Point(4, i * 14 + 11), it.text);
+  }
 }
 
 void DialogWin::draw_prompt() {

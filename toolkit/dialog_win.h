@@ -2,24 +2,19 @@
 #pragma once
 
 #include "toolkit/dialog_entry.h"
+#include "toolkit/lists.h"
 #include "toolkit/winbase.h"
 
 using DialogAction = void (*)(const char* text);
 using DialogHistCmd = void (*)(int arg);
 
-struct DialogHistItem {
-  char* text;
-  bool owned;  // a copy, freed with the list
-};
-
 struct DialogWin : WinBase {
   bool hist_flag = false;
-  bool copy_hist;
+  bool copy_hist;  // history texts are copies, freed with the list
   DialogEntry entry;
-  int popup_w = 0, popup_x = 0, popup_y = 0;
-  int hist_last = -1;  // last history item, -1 empty
-  int hist_cap = 20;
-  DialogHistItem* hist;
+  int popup_w = 0;
+  Point popup_pos;
+  ItemList hist;
   int hist_arg = 0;
   const char* prompt = nullptr;
   unsigned long prompt_bg;

@@ -237,11 +237,11 @@ TEST(DialogWinX, HistoryPopupEntersTheClickedRowAndEmpties) {
   click(dpy, d.win, 200 - 10, 22);
   pump();
   ASSERT_NE(d.popup, 0u);
-  EXPECT_EQ(d.hist_last, 2);
+  EXPECT_EQ(d.hist.lst_ind, 2);
   click(dpy, d.popup, 10, 14 + 5);
   pump();
   EXPECT_EQ(d.popup, 0u);
-  EXPECT_EQ(d.hist_last, -1);
+  EXPECT_EQ(d.hist.lst_ind, -1);
   EXPECT_STREQ(d.entry.text.buf, "second");
   // A click on the popup's border row picks nothing.
   click(dpy, d.win, 200 - 10, 22);
