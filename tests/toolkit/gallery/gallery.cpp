@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "toolkit/bgrwin.h"
 #include "toolkit/button.h"
 #include "toolkit/dialog_win.h"
 #include "toolkit/draw.h"
 #include "toolkit/edit_win.h"
+#include "toolkit/lamp.h"
 #include "toolkit/loop.h"
+#include "toolkit/menu.h"
 #include "toolkit/rbutton.h"
 #include "toolkit/scrollbar.h"
 #include "toolkit/slider.h"
@@ -34,8 +37,17 @@ void hv_cmd(int, int, int x, int y, char** xt, char** yt, bool) {
 void quiet(int, int) {}
 void dialog_action(const char*) {}
 
+Lamp* lamp = nullptr;
+BgrWin* area = nullptr;
+
 void top_display(XftDraw* xft, Rect) {
   xft_draw_string(xft, xft_black, Point(10, 16), "Toolkit gallery", 1);
+  if (lamp) lamp->draw();
+}
+
+void area_display(int, int) {
+  Point pts[] = {Point(4, 30), Point(30, 6), Point(60, 26), Point(90, 8), Point(116, 30)};
+  cai_draw_lines(area, pts, 5, 2, cai_blue);
 }
 
 }  // namespace
@@ -106,6 +118,15 @@ int main(int argc, char** argv) {
   TextWin text(w, Rect(10, 370, 300, 0), 0, 3, Id(20));
   text.add_line("text window line", xft_black);
   text.add_line("nr#40tabbed", xft_blue);
+
+  ChMenu choice(w, Rect(300, 60, 120, 0), 0, nullptr, nullptr, "choice", Style(2, 0, 0), col_cream, Id(21));
+  choice.set_choice(0, "FM synth");
+  CmdMenu file(w, Rect(300, 10, 0, 0), 0, [] {}, "File", col_cream);
+  BgrWin backgr(w, Rect(330, 370, 120, 36), 0, area_display, col_white, 1, Id(22));
+  area = &backgr;
+  Lamp lmp(w, Rect(470, 380, 12, 12), col_cream);
+  lmp.set_color(col_red);
+  lamp = &lmp;
 
   map_top_win();
   start_xwindows();
