@@ -110,4 +110,14 @@ TEST_F(Header, NoSamplesAndMissingFile) {
   EXPECT_EQ(read_wave_header(wa, dir.file("absent.wav").c_str()), HeaderResult::not_opened);
 }
 
+TEST_F(Header, WindowModeRefusesDataShorterThanTheHeaderSays) {
+  std::string path = dir.file("short.wav");
+  write_file(path, patched(wave_bytes(2, 44100, 16, std::vector<short>(8000, 3)), 40, le32(0xFFFFFFFF)));
+  WaveAnalysis w;
+  EXPECT_FALSE(analyse_path(w, path));
+  EXPECT_EQ(alerts.lines, std::vector<std::string>{"wave file: data size < 4294967295"});
+  EXPECT_TRUE(w.wave_data.empty());
+  EXPECT_EQ(w.wave_in, nullptr);
+}
+
 }  // namespace
