@@ -62,15 +62,18 @@ int analyse_stream(WaveAnalysis& wa, NoteSegmenter& seg) {
 }
 
 bool analyse_file(WaveAnalysis& wa) {
-  wa.results.assign(wa.frames, FrameResult{});
-  read_settings_pass2(wa);
-  const int channels = wa.stereo ? 2 : 1;
-  if (wa.data_avail >= 0 && wa.data_avail < static_cast<int64_t>(wa.data_size)) {
+  auto refuse = [&wa] {
     alert("wave file: data size < %u", wa.data_size);
-    std::fclose(wa.wave_in);
-    wa.wave_in = nullptr;
+    if (wa.wave_in) std::fclose(wa.wave_in);
+    if (wa.settings_in) std::fclose(wa.settings_in);
+    wa.wave_in = wa.settings_in = nullptr;
+    wa.wave_data.clear();
     return false;
-  }
+  };
+  const int channels = wa.stereo ? 2 : 1;
+  // Checked before anything is allocated; a stream of unknown size is read
+  // first, so the frame results only grow with the data that came.
+  if (wa.data_avail >= 0 && wa.data_avail < static_cast<int64_t>(wa.data_size)) return refuse();
   // Read in pieces so that a header claiming more than arrives never
   // allocates more than the data read.
   const size_t count = static_cast<size_t>(wa.samples) * channels;
@@ -84,13 +87,11 @@ bool analyse_file(WaveAnalysis& wa) {
     if (ok)
       for (size_t i = 0; i < want; ++i) wa.wave_data.push_back(sample_at(&raw[2 * i]));
   }
+  if (!ok) return refuse();
   std::fclose(wa.wave_in);
   wa.wave_in = nullptr;
-  if (!ok) {
-    alert("wave file: data size < %u", wa.data_size);
-    wa.wave_data.clear();
-    return false;
-  }
+  wa.results.assign(wa.frames, FrameResult{});
+  read_settings_pass2(wa);
 
   const int n = wa.win, h = n / 2;
   const bool both = both_channels(wa);
