@@ -47,7 +47,7 @@ void frame_spectrum(const WaveAnalysis& wa, FrameWork& work, const int16_t* firs
     float* x = work.buf.data();
     for (int i = 0; i < n; ++i) x[i] = src[i] * wa.window[i];
     real_fft(x, n);
-    for (int k = 0; k < h; ++k) work.mag[k] += std::hypot(x[2 * k], x[2 * k + 1]);
+    for (int k = 0; k < h; ++k) work.mag[k] += std::sqrt(x[2 * k] * x[2 * k] + x[2 * k + 1] * x[2 * k + 1]);
   }
 }
 
