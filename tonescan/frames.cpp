@@ -61,6 +61,13 @@ int analyse_stream(WaveAnalysis& wa, NoteSegmenter& seg) {
   return done;
 }
 
+bool stream_to_score(WaveAnalysis& wa, FILE* out, int* frames) {
+  NoteSegmenter seg;
+  start_segmenter(seg, wa, out);
+  *frames = analyse_stream(wa, seg);
+  return close_score_file(seg);
+}
+
 bool analyse_file(WaveAnalysis& wa) {
   auto refuse = [&wa] {
     alert("wave file: data size < %u", wa.data_size);

@@ -19,6 +19,11 @@ bool read_wave_block(const WaveAnalysis& wa, FILE* in, int16_t* first, int16_t* 
 // data ends early).
 int analyse_stream(WaveAnalysis& wa, NoteSegmenter& seg);
 
+// The whole command-line analysis: the score header, the notes of every
+// frame of wa.wave_in, then out is closed. Returns false when out had a write
+// error; *frames gets the number of frames analysed.
+bool stream_to_score(WaveAnalysis& wa, FILE* out, int* frames);
+
 // Reads the whole data block of wa.wave_in (then closes it) and analyses every
 // frame into wa.results, after the settings file's hand assignments. False
 // with "wave file: data size < %d" when the file is shorter than its header says.

@@ -44,10 +44,10 @@ int main(int argc, char** argv) {
   }
   if (!set_frame_count(wa)) return 1;
 
-  NoteSegmenter seg;
-  if (!open_score_file(seg, wa, score_file_name)) err("Could not open file %s", score_file_name);
-  int done = analyse_stream(wa, seg);
-  if (!close_score_file(seg)) err("%s not written", score_file_name);
+  FILE* out = std::fopen(score_file_name, "w");
+  if (!out) err("Could not open file %s", score_file_name);
+  int done = 0;
+  if (!stream_to_score(wa, out, &done)) err("%s not written", score_file_name);
   std::printf("%d FFT-samples (%s). Score file %s created.\n", done, channel_text(wa), score_file_name);
   return 0;
 }

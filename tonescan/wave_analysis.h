@@ -64,7 +64,6 @@ struct WaveAnalysis {
   std::vector<int16_t> wave_data;    // window mode: all samples, interleaved as in the file
   int spectrum_height = 74;
 
-  void init_defaults();
   int half() const { return win / 2; }
   // The frame result at index i; "array index" message and the spare one when out of range.
   FrameResult& result(int i);

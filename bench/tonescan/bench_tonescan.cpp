@@ -2,6 +2,7 @@
 // single frames. "x_real_time" is seconds of audio analysed per second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -73,12 +74,9 @@ void BM_TenMinuteRecording(benchmark::State& state) {
     }
     char* text = nullptr;
     size_t len = 0;
-    FILE* out = open_memstream(&text, &len);
-    NoteSegmenter seg;
-    start_segmenter(seg, wa, out);
-    analyse_stream(wa, seg);
-    notes = seg.notes;
-    close_score_file(seg);
+    int frames = 0;
+    stream_to_score(wa, open_memstream(&text, &len), &frames);
+    notes = static_cast<int>(std::count(text, text + len, ' ')) - 2;  // a blank after each note and two in the header
     std::free(text);
   }
   state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(seconds), benchmark::Counter::kIsIterationInvariantRate);

@@ -52,11 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (wa.frames > 4096) wa.frames = 4096;
   char* text = nullptr;
   size_t len = 0;
-  FILE* out = open_memstream(&text, &len);
-  NoteSegmenter seg;
-  start_segmenter(seg, wa, out);
-  analyse_stream(wa, seg);
-  close_score_file(seg);
+  int frames = 0;
+  stream_to_score(wa, open_memstream(&text, &len), &frames);
   std::free(text);
 
   WaveAnalysis whole;
