@@ -11,7 +11,7 @@ namespace {
 
 struct Header : ::testing::Test {
   TempDir dir;
-  AlertCapture alerts;
+  Alerts alerts;
   WaveAnalysis wa;
   HeaderResult read(const std::string& bytes) {
     std::string path = dir.file("in.wav");
@@ -33,9 +33,9 @@ TEST_F(Header, EveryCutOfTheHeaderNamesTheFieldNotRead) {
                                         {24, 13}, {28, 14}, {32, 16}, {34, 17}, {36, 19}, {40, 21}, {44, 0}};
   for (int i = 0; i + 1 < 13; ++i)
     for (int cut = fields[i].first; cut < fields[i + 1].first; ++cut) {
-      alerts.lines.clear();
+      alerts.clear();
       EXPECT_EQ(read(good.substr(0, cut)), HeaderResult::bad) << cut;
-      EXPECT_EQ(alerts.lines, std::vector<std::string>{"format error (nr " + std::to_string(fields[i].second) +
+      EXPECT_EQ(alerts.lines(), std::vector<std::string>{"format error (nr " + std::to_string(fields[i].second) +
                                                        ") in wave file"})
           << cut;
     }
@@ -62,9 +62,9 @@ TEST_F(Header, WrongFieldsGiveTheirMessages) {
       {patched(good, 36, std::string("da\x01\xff", 4)), "word: 'da?" "?' (expected: 'data')"},
   };
   for (const Case& c : cases) {
-    alerts.lines.clear();
+    alerts.clear();
     EXPECT_EQ(read(c.bytes), HeaderResult::bad) << c.message;
-    EXPECT_EQ(alerts.lines, std::vector<std::string>{c.message});
+    EXPECT_EQ(alerts.lines(), std::vector<std::string>{c.message});
   }
 }
 
@@ -96,7 +96,7 @@ TEST_F(Header, GoodHeadersGiveLayoutAndFrameCount) {
     EXPECT_EQ(wa.samples, c.per_channel);
     EXPECT_EQ(wa.frames, c.frames) << c.data_size;
   }
-  EXPECT_TRUE(alerts.lines.empty());
+  EXPECT_TRUE(alerts.lines().empty());
 }
 
 TEST_F(Header, NoSamplesAndMissingFile) {
@@ -106,7 +106,7 @@ TEST_F(Header, NoSamplesAndMissingFile) {
     wa.win = 2048;
     EXPECT_FALSE(set_frame_count(wa));
   }
-  EXPECT_EQ(alerts.lines, (std::vector<std::string>{"no samples", "no samples"}));
+  EXPECT_EQ(alerts.lines(), (std::vector<std::string>{"no samples", "no samples"}));
   EXPECT_EQ(read_wave_header(wa, dir.file("absent.wav").c_str()), HeaderResult::not_opened);
 }
 
@@ -115,7 +115,7 @@ TEST_F(Header, WindowModeRefusesDataShorterThanTheHeaderSays) {
   write_file(path, patched(wave_bytes(2, 44100, 16, std::vector<short>(8000, 3)), 40, le32(0xFFFFFFFF)));
   WaveAnalysis w;
   EXPECT_FALSE(analyse_path(w, path));
-  EXPECT_EQ(alerts.lines, std::vector<std::string>{"wave file: data size < 4294967295"});
+  EXPECT_EQ(alerts.lines(), std::vector<std::string>{"wave file: data size < 4294967295"});
   EXPECT_TRUE(w.wave_data.empty());
   EXPECT_EQ(w.wave_in, nullptr);
 }

@@ -1,12 +1,9 @@
 #include "tests/tonescan/analysis/recording.h"
 
-#include <algorithm>
-
 #include "tests/support/capture.h"
 #include "tonescan/analysis.h"
 #include "tonescan/frames.h"
 #include "tonescan/wave_header.h"
-#include "toolkit/alert.h"
 
 bool sox(const std::vector<std::string>& args) {
   std::vector<std::string> argv{"/usr/bin/sox"};
@@ -35,25 +32,6 @@ std::vector<int> frame_pitches(const WaveAnalysis& wa) {
   std::vector<int> out;
   for (const FrameResult& r : wa.results) out.push_back(r.quiet ? 0 : r.midinr);
   return out;
-}
-
-namespace {
-AlertCapture* active = nullptr;
-void record(const char* text) {
-  if (active) active->lines.emplace_back(text);
-}
-}  // namespace
-
-AlertCapture::AlertCapture() {
-  active = this;
-  set_alert_window(record);
-}
-AlertCapture::~AlertCapture() {
-  set_alert_window(nullptr);
-  active = nullptr;
-}
-bool AlertCapture::has(const std::string& text) const {
-  return std::find(lines.begin(), lines.end(), text) != lines.end();
 }
 
 namespace {

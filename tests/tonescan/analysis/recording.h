@@ -1,9 +1,11 @@
 // Test recordings made with sox, analysed in-process, and alert capture.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/alert_capture.h"
 #include "tonescan/wave_analysis.h"
 
 // Runs sox with the arguments; true when it succeeded.
@@ -17,12 +19,14 @@ bool analyse_path(WaveAnalysis& wa, const std::string& path);
 // MIDI numbers of the frames (0 = quiet or no pitch).
 std::vector<int> frame_pitches(const WaveAnalysis& wa);
 
-// Collects every alert while alive.
-struct AlertCapture {
-  AlertCapture();
-  ~AlertCapture();
-  std::vector<std::string> lines;
-  bool has(const std::string& text) const;
+// The alerts given since construction or the last clear().
+struct Alerts {
+  std::unique_ptr<AlertCapture> capture = std::make_unique<AlertCapture>();
+  void clear() {
+    capture.reset();
+    capture = std::make_unique<AlertCapture>();
+  }
+  std::vector<std::string> lines() const { return capture->copy(); }
 };
 
 // Little-endian WAVE file bytes.

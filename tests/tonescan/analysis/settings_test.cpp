@@ -14,7 +14,7 @@ using Lines = std::vector<std::string>;
 
 struct Settings : ::testing::Test {
   TempDir dir;
-  AlertCapture alerts;
+  Alerts alerts;
   WaveAnalysis wa;
   void SetUp() override { name("x.wav"); }
   void name(const std::string& wave) {
@@ -55,7 +55,7 @@ TEST_F(Settings, WrittenLayout) {
   ASSERT_TRUE(save_settings(wa));
   std::string text = read_file(tsq());
   EXPECT_NE(text.find(std::string("\nch = \0\nc = ", 12)), std::string::npos);
-  EXPECT_TRUE(alerts.lines.empty());
+  EXPECT_TRUE(alerts.lines().empty());
 }
 
 TEST_F(Settings, ReadBackDecidesOverTheCommandLine) {
@@ -94,7 +94,7 @@ TEST_F(Settings, ReadBackDecidesOverTheCommandLine) {
   EXPECT_FLOAT_EQ(wa.results[3].assigned_pos, 24.5f);
   EXPECT_FALSE(wa.results[2].assigned);
   const std::string f = tsq();
-  EXPECT_EQ(alerts.lines, (Lines{f + ": -win parameter set to 4096", f + ": -ch parameter set to R",
+  EXPECT_EQ(alerts.lines(), (Lines{f + ": -win parameter set to 4096", f + ": -ch parameter set to R",
                                  f + ": -th parameter set to 0.300", f + ": -dur parameter set to 1.500",
                                  f + ": -es set to 1"}));
   EXPECT_EQ(wa.settings_in, nullptr);
@@ -105,7 +105,7 @@ TEST_F(Settings, SameValuesAndNoOptionsGiveNoMessages) {
   read_both(3);
   EXPECT_EQ(wa.win, 4096);
   EXPECT_FLOAT_EQ(wa.th, 0.2f);  // within 0.1 %
-  EXPECT_TRUE(alerts.lines.empty());
+  EXPECT_TRUE(alerts.lines().empty());
 }
 
 TEST_F(Settings, ZeroByteChannelReadsAsBothChannels) {
@@ -129,11 +129,11 @@ TEST_F(Settings, ProblemsStopReadingAndKeepWhatWasRead) {
       {"win=512 assigned_freq = 0:60,5.0\n", {}, 512},
   };
   for (const Case& c : cases) {
-    alerts.lines.clear();
+    alerts.clear();
     wa.win = 0;
     write(c.text);
     read_both(1);
-    EXPECT_EQ(alerts.lines, c.messages) << c.text;
+    EXPECT_EQ(alerts.lines(), c.messages) << c.text;
     EXPECT_EQ(wa.win, c.win) << c.text;
   }
 }
@@ -142,7 +142,7 @@ TEST_F(Settings, WaveNameWithBlanksMatches) {
   name("my song.wav");
   write("wave_file = my song.wav\nwin = 512\nassigned_freq =\n");
   read_both(1);
-  EXPECT_TRUE(alerts.lines.empty());
+  EXPECT_TRUE(alerts.lines().empty());
   EXPECT_EQ(wa.win, 512);
 }
 
@@ -150,7 +150,7 @@ TEST_F(Settings, BadValuesAreReportedAndIgnored) {
   write("wave_file = x.wav\nwin = 1000\nwin = 99999999999\nth = nan\nth = 0.01\ndur = 0\nmin = 101\nmax = -1\n"
         "c = inf\nsigns = 3\nch = X\nassigned_freq =\n");
   read_both(1);
-  EXPECT_EQ(alerts.lines,
+  EXPECT_EQ(alerts.lines(),
             (Lines{"bad value win = 1000 in config file", "bad value win = 99999999999 in config file",
                    "bad value th = nan in config file", "bad value th = 0.01 in config file",
                    "bad value dur = 0 in config file", "bad value min = 101 in config file",
@@ -172,7 +172,7 @@ TEST_F(Settings, AssignmentsOutsideTheFramesOrRangesAreIgnored) {
   write("wave_file = x.wav\nassigned_freq = 0:60,5.5 7:61,6.0 -1:62,7.0 2:128,8.0 2:-1,8.0 2:50,1025.0 "
         "2:50,nan 99999999999:1,1.0 3:64,9.0 4:x 4:65,10.0\n");
   read_both(5);
-  EXPECT_EQ(alerts.lines, (Lines{"array index=7 (expected 0 - 4)", "array index=-1 (expected 0 - 4)",
+  EXPECT_EQ(alerts.lines(), (Lines{"array index=7 (expected 0 - 4)", "array index=-1 (expected 0 - 4)",
                                  "bad assigned_freq entry 2:128,8.0 in config file",
                                  "bad assigned_freq entry 2:-1,8.0 in config file",
                                  "bad assigned_freq entry 2:50,1025.0 in config file",
@@ -186,11 +186,11 @@ TEST_F(Settings, AssignmentsOutsideTheFramesOrRangesAreIgnored) {
 
 TEST_F(Settings, MissingOrUnwritableFile) {
   read_settings(wa);
-  EXPECT_EQ(alerts.lines, Lines{"warning: config file " + tsq() + " not found"});
-  alerts.lines.clear();
+  EXPECT_EQ(alerts.lines(), Lines{"warning: config file " + tsq() + " not found"});
+  alerts.clear();
   wa.settings_file = dir.file("absent/x.wav.tsq");
   EXPECT_FALSE(save_settings(wa));
-  EXPECT_EQ(alerts.lines, Lines{"config file " + wa.settings_file + " not written"});
+  EXPECT_EQ(alerts.lines(), Lines{"config file " + wa.settings_file + " not written"});
 }
 
 TEST_F(Settings, LongWaveNameNeverMakesTheSettingsOverwriteIt) {
@@ -213,7 +213,7 @@ TEST_F(Settings, HandAssignmentsSurviveTheAnalysisAndSplitTheNotes) {
   read_settings(wa);
   ASSERT_NE(wa.settings_in, nullptr);
   ASSERT_TRUE(analyse_path(wa, wave));
-  EXPECT_EQ(alerts.lines, Lines{"array index=50 (expected 0 - 41)"});
+  EXPECT_EQ(alerts.lines(), Lines{"array index=50 (expected 0 - 41)"});
   std::vector<int> want(42, 69);
   want[12] = want[13] = 72;
   EXPECT_EQ(frame_pitches(wa), want);
