@@ -62,6 +62,8 @@ int analyse_stream(WaveAnalysis& wa, NoteSegmenter& seg) {
 }
 
 bool stream_to_score(WaveAnalysis& wa, FILE* out, int* frames) {
+  *frames = 0;
+  if (!out) return false;
   NoteSegmenter seg;
   start_segmenter(seg, wa, out);
   *frames = analyse_stream(wa, seg);

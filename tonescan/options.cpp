@@ -138,5 +138,7 @@ ArgsResult parse_args(WaveAnalysis& wa, int argc, const char* const* argv, std::
   }
   if (wa.wave_file.empty()) return fail("no wave file (use -h for help)");
   wa.settings_file = wa.wave_file + ".tsq";
+  // Settings-file values that override options given here are reported.
+  wa.options_given = wa.gui && argc > 2;
   return ArgsResult::run;
 }

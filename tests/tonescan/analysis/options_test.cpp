@@ -136,7 +136,10 @@ TEST(Options, ValuesAndTheLastWaveFileAreTaken) {
   EXPECT_FLOAT_EQ(p.wa.dur, 100);
   EXPECT_EQ(p.wa.signs, 2);
   EXPECT_TRUE(p.wa.es);
+  EXPECT_FALSE(p.wa.options_given);  // no window, no settings file
+  EXPECT_TRUE(parse({"-win", "512", "a.wav"}).wa.options_given);
   Parsed d = parse({"a.wav"});
+  EXPECT_FALSE(d.wa.options_given);
   EXPECT_TRUE(d.wa.gui);
   EXPECT_FLOAT_EQ(d.wa.c, 48);
   EXPECT_FLOAT_EQ(d.wa.th, 0.2f);
