@@ -32,8 +32,8 @@ double midi_hz(int m) { return 440.0 * std::pow(2.0, (m - 69) / 12.0); }
 
 struct Accuracy : ::testing::Test {
   TempDir dir;
-  std::string tone(const std::string& name, std::vector<std::string> spec) {
-    return synth(dir.file(name + ".wav"), spec);
+  std::string tone(const std::string& name, std::vector<std::string> sound) {
+    return synth(dir.file(name + ".wav"), sound);
   }
 };
 
@@ -49,7 +49,7 @@ TEST_F(Accuracy, SineAtEveryMidiNumberGivesThatNumber) {
 }
 
 struct ToneCase {
-  std::vector<std::string> spec;
+  std::vector<std::string> sound;
   int midinr;
 };
 
@@ -60,8 +60,8 @@ TEST_F(Accuracy, HarmonicTonesGiveTheirFundamental) {
   };
   int i = 0;
   for (const ToneCase& c : cases) {
-    std::string path = tone("h" + std::to_string(i++), c.spec);
-    EXPECT_TRUE(all_frames(path, 2048, c.midinr)) << c.spec[1] << " " << c.spec[2];
+    std::string path = tone("h" + std::to_string(i++), c.sound);
+    EXPECT_TRUE(all_frames(path, 2048, c.midinr)) << c.sound[1] << " " << c.sound[2];
   }
 }
 

@@ -22,8 +22,8 @@ struct Program : ::testing::Test {
     return run_program(dir.path, args);
   }
   std::string score() const { return read_file(dir.file("fft.sco")); }
-  std::string tone(const std::string& name, std::vector<std::string> spec) {
-    return synth(dir.file(name), spec);
+  std::string tone(const std::string& name, std::vector<std::string> sound) {
+    return synth(dir.file(name), sound);
   }
 };
 
