@@ -59,3 +59,46 @@ TEST(ScoreDisplay, BarsPerFrameFromTheLeft) {
 }
 
 }  // namespace
+
+#include "tonescan/converter_state.h"
+
+namespace {
+
+TEST(ConverterState, PanelsReadTheFrameResults) {
+  WaveAnalysis wa;
+  wa.win = 2048;
+  wa.frames = 60;
+  wa.results.assign(60, FrameResult{});
+  for (auto& r : wa.results) r.midinr = 64;
+  wa.results[47].quiet = true;
+  wa.results[47].midinr = 0;
+  wa.results[49].midinr = 0;
+  wa.results[48].max = 777;
+  InfoText t;
+  frame_info(wa, 48, t);  // 48 frames are 8 score units: measure 1
+  EXPECT_STREQ(t.line[0], "fft-sample 48");
+  EXPECT_STREQ(t.line[1], "measure 1");
+  EXPECT_STREQ(t.line[3], "64 - [64] ? 64");
+  EXPECT_STREQ(t.line[4], "max peak 777");
+  wa.dur = 2;
+  EXPECT_EQ(frame_score_time(wa, 48), 16);
+  wa.es = true;
+  EXPECT_EQ(frame_score_time(wa, 48), 48);
+
+  ScoreDisplayItem items[2 * score_display_slots];
+  int n = frame_score_display(wa, 59, items);  // frames 39..59 exist
+  EXPECT_EQ(items[n - 1].box.x, 20 * 5);
+  EXPECT_EQ(items[n - 2].kind, ScoreDisplayItem::selected);
+}
+
+TEST(ConverterState, SelectionMovesTheColumnSeenByThePlayThread) {
+  WaveAnalysis wa;
+  wa.frames = 200;
+  ConverterState cs;
+  cs.wa = &wa;
+  select_frame(cs, 150);
+  EXPECT_EQ(cs.selected_column, 600);
+  EXPECT_EQ(cs.play.selected_column.load(), 600);
+}
+
+}  // namespace
