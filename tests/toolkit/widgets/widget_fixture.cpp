@@ -1,0 +1,27 @@
+#include "tests/toolkit/widgets/widget_fixture.h"
+
+#include "toolkit/loop.h"
+
+TopWin* test_top_win() {
+  static TopWin* top = nullptr;
+  if (!top) {
+    top = create_top_win("widgets", Rect(0, 0, 600, 500), false, nullptr, col_cream);
+    map_top_win();
+    pump();
+  }
+  return top;
+}
+
+Window test_top() { return test_top_win()->win; }
+
+void focus_top() {
+  move_pointer(dpy, test_top(), 590, 490);
+  pump();
+}
+
+std::vector<std::string>& calls() {
+  static std::vector<std::string> c;
+  return c;
+}
+
+void clear_calls() { calls().clear(); }

@@ -1,0 +1,32 @@
+#include "toolkit/child_win.h"
+
+#include "score/intfuncs.h"
+#include "toolkit/xwindows.h"
+
+void make_child_window(WinBase& w, int border, unsigned long bg, long mask) {
+  w.width = imax(w.width, 1);
+  w.height = imax(w.height, 1);
+  w.win = XCreateSimpleWindow(dpy, w.parent, w.x, w.y, unsigned(w.width), unsigned(w.height),
+                              unsigned(border), col_border, bg);
+  XSelectInput(dpy, w.win, mask);
+  w.xft = XftDrawCreate(dpy, w.win, vis, cmap);
+  XMapWindow(dpy, w.win);
+}
+
+void destroy_child_window(WinBase& w) {
+  if (w.xft) XftDrawDestroy(w.xft);
+  if (w.win) XDestroyWindow(dpy, w.win);
+  w.xft = nullptr;
+  w.win = 0;
+}
+
+Window toplevel_of(Window win) {
+  for (;;) {
+    Window root, parent, *kids = nullptr;
+    unsigned n;
+    if (!XQueryTree(dpy, win, &root, &parent, &kids, &n)) return win;
+    if (kids) XFree(kids);
+    if (parent == root || parent == 0) return win;
+    win = parent;
+  }
+}
