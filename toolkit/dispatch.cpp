@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "toolkit/loop.h"
+#include "toolkit/menu.h"
 #include "toolkit/registry.h"
 #include "toolkit/subwin.h"
 #include "toolkit/topwin.h"
@@ -47,18 +48,6 @@ bool find_owner(Window win, Hit* hit) {
     }
   }
   return false;
-}
-
-void reset_choice_menus() {
-  WidgetList& list = registry(reg_chmenu);
-  if (!list.kind.handle) return;
-  for (int i = 0; i <= list.last; ++i) {
-    Hit hit;
-    hit.kind = reg_chmenu;
-    hit.widget = list.items[i];
-    hit.area = -1;  // reset request
-    list.kind.handle(hit, nullptr);
-  }
 }
 
 void draw_child_labels(WinBase* wb, Rect exposed) {

@@ -24,5 +24,4 @@ void clear_window(Window win);
 
 void map_window(Window win);
 void unmap_window(Window win);
-void map_top_win();
 void flush_x();

@@ -30,6 +30,12 @@ int tab_segments(const char* line, TabSegment* out, int max) {
   return n;
 }
 
+namespace {
+void textwin_handle(const Hit& hit, XEvent* ev) {
+  if (ev->type == Expose) static_cast<TextWin*>(hit.widget)->draw();
+}
+}  // namespace
+
 TextWin::TextWin(Window pw, Rect r, int rm, int n, Id i)
     : WinBase(pw, nullptr, r.x, r.y, r.width, r.height ? r.height : imax(1, n) * 14, rm, i),
       nlines(imax(1, n)) {
@@ -43,6 +49,7 @@ TextWin::TextWin(Window pw, Rect r, int rm, int n, Id i)
   win = XCreateWindow(dpy, parent, x, y, width, height, 1, CopyFromParent, InputOutput,
                       CopyFromParent, CWBackPixel | CWBorderPixel | CWEventMask, &attr);
   xft = XftDrawCreate(dpy, win, vis, cmap);
+  registry(reg_textwin).kind.handle = textwin_handle;
   register_widget(reg_textwin, this);
   XMapWindow(dpy, win);
 }

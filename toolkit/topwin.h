@@ -17,6 +17,8 @@ extern TopWin* top_win;
 TopWin* create_top_win(const char* title, Rect r, bool resizable, TopDisplayFn display,
                        unsigned long bg);
 
+void map_top_win();
+
 // A top-level window with the key, press and expose mask, fixed size unless
 // resizable, the title as names and the WM_DELETE_WINDOW protocol.
 Window create_toplevel(const char* title, Rect r, bool resizable, unsigned long bg,
