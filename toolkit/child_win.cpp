@@ -19,14 +19,3 @@ void destroy_child_window(WinBase& w) {
   w.xft = nullptr;
   w.win = 0;
 }
-
-Window toplevel_of(Window win) {
-  for (;;) {
-    Window root, parent, *kids = nullptr;
-    unsigned n;
-    if (!XQueryTree(dpy, win, &root, &parent, &kids, &n)) return win;
-    if (kids) XFree(kids);
-    if (parent == root || parent == 0) return win;
-    win = parent;
-  }
-}
