@@ -5,6 +5,7 @@
 
 #include "tests/support/xserver.h"
 #include "tests/toolkit/base/x_env.h"
+#include "tests/toolkit/base/x_top.h"
 #include "toolkit/alert.h"
 #include "toolkit/alert_window.h"
 #include "toolkit/settext.h"
@@ -15,15 +16,7 @@
 namespace {
 void close_alert_window() {
   if (!alert_record()) return;
-  Display* other = XOpenDisplay(nullptr);
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = alert_record()->sub->win;
-  ev.xclient.message_type = XInternAtom(other, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(other, "WM_DELETE_WINDOW", False));
-  XSendEvent(other, ev.xclient.window, False, NoEventMask, &ev);
-  XCloseDisplay(other);
+  send_wm_close(alert_record()->sub->win);
   pump();
 }
 

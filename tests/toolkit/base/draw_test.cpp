@@ -3,6 +3,7 @@
 
 #include "tests/support/xserver.h"
 #include "tests/toolkit/base/x_env.h"
+#include "tests/toolkit/base/x_top.h"
 #include "toolkit/bgrwin.h"
 #include "toolkit/draw.h"
 #include "toolkit/lamp.h"

@@ -10,6 +10,7 @@
 
 #include "tests/support/xserver.h"
 #include "tests/toolkit/base/x_env.h"
+#include "tests/toolkit/base/x_top.h"
 #include "toolkit/bgrwin.h"
 #include "toolkit/loop.h"
 #include "toolkit/registry.h"
@@ -28,20 +29,6 @@ void moved(int a, int b, int x, int y, int bt) { mouse_calls.push_back({'m', a, 
 void up(int a, int b, int x, int y, int bt) { mouse_calls.push_back({'u', a, b, x, y, bt}); }
 
 TopWin* main_window() { return test_top_win(); }
-
-// Sends a WM close request for win from a second connection.
-void wm_close(Window win) {
-  Display* other = XOpenDisplay(nullptr);
-  ASSERT_NE(other, nullptr);
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = win;
-  ev.xclient.message_type = XInternAtom(other, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(other, "WM_DELETE_WINDOW", False));
-  XSendEvent(other, win, False, NoEventMask, &ev);
-  XCloseDisplay(other);
-}
 
 std::vector<std::pair<int, int>> closes;
 void on_close(int a, int b) { closes.emplace_back(a, b); }
@@ -200,8 +187,8 @@ TEST(Dispatch, WmCloseOfSubWindowCallsItsCloseOnly) {
   SubWin without("without", Rect(200, 400, 100, 50), true, col_white, nullptr, nullptr, Id(2));
   pump();
   closes.clear();
-  wm_close(with.win);
-  wm_close(without.win);
+  send_wm_close(with.win);
+  send_wm_close(without.win);
   pump();
   ASSERT_EQ(closes.size(), 1u);
   EXPECT_EQ(closes[0], std::make_pair(static_cast<int>('sub'), 9));

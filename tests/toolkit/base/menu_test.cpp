@@ -6,6 +6,7 @@
 
 #include "tests/support/xserver.h"
 #include "tests/toolkit/base/x_env.h"
+#include "tests/toolkit/base/x_top.h"
 #include "toolkit/alert.h"
 #include "toolkit/loop.h"
 #include "toolkit/menu.h"
@@ -30,6 +31,13 @@ ChMenu* make_chmenu(int side, int vplace) {
   filling = m;
   pump();
   return m;
+}
+
+// Clicks the menu so that fill adds n items and the popup opens.
+void open_with(ChMenu* m, int n) {
+  items_to_add = n;
+  click(dpy, m->win, 10, 20);
+  pump();
 }
 
 Point window_offset(Window a, Window b) {
@@ -64,9 +72,7 @@ TEST(ChMenu, NoItemsNoPopup) {
 
 TEST(ChMenu, SidePopupPlacement) {
   ChMenu* m = make_chmenu(1, 1);
-  items_to_add = 4;
-  click(dpy, m->win, 10, 20);
-  pump();
+  open_with(m, 4);
   ASSERT_NE(m->popup, 0u);
   int W = m->popup_width;
   int widest = 0;
@@ -81,9 +87,7 @@ TEST(ChMenu, SidePopupPlacement) {
 
 TEST(ChMenu, ItemClickAndCloseByAnotherClick) {
   ChMenu* m = make_chmenu(2, 0);
-  items_to_add = 3;
-  click(dpy, m->win, 10, 20);
-  pump();
+  open_with(m, 3);
   ASSERT_NE(m->popup, 0u);
   EXPECT_EQ(m->list->count(), 3);
   chosen.clear();
@@ -101,9 +105,7 @@ TEST(ChMenu, ItemClickAndCloseByAnotherClick) {
 
 TEST(ChMenu, RowsOutsideTheListAreIgnored) {
   ChMenu* m = make_chmenu(2, 0);
-  items_to_add = 2;
-  click(dpy, m->win, 10, 20);
-  pump();
+  open_with(m, 2);
   ASSERT_NE(m->popup, 0u);
   chosen.clear();
   Window pop = m->popup;
@@ -122,9 +124,7 @@ TEST(ChMenu, RowsOutsideTheListAreIgnored) {
 
 TEST(ChMenu, PressOnTheMainWindowResetsMenus) {
   ChMenu* m = make_chmenu(2, 0);
-  items_to_add = 2;
-  click(dpy, m->win, 10, 20);
-  pump();
+  open_with(m, 2);
   ASSERT_NE(m->popup, 0u);
   click(dpy, test_top_win()->win, 390, 290);
   pump();

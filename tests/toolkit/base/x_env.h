@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "toolkit/topwin.h"
 #include "toolkit/uev.h"
 
 // User events handle_uev received, in order.
@@ -11,7 +10,3 @@ extern std::vector<Uev> received_uevs;
 // Called by handle_uev for each event when set.
 extern void (*on_uev)(int tag, int p1, int p2);
 
-// The main window of the tests (400 x 300 at 500, 0, resizable), made on
-// first use; its display callback records the exposed rectangles.
-TopWin* test_top_win();
-extern std::vector<Rect> top_exposes;
