@@ -5,9 +5,8 @@
 #include "score/msg.h"
 #include "score/score.h"
 
+Section pool_cells[pool_size];
 NotePool note_pool;
-
-Section* Section::next() const { return note_pool.at(next_ind()); }
 
 unsigned NotePool::take(int kind) {
   if (!reserve(kind, 1)) return 0;
@@ -33,7 +32,7 @@ void mark_reachable(int kind, bool* marks) {
     int n = sclin_max * sc->len;
     for (int i = 0; i < n; ++i) {
       for (unsigned ind = sc->cells[i].next_ind(); ind && !marks[ind];
-           ind = note_pool.cells[ind].next_ind())
+           ind = pool_cells[ind].next_ind())
         marks[ind] = true;
     }
   }
@@ -48,14 +47,14 @@ void NotePool::reclaim(int kind) {
   h.nfree = 0;
   for (int i = h.counter; i > h.base; --i) {
     if (marks[i]) continue;
-    cells[i].reset();
+    pool_cells[i].reset();
     h.free_ind[h.nfree++] = static_cast<uint16_t>(i);
   }
 }
 
 void NotePool::reset(int kind) {
   Half& h = half(kind);
-  for (int i = h.base + 1; i <= h.counter; ++i) cells[i].reset();
+  for (int i = h.base + 1; i <= h.counter; ++i) pool_cells[i].reset();
   h.counter = h.base;
   h.nfree = 0;
   for (Score* sc = Score::first_live(); sc; sc = sc->live_next) {

@@ -6,7 +6,6 @@
 
 #include "score/section.h"
 
-constexpr int pool_size = 16384;
 constexpr int tunes_limit = 8192;
 constexpr int music_limit = 16384;
 
@@ -20,11 +19,10 @@ struct NotePool {
     uint16_t free_ind[tunes_limit] = {};  // cells given back by reclaim
   };
 
-  Section cells[pool_size];
   Half tunes{0, tunes_limit};
   Half music{tunes_limit, music_limit};
 
-  Section* at(unsigned ind) { return ind > 0 && ind < pool_size ? &cells[ind] : nullptr; }
+  Section* at(unsigned ind) { return ind > 0 && ind < pool_size ? &pool_cells[ind] : nullptr; }
   static bool in_half(int kind, unsigned ind) {
     return kind == kind_music ? ind > tunes_limit && ind < music_limit : ind > 0 && ind < tunes_limit;
   }

@@ -22,6 +22,7 @@ struct ScoReader {
   bool read_sco_record(const char* word);
 
  private:
+  bool read_words();
   Score* new_tune();
   bool read_header(const char* word, int code);
   bool read_note(const char* word);

@@ -1,3 +1,5 @@
+#include <stdio_ext.h>
+
 #include <cctype>
 #include <cstring>
 
@@ -14,6 +16,14 @@ bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
 }  // namespace
 
 bool ScoReader::read_all() {
+  // The stream is ours while reading: no locking per character.
+  int locking = __fsetlocking(file, FSETLOCKING_BYCALLER);
+  bool ok = read_words();
+  __fsetlocking(file, locking);
+  return ok;
+}
+
+bool ScoReader::read_words() {
   Str word;
   for (;;) {
     word.rword(file, " \t\n\r");

@@ -5,19 +5,46 @@
 #include "score/scores.h"
 
 namespace {
+// Appends the decimal number v behind the letter tag.
+char* put_field(char* p, char tag, int v) {
+  if (tag) *p++ = tag;
+  unsigned u = static_cast<unsigned>(v);
+  if (v < 0) {
+    *p++ = '-';
+    u = 0u - u;
+  }
+  char digits[12];
+  int n = 0;
+  do digits[n++] = static_cast<char>('0' + u % 10);
+  while ((u /= 10) != 0);
+  while (n > 0) *p++ = digits[--n];
+  return p;
+}
+
 void write_note(FILE* f, Section* head, Section* start, Section* line_end, int line, int col) {
   Section* last = start;
   int dur = note_length(head, start, line_end, &last);
   int s = start->sampled() ? 2 : last->stacc() ? 1 : 0;
-  std::fprintf(f, "%uL%dN%dd%di%ds%dc%dg%d", 2u, line, col, dur, start->sign(), s, start->colour(),
-               start->group());
-  if (start->start_off() || last->end_off())
-    std::fprintf(f, "p%d,%dD%d,%d ", last->porta_delta(), last->porta_dist(), start->start_off(),
-                 last->end_off());
-  else if (last->porta_delta())
-    std::fprintf(f, "p%d,%d ", last->porta_delta(), last->porta_dist());
-  else
-    std::fputc(' ', f);
+  char buf[128];
+  char* p = put_field(buf, 0, 2);
+  p = put_field(p, 'L', line);
+  p = put_field(p, 'N', col);
+  p = put_field(p, 'd', dur);
+  p = put_field(p, 'i', start->sign());
+  p = put_field(p, 's', s);
+  p = put_field(p, 'c', start->colour());
+  p = put_field(p, 'g', start->group());
+  bool offsets = start->start_off() || last->end_off();
+  if (offsets || last->porta_delta()) {
+    p = put_field(p, 'p', last->porta_delta());
+    p = put_field(p, ',', last->porta_dist());
+  }
+  if (offsets) {
+    p = put_field(p, 'D', start->start_off());
+    p = put_field(p, ',', last->end_off());
+  }
+  *p++ = ' ';
+  fwrite_unlocked(buf, 1, p - buf, f);
 }
 
 void write_tune(FILE* f, Score* sc, int global_meter, bool* dupl) {

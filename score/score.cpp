@@ -149,10 +149,10 @@ void Score::set_key(int k) {
 void Score::clear_marks(int from) {
   if (from < 0) from = 0;
   for (int l = 0; l < sclin_max; ++l) {
-    for (int c = from; c < len; ++c) {
-      int steps = 0;
-      for (Section* p = &cells[l * len + c]; p && steps <= pool_size; p = p->next(), ++steps)
-        if (p->cat() == cat_marked) p->set_cat(cat_note);
+    for (Section* p = &cells[l * len + from], *e = &cells[(l + 1) * len]; p < e; ++p) {
+      // Chains are built from fresh cells only, so they hold no cycles.
+      for (Section* q = p; q; q = q->next())
+        if (q->cat() == cat_marked) q->set_cat(cat_note);
     }
   }
 }

@@ -57,7 +57,7 @@ struct Section {
     return colour() == o.colour() && sampled() == o.sampled() && group() == o.group();
   }
 
-  Section* next() const;
+  Section* next() const;  // the pool cell of next_ind, null for 0
   void reset() { *this = Section(); }
 
   // Walks the chain from this cell: with tmpl, the first cell of the same kind;
@@ -81,6 +81,14 @@ struct Section {
   }
 };
 static_assert(sizeof(Section) == 8, "a note cell is two words");
+
+constexpr int pool_size = 16384;
+extern Section pool_cells[pool_size];  // the note pool's cells
+
+inline Section* Section::next() const {
+  unsigned i = next_ind();
+  return i ? &pool_cells[i] : nullptr;
+}
 
 // Number of cells behind first in its chain (first not counted).
 int chain_len(const Section* first);
