@@ -56,8 +56,7 @@ bool App::load_sco(const char* path, bool add) {
   int first = add ? scores.last + 1 : 0;
   if (!add && hooks.delete_tune_buttons) hooks.delete_tune_buttons();
   bool ok = read_sco(path, add);
-  if (!ok && add) return false;
-  if (!ok && hooks.empty_views) hooks.empty_views();
+  if (!ok && !add && hooks.empty_views) hooks.empty_views();
   // Every tune read gets its button, also after a failed load.
   for (int i = first; i <= scores.last; ++i) {
     Score* sc = scores.items[i];

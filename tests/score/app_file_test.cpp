@@ -58,9 +58,13 @@ TEST_F(AppFile, FailedLoadStillGivesEveryTuneItsButton) {
   EXPECT_TRUE(msgs.has("unknown code 9"));
   EXPECT_EQ(events, "del sel empty meter:8@1 empty but:a but:b scroll:42 ");
   events.clear();
+  write_file(dir.file("bad2.sco"), "7m0e0g0k0 \"c\" 2L");
+  EXPECT_FALSE(a.load_sco(dir.file("bad2.sco").c_str(), true));
+  EXPECT_EQ(events, "sel meter:8@1 but:c scroll:56 ");
+  events.clear();
   EXPECT_FALSE(a.load_sco(dir.file("absent.sco").c_str(), true));
   EXPECT_TRUE(msgs.has("file '" + dir.file("absent.sco") + "' not found"));
-  EXPECT_EQ(events, "sel ");
+  EXPECT_EQ(events, "sel scroll:56 ");
 }
 
 TEST_F(AppFile, NonStandardMeterWarns) {

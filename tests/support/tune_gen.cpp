@@ -113,9 +113,9 @@ std::string write_sco_string(int meter) {
 }
 
 bool read_sco_string(const std::string& text, bool apply_meter, int* meter) {
-  FILE* f = std::tmpfile();
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::rewind(f);
+  if (text.empty()) return true;
+  FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  if (!f) return false;
   ScoReader reader(f, apply_meter, meter);
   bool ok = reader.read_all();
   std::fclose(f);
