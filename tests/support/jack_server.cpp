@@ -1,0 +1,77 @@
+#include "tests/support/jack_server.h"
+
+#include <fcntl.h>
+#include <jack/jack.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+int serial = 0;
+
+void quiet(const char*) {}
+
+bool server_answers() {
+  jack_set_error_function(quiet);  // refusals are expected while it starts
+  jack_status_t st;
+  jack_client_t* c = jack_client_open("lirn-probe", JackNoStartServer, &st);
+  if (!c) return false;
+  jack_client_close(c);
+  return true;
+}
+}  // namespace
+
+JackServer::JackServer(int rate, int period) {
+  name = "lirn-test-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+  std::string r = std::to_string(rate), p = std::to_string(period);
+  pid = fork();
+  if (pid == 0) {
+    int fd = open("/dev/null", O_WRONLY);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+    execlp("jackd", "jackd", "--no-realtime", "-n", name.c_str(), "-d", "dummy", "-r", r.c_str(),
+           "-p", p.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+  if (pid < 0) return;
+  for (int i = 0; i < 100 && !ready; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int st;
+    if (waitpid(pid, &st, WNOHANG) == pid) {
+      pid = -1;
+      return;
+    }
+    ready = server_answers();
+  }
+}
+
+JackServer::~JackServer() {
+  if (pid > 0) {
+    kill(pid, SIGTERM);
+    int st;
+    for (int i = 0; i < 100; ++i) {
+      if (waitpid(pid, &st, WNOHANG) == pid) {
+        pid = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &st, 0);
+    }
+  }
+  unsetenv("JACK_DEFAULT_SERVER");
+}
+
+NoJackServer::NoJackServer() {
+  std::string n = "lirn-none-" + std::to_string(getpid());
+  setenv("JACK_DEFAULT_SERVER", n.c_str(), 1);
+}
+NoJackServer::~NoJackServer() { unsetenv("JACK_DEFAULT_SERVER"); }
