@@ -146,3 +146,22 @@ TEST_F(AppFile, NameWithDoubleQuoteStaysReadable) {
 }
 
 }  // namespace
+
+namespace {
+
+RButton* deleted_button = nullptr;
+
+TEST_F(AppFile, RemovingTheCurrentTuneClearsItAndItsButton) {
+  a.hooks.delete_tune_button = [](RButton* but) { deleted_button = but; };
+  auto* sc = new Score("gone", 40, kind_tune);
+  scores.add(sc);
+  sc->rbut = reinterpret_cast<RButton*>(5);
+  a.cur_tune = sc;
+  a.play_score = sc;
+  scores.remove(sc);
+  EXPECT_EQ(a.cur_tune, nullptr);
+  EXPECT_EQ(a.play_score, nullptr);
+  EXPECT_EQ(deleted_button, reinterpret_cast<RButton*>(5));
+}
+
+}  // namespace
