@@ -150,9 +150,9 @@ void Score::clear_marks(int from) {
   if (from < 0) from = 0;
   for (int l = 0; l < sclin_max; ++l) {
     for (Section* p = &cells[l * len + from], *e = &cells[(l + 1) * len]; p < e; ++p) {
+      p->unmark();
       // Chains are built from fresh cells only, so they hold no cycles.
-      for (Section* q = p; q; q = q->next())
-        if (q->cat() == cat_marked) q->set_cat(cat_note);
+      for (Section* q = p->next(); q; q = q->next()) q->unmark();
     }
   }
 }

@@ -50,6 +50,8 @@ struct Section {
   void set_next_ind(unsigned v) { put(w1, 0, 14, v); }
   void set_src_tune(unsigned v) { put(w1, 14, 7, v); }
 
+  // A marked cell becomes a plain note again; others stay as they are.
+  void unmark() { w0 &= ~(static_cast<uint32_t>(cat() == cat_marked) << 4); }
   bool is_note() const { return cat() == cat_note; }
   bool holds_note() const { return cat() <= cat_marked; }
   // Chain equality: same colour, sampled and group.
