@@ -1,0 +1,71 @@
+// Loading and saving score files.
+#include <cstdio>
+
+#include "app/app.h"
+#include "score/msg.h"
+#include "score/notepool.h"
+#include "score/pitch.h"
+#include "score/safe_file.h"
+#include "score/scofile.h"
+#include "score/score.h"
+#include "score/scores.h"
+
+bool App::read_sco(const char* path, bool add) {
+  if (hooks.clear_selection) hooks.clear_selection();
+  if (!add) {
+    scores.clear();
+    cur_tune = nullptr;
+    if (play_score && play_score->kind == kind_tune && play_score != scratch) play_score = nullptr;
+    note_pool.reset(kind_tune);
+    scratch->reset(false);  // its chains lived in the half just emptied
+    tn.reset();
+    if (hooks.empty_views) hooks.empty_views();
+  }
+  FILE* f = std::fopen(path, "r");
+  if (!f) {
+    report("file '%s' not found", path);
+    return false;
+  }
+  ScoReader reader(f, !add, &meter);
+  bool ok = reader.read_all();
+  int pos = std_meter_index(meter);
+  if (pos < 0) report("warning: non-standard meter value %d", meter);
+  if (hooks.set_meter_slider) hooks.set_meter_slider(meter, pos);
+  std::fclose(f);
+  return ok;
+}
+
+bool App::save_sco(const char* path) {
+  SafeFile out;
+  if (!out.open(path)) {
+    report("file '%s' not writable", path);
+    return false;
+  }
+  bool dupl = false;
+  bool ok = write_sco(out.f, meter, &dupl);
+  ok = out.commit() && ok;
+  if (!ok) {
+    report("file '%s' not writable", path);
+    return false;
+  }
+  if (dupl) report("Repair duplicates, then save again!");
+  return true;
+}
+
+bool App::load_sco(const char* path, bool add) {
+  int first = add ? scores.last + 1 : 0;
+  if (!add && hooks.delete_tune_buttons) hooks.delete_tune_buttons();
+  bool ok = read_sco(path, add);
+  if (!ok && !add && hooks.empty_views) hooks.empty_views();
+  // Every tune read gets its button, also after a failed load.
+  for (int i = first; i <= scores.last; ++i) {
+    Score* sc = scores.items[i];
+    if (hooks.add_tune_button) sc->rbut = hooks.add_tune_button(tune_name(sc));
+  }
+  if (ok && !add) {
+    for (int v = 0; v < 2 && v <= scores.last; ++v)
+      if (hooks.show_tune) hooks.show_tune(v, scores.items[v]);
+  }
+  if (hooks.reset_tunes_scroll) hooks.reset_tunes_scroll(14 * scores.last + 28);
+  return ok;
+}

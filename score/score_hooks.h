@@ -1,0 +1,24 @@
+// What the application does on score-model events (buttons, views, samples,
+// timed settings). Every pointer may be null: the event then does nothing.
+#pragma once
+
+struct Score;
+struct RButton;
+
+struct ScoreHooks {
+  int (*global_meter)() = nullptr;  // null: 8 columns per measure
+  bool (*playing)() = nullptr;      // null: never playing
+  // A tune is about to be deleted from the tunes list.
+  void (*tune_removed)(Score* sc) = nullptr;
+  void (*relabel_button)(RButton* but, const char* label) = nullptr;
+  // The music score was reset: drop the sample selections its settings made.
+  void (*reset_samples)() = nullptr;
+  // The music score's timed-setting slots follow its length, and are deleted on reset.
+  void (*info_resize)(Score* sc, int old_len, int new_len) = nullptr;
+  void (*info_clear)(Score* sc) = nullptr;
+  bool debug = false;  // -db: trace prints on standard output
+};
+
+extern ScoreHooks score_hooks;
+
+int global_meter();
