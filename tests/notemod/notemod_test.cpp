@@ -29,6 +29,7 @@ struct ArgCase {
 
 TEST_F(Notemod, CommandLineErrorsEndWithStatusOne) {
   write_file(dir.file("in.sco"), "4m8");
+  ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
   const ArgCase cases[] = {
       {{}, "input file missing\n"},
       {{"-nmh"}, "input file missing\n"},
@@ -38,6 +39,7 @@ TEST_F(Notemod, CommandLineErrorsEndWithStatusOne) {
       {{"-nmx", "in.sco"}, "notemod: option should be -nmh, -nmd, -nmq or -nms <n>\n"},
       {{"-nmh", "nm.sco"}, "please rename input file nm.sco\n"},
       {{"-nmh", "missing.sco"}, "Input file missing.sco could not be opened\n"},
+      {{"-nmh", "folder"}, "Input file folder could not be opened\n"},
   };
   for (const ArgCase& c : cases) {
     RunResult r = run(c.args);
