@@ -88,8 +88,8 @@ bool copy_header(const Str& word, FILE* in, FILE* out, char mode) {
 
 bool copy_note(const Str& word, FILE* out, const NotemodOptions& opt) {
   int v[11] = {};  // L N d i s c g, then p and D parts that are never written
-  int n = scan_fields(word.s, "%*uL%dN%dd%di%ds%dc%dg%dp%d,%dD%d,%d", v, 11).count;
-  if (n < 7) {
+  ScanResult r = scan_fields(word.s, "%*uL%dN%dd%di%ds%dc%dg%dp%d,%dD%d,%d", v, 11);
+  if (r.count < 7 || r.overflow) {
     log_line("bad code: %s", word.s);
     return false;
   }
