@@ -137,8 +137,9 @@ bool transform_score(FILE* in, FILE* out, const NotemodOptions& opt) {
   Str word;
   for (;;) {
     word.rword(in, " \n");
-    if (word.empty()) return true;
-    int code = leading_int(word.s);
+    if (word.empty() && word.sep == Str::eof) return true;
+    // A word that begins with a NUL byte does not begin with a number.
+    int code = word.empty() ? 0 : leading_int(word.s);
     bool ok;
     switch (code) {
       case 4: ok = copy_meter(word, out, opt.mode); break;

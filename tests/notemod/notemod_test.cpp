@@ -125,6 +125,8 @@ TEST_F(Notemod, BadRecordsStopTheCopy) {
       {{"-nmd"}, "2L20N2000000000d1i0s0c0g0 ", "bad code: 2L20N2000000000d1i0s0c0g0\n"},
       {{"-nmd"}, "4m2000000000", "bad code: 4m2000000000\n"},
       {{"-nmq"}, "2L20N0d1i0s0c0g0p99999999999,0 ", "bad code: 2L20N0d1i0s0c0g0p99999999999,0\n"},
+      // A NUL byte does not end the input early.
+      {{"-nmq"}, std::string("4m8 \0x 2L1N0d1i0s0c0g0 ", 24), "notemod: unknown opcode 0\n"},
   };
   for (const ModeCase& c : cases) {
     write_file(dir.file("in.sco"), c.in);
