@@ -76,6 +76,10 @@ TEST_F(Notemod, ModesRewriteRecords) {
       {{"-nmh"}, tune, "4m4\n7m0e16g1k3 \"my tune\" "},
       {{"-nmq"}, tune + "2L20N5d3i0s0c0g0p-2,4D1,2 ", "4m8\n7m0e32g1k3 \"my tune\" 2L20N5d3i0s0c0g0 "},
       {{"-nmh"}, "4m8 2L20N6d4i0s1c0g0p1,2 ", "4m42L20N3d2i0s1c0g0 "},
+      // The p and D parts are dropped in every mode.
+      {{"-nmh"}, "4m8 2L20N6d4i0s0c0g0p1,2D1,1 ", "4m42L20N3d2i0s0c0g0 "},
+      {{"-nmd"}, "4m8 2L20N5d3i0s0c0g0p-2,4D1,2 ", "4m162L20N10d6i0s0c0g0 "},
+      {{"-nms", "1"}, "4m8 2L27N0d2i0s0c2g0p1,3D2,1 ", "4m82L26N0d2i2s0c2g0 "},
       {{"-nms", "1"}, tune + "2L27N0d2i0s0c2g0 ", "4m8\n7m0e32g1k0 \"my tune\" 2L26N0d2i2s0c2g0 "},
       {{"-nms", "1", "-hi"}, "4m8 2L27N0d2i0s0c2g0 ", "4m82L27N0d2i1s0c2g0 "},
       {{"-nms", "-12"}, "4m8 2L27N0d2i0s0c2g0 2L27N1d2i0s2c2g0 ", "4m82L34N0d2i0s0c2g0 2L27N1d2i0s2c2g0 "},
