@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/capture.h"
+#include "tests/tonescan/analysis/recording.h"
 #include "tonescan/score_out.h"
 
 namespace {
@@ -89,6 +90,33 @@ TEST(Segmenter, StoredResultsOfQuietFramesHaveNoPitch) {
   // Written again from the start with fresh state: the same file.
   ASSERT_TRUE(write_score_file(wa, out.c_str()));
   EXPECT_EQ(read_file(out), header + "2L22N0d2i0s0c0g0 2L22N3d1i0s0c0g0 2L20N4d2i0s0c0g0 ");
+}
+
+TEST(Segmenter, WindowWriteFailuresAreReportedAndTheResultsStay) {
+  TempDir dir;
+  Alerts alerts;
+  WaveAnalysis wa;
+  wa.win = 2048;
+  wa.es = true;
+  wa.frames = 2;
+  wa.results.assign(2, FrameResult{});
+  wa.results[0].midinr = 69;
+  wa.results[0].assigned = true;
+  const std::string missing_dir = dir.file("no/such/dir/fft.sco");
+  struct Case {
+    std::string path, message;
+  };
+  const Case cases[] = {
+      {missing_dir, "Could not open file " + missing_dir},
+      {"/dev/full", "/dev/full not written"},
+  };
+  for (const Case& c : cases) {
+    alerts.clear();
+    EXPECT_FALSE(write_score_file(wa, c.path.c_str())) << c.path;
+    EXPECT_EQ(alerts.lines(), std::vector<std::string>{c.message});
+  }
+  EXPECT_TRUE(wa.results[0].assigned);
+  EXPECT_EQ(wa.results[0].midinr, 69);
 }
 
 }  // namespace
