@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sound/phm_samples.h"
@@ -178,6 +180,36 @@ TEST(SampleBuffers, ReplacedDataLivesUntilNoReaderHoldsIt) {
   collect_retired_samples();
   EXPECT_EQ(retired_sample_count(), 0);
   EXPECT_EQ(buf.length(), 10);
+}
+
+TEST(SampleBuffers, SwapsWhileAnotherThreadPlaysNeverFreeUnderIt) {
+  // A reader sums whole blocks as the mixer would while the GUI side keeps
+  // replacing them; every block holds its own length in every sample.
+  WaveBuf buf;
+  auto fill = [](int n) {
+    SampleData* d = new_sample_data(n);
+    for (int i = 0; i < n; ++i) d->samples[i] = static_cast<int16_t>(n);
+    return d;
+  };
+  buf.set(fill(64), true);
+  std::atomic<bool> done{false};
+  std::atomic<long> bad{0}, reads{0};
+  std::thread reader([&] {
+    while (!done.load()) {
+      SampleReadGuard reading;
+      const SampleData* d = buf.data();
+      long sum = 0;
+      for (int i = 0; i < d->length; ++i) sum += d->samples[i];
+      if (sum != long(d->length) * d->length) bad.fetch_add(1);
+      reads.fetch_add(1);
+    }
+  });
+  for (int k = 0; k < 3000 || reads.load() < 100; ++k) buf.set(fill(64 + k % 200), true);
+  done = true;
+  reader.join();
+  collect_retired_samples();
+  EXPECT_EQ(bad.load(), 0);
+  EXPECT_EQ(retired_sample_count(), 0);
 }
 
 TEST(SampleBuffers, TimedSettingsPointAColourAtTheirOwnBuffer) {
