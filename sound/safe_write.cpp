@@ -56,11 +56,12 @@ bool SafeFile::open(const char* path) {
   return true;
 }
 
-bool SafeFile::write(const void* data, size_t n) {
+// Writes all n bytes at the file position, or at offset when it is 0 or more.
+bool SafeFile::write_all(const void* data, size_t n, long offset) {
   if (fd < 0 || failed) return false;
   const char* p = static_cast<const char*>(data);
   while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
+    ssize_t w = offset < 0 ? ::write(fd, p, n) : ::pwrite(fd, p, n, offset);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
       failed = true;
@@ -68,23 +69,7 @@ bool SafeFile::write(const void* data, size_t n) {
     }
     p += w;
     n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
-bool SafeFile::write_at(long offset, const void* data, size_t n) {
-  if (fd < 0 || failed) return false;
-  const char* p = static_cast<const char*>(data);
-  while (n > 0) {
-    ssize_t w = ::pwrite(fd, p, n, offset);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      failed = true;
-      return false;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-    offset += w;
+    if (offset >= 0) offset += w;
   }
   return true;
 }

@@ -135,19 +135,19 @@ bool SampleDirs::add_dir(const char* path) {
   return true;
 }
 
+SampleLists::SampleLists() {
+  samples.dirs = &dirs;
+  dirs.samples = &samples;
+}
+
 namespace {
-struct SampleLists {
-  WaveSamples samples;
-  SampleDirs dirs;
-  SampleLists() {
-    samples.dirs = &dirs;
-    dirs.samples = &samples;
-    dirs.add_dir(".");
-    dirs.add_dir(shared_sample_dir);
-  }
-};
 SampleLists& lists() {
-  static SampleLists* l = new SampleLists;
+  static SampleLists* l = [] {
+    auto* n = new SampleLists;
+    n->dirs.add_dir(".");
+    n->dirs.add_dir(shared_sample_dir);
+    return n;
+  }();
   return *l;
 }
 }  // namespace

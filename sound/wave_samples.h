@@ -85,6 +85,13 @@ bool scan_sample_dir(WaveSamples* ws, const char* path, int dir);
 // number is the decimal prefix.
 bool sample_file_number(const char* name, int* number);
 
+// A file list and its directories, linked to each other.
+struct SampleLists {
+  SampleLists();
+  WaveSamples samples;
+  SampleDirs dirs;
+};
+
 // The program's list with "." and the shared directory, made on first use.
 WaveSamples& wave_samples();
 SampleDirs& sample_dirs();

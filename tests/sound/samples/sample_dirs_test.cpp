@@ -14,13 +14,7 @@
 namespace {
 
 // A list with its own directories, like the program's.
-struct Lists {
-  WaveSamples samples;
-  SampleDirs dirs;
-  Lists() {
-    samples.dirs = &dirs;
-    dirs.samples = &samples;
-  }
+struct Lists : SampleLists {
   std::vector<int> numbers() const {
     std::vector<int> v;
     for (int i = 0; i <= samples.last; ++i) v.push_back(samples.files[i].number);
