@@ -1,5 +1,7 @@
 #include "sound/alsa_out.h"
 
+#include <alsa/asoundlib.h>
+
 #include <cstdio>
 
 #include "sound/rate.h"

@@ -1,7 +1,7 @@
 // ALSA output: blocking writes of interleaved signed 16-bit stereo frames.
 #pragma once
 
-#include <alsa/asoundlib.h>
+typedef struct _snd_pcm snd_pcm_t;
 
 class AlsaOut {
  public:

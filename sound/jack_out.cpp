@@ -28,12 +28,12 @@ void zero(float* buf, jack_nframes_t n) { std::memset(buf, 0, n * sizeof(float))
 JackOut::JackOut(const char* nm, FillFn fill_fn, int tag, std::atomic<bool>* run, bool auto_connect)
     : running(run), fill(fill_fn), end_tag(tag) {
   std::snprintf(name, sizeof name, "%s", nm);
-  jack_set_error_function(error_cb);
   client = jack_client_open(name, JackNoStartServer, &status);
   if (!client) {
     alert("Jack server not running?");
     return;
   }
+  jack_set_error_function(error_cb);
   int rate = static_cast<int>(jack_get_sample_rate(client));
   if (rate != sample_rate) {
     std::printf("Sample rate %d set to %d\n", sample_rate, rate);
@@ -160,5 +160,6 @@ JackOut* open_player_jack(FillFn fill, std::atomic<bool>* running, bool auto_con
   }
   if (out->server_buffer_size > 0) period_size = out->server_buffer_size;
   if (out->server_sample_rate > 0) sample_rate = out->server_sample_rate;
+  set_rate_consts();
   return out;
 }

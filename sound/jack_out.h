@@ -13,7 +13,9 @@ class JackOut {
  public:
   // Opens and activates the client without starting a server and, unless
   // auto_connect is false, connects it to the first "playback_1"/"playback_2"
-  // ports. is_open() tells whether it succeeded.
+  // ports. is_open() tells whether it succeeded. While *running is set each
+  // period comes from fill; when fill reports the end, the callback clears
+  // *running and posts end_tag once.
   JackOut(const char* name, FillFn fill, int end_tag, std::atomic<bool>* running,
           bool auto_connect = true);
   ~JackOut();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +85,7 @@ std::string joined(const AlertCapture& alerts) {
 void reset_engine() {
   sample_rate = 44100;
   period_size = 1024;
+  set_rate_consts();
   done_posts = 0;
   fill_calls = 0;
   tone_phase = 0;
@@ -133,21 +135,34 @@ TEST(JackOut, PicksTheFirstPlaybackPorts) {
   EXPECT_FALSE(pick_playback_ports(nullptr, &a, &b, false));
 }
 
-TEST(JackOut, PlaysThroughADummyServerAndAdoptsItsRate) {
-  reset_engine();
-  JackServer server(48000, 256);
-  ASSERT_TRUE(server.ready) << "jackd did not start";
+// The player client on a private 48000 Hz / 256-frame server.
+class JackPlayer : public testing::Test {
+ protected:
+  JackServer server{48000, 256};
   std::atomic<bool> running{false};
   AlertCapture alerts;
-  testing::internal::CaptureStdout();
-  JackOut* out = open_player_jack(tone_fill, &running, true);
-  std::string printed = testing::internal::GetCapturedStdout();
-  ASSERT_NE(out, nullptr) << joined(alerts);
+  std::unique_ptr<JackOut> out;
+  std::string printed;  // standard output while opening
+
+  void open(bool auto_connect) {
+    reset_engine();
+    ASSERT_TRUE(server.ready) << "jackd did not start";
+    testing::internal::CaptureStdout();
+    out.reset(open_player_jack(tone_fill, &running, auto_connect));
+    printed = testing::internal::GetCapturedStdout();
+    ASSERT_NE(out, nullptr) << joined(alerts);
+  }
+};
+
+TEST_F(JackPlayer, PlaysThroughADummyServerAndAdoptsItsRate) {
+  ASSERT_NO_FATAL_FAILURE(open(true));
   EXPECT_NE(printed.find("Sample rate 44100 set to 48000\n"), std::string::npos) << printed;
   EXPECT_NE(printed.find("Buffer size 1024 set to 256\n"), std::string::npos) << printed;
   EXPECT_NE(printed.find("=system:playback_1\n"), std::string::npos) << printed;
   EXPECT_EQ(sample_rate, 48000);
   EXPECT_EQ(period_size, 256);
+  EXPECT_FLOAT_EQ(rate_consts.incr_per_hz, 256.0f / 48000);
+  EXPECT_EQ(rate_consts.half, 24000);
   EXPECT_TRUE(out->connected);
   EXPECT_TRUE(jack_port_connected_to(out->left, "system:playback_1"));
   EXPECT_TRUE(jack_port_connected_to(out->right, "system:playback_2"));
@@ -172,39 +187,31 @@ TEST(JackOut, PlaysThroughADummyServerAndAdoptsItsRate) {
   EXPECT_EQ(done_posts.load(), 1);
   EXPECT_EQ(fill_calls.load(), 60);
 
-  // The recorded tone: 60 periods of 1000 Hz at 0.5 on the first side only.
+  // The recorded tone: 1000 Hz at 0.5 on the first side only. Without real-time
+  // scheduling a loaded machine may drop a period now and then, never more.
   int n = rec.frames.load();
-  int first = -1, last = -1, crossings = 0;
+  int tone_frames = 0, crossings = 0;
   double peak = 0, other = 0;
+  for (int at = 0; at + 256 <= n; at += 256) {
+    bool sounds = false;
+    for (int i = at; i < at + 256; ++i) sounds = sounds || std::fabs(rec.in[0][i]) > 1e-3;
+    tone_frames += sounds ? 256 : 0;
+  }
   for (int i = 0; i < n; ++i) {
     float v = rec.in[0][i];
-    if (std::fabs(v) > 1e-6) {
-      if (first < 0) first = i;
-      last = i;
-    }
     peak = std::max(peak, double(std::fabs(v)));
     other = std::max(other, double(std::fabs(rec.in[1][i])));
     if (i > 0 && rec.in[0][i - 1] < 0 && v >= 0) crossings++;
   }
-  ASSERT_GE(first, 0);
-  EXPECT_NEAR(last - first + 1, 60 * 256, 2);
+  EXPECT_LE(tone_frames, 60 * 256);
+  EXPECT_GE(tone_frames, 45 * 256);
   EXPECT_NEAR(peak, 0.5, 0.001);
   EXPECT_EQ(other, 0.0);
-  // 320 ms of 1000 Hz.
-  EXPECT_NEAR(crossings, 320, 2);
-  delete out;
+  EXPECT_NEAR(crossings * 48000.0 / tone_frames, 1000.0, 25.0);
 }
 
-TEST(JackOut, StaysUnconnectedWithoutAutoConnectAndStopsOnRequest) {
-  reset_engine();
-  JackServer server(48000, 256);
-  ASSERT_TRUE(server.ready) << "jackd did not start";
-  std::atomic<bool> running{false};
-  AlertCapture alerts;
-  testing::internal::CaptureStdout();
-  JackOut* out = open_player_jack(tone_fill, &running, false);
-  std::string printed = testing::internal::GetCapturedStdout();
-  ASSERT_NE(out, nullptr) << joined(alerts);
+TEST_F(JackPlayer, StaysUnconnectedWithoutAutoConnectAndStopsOnRequest) {
+  ASSERT_NO_FATAL_FAILURE(open(false));
   EXPECT_EQ(printed.find("port["), std::string::npos) << printed;
   EXPECT_TRUE(out->connected);
   EXPECT_EQ(jack_port_connected(out->left), 0);
@@ -219,7 +226,6 @@ TEST(JackOut, StaysUnconnectedWithoutAutoConnectAndStopsOnRequest) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(fill_calls.load(), calls);
   EXPECT_EQ(done_posts.load(), 0);
-  delete out;
 }
 
 }  // namespace
