@@ -1,0 +1,138 @@
+#include "tests/support/xserver.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "toolkit/loop.h"
+#include "toolkit/xwindows.h"
+
+XServer::XServer() {
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    int devnull = open("/dev/null", O_RDWR);
+    if (devnull >= 0) {
+      dup2(devnull, 1);
+      dup2(devnull, 2);
+    }
+    std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-dpi",
+           "96", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    return;
+  }
+  pid_ = pid;
+  // Xvfb writes the display number once it accepts connections.
+  std::string num;
+  pollfd p{fds[0], POLLIN, 0};
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (poll(&p, 1, 200) <= 0) continue;
+    char c;
+    ssize_t n = read(fds[0], &c, 1);
+    if (n <= 0) break;
+    if (c == '\n') break;
+    num += c;
+  }
+  close(fds[0]);
+  if (num.empty()) return;
+  display_nr_ = std::atoi(num.c_str());
+  setenv("DISPLAY", display_name().c_str(), 1);
+  setenv("FONTCONFIG_FILE", LIRN_SOURCE_DIR "/toolkit/fonts.conf", 1);
+}
+
+XServer::~XServer() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+XServer& test_xserver() {
+  static XServer server;
+  return server;
+}
+
+unsigned long pixel_at(Display* d, Window win, int x, int y) {
+  XSync(d, False);
+  XImage* img = XGetImage(d, win, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!img) return ~0ul;
+  unsigned long px = XGetPixel(img, 0, 0) & 0xffffff;
+  XDestroyImage(img);
+  return px;
+}
+
+static void to_root(Display* d, Window win, int x, int y, int* rx, int* ry) {
+  Window child;
+  XTranslateCoordinates(d, win, DefaultRootWindow(d), x, y, rx, ry, &child);
+}
+
+void move_pointer(Display* d, Window win, int x, int y) {
+  int rx, ry;
+  to_root(d, win, x, y, &rx, &ry);
+  XTestFakeMotionEvent(d, -1, rx, ry, CurrentTime);
+  XFlush(d);
+}
+
+void press_button(Display* d, Window win, int x, int y, unsigned button) {
+  move_pointer(d, win, x, y);
+  XTestFakeButtonEvent(d, button, True, CurrentTime);
+  XFlush(d);
+}
+
+void release_button(Display* d, unsigned button) {
+  XTestFakeButtonEvent(d, button, False, CurrentTime);
+  XFlush(d);
+}
+
+void click(Display* d, Window win, int x, int y, unsigned button) {
+  press_button(d, win, x, y, button);
+  release_button(d, button);
+}
+
+void key_down(Display* d, unsigned long keysym) {
+  XTestFakeKeyEvent(d, XKeysymToKeycode(d, keysym), True, CurrentTime);
+  XFlush(d);
+}
+
+void key_up(Display* d, unsigned long keysym) {
+  XTestFakeKeyEvent(d, XKeysymToKeycode(d, keysym), False, CurrentTime);
+  XFlush(d);
+}
+
+void tap_key(Display* d, unsigned long keysym) {
+  key_down(d, keysym);
+  key_up(d, keysym);
+}
+
+void pump() {
+  for (int round = 0; round < 3; ++round) {
+    XSync(dpy, False);
+    while (xw_step(0)) {
+    }
+  }
+}
+
+void pump_for(int ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    XSync(dpy, False);
+    xw_step(5);
+  }
+  pump();
+}

@@ -1,0 +1,42 @@
+// GUI test harness: a private Xvfb server, pixel probes and synthetic input.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <string>
+
+// Starts Xvfb on a free display (1280x1024x24, 96 dpi), sets DISPLAY and
+// FONTCONFIG_FILE (the project's fonts.conf); stops the server at the end.
+class XServer {
+ public:
+  XServer();
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+  bool ok() const { return display_nr_ >= 0; }
+  std::string display_name() const { return ":" + std::to_string(display_nr_); }
+
+ private:
+  int pid_ = -1;
+  int display_nr_ = -1;
+};
+
+// The process-wide server, started on first use (gtest environments call it).
+XServer& test_xserver();
+
+// 0xRRGGBB of a window's pixel (24-bit TrueColor).
+unsigned long pixel_at(Display* d, Window win, int x, int y);
+
+// XTest input at window coordinates; each call flushes.
+void move_pointer(Display* d, Window win, int x, int y);
+void click(Display* d, Window win, int x, int y, unsigned button = 1);
+void press_button(Display* d, Window win, int x, int y, unsigned button = 1);
+void release_button(Display* d, unsigned button = 1);
+void tap_key(Display* d, unsigned long keysym);
+void key_down(Display* d, unsigned long keysym);
+void key_up(Display* d, unsigned long keysym);
+
+// Runs the toolkit loop (xw_step) until nothing is left after a round trip.
+void pump();
+// Pumps for at least ms milliseconds.
+void pump_for(int ms);

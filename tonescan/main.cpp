@@ -1,0 +1,53 @@
+// tonescan: WAVE recording to score file.
+#include <cstdio>
+#include <string>
+
+#include "score/msg.h"
+#include "tonescan/analysis.h"
+#include "tonescan/frames.h"
+#include "tonescan/options.h"
+#include "tonescan/score_out.h"
+#include "tonescan/wave_analysis.h"
+#include "tonescan/wave_header.h"
+#include "toolkit/alert.h"
+
+namespace {
+
+WaveAnalysis wa;
+
+void to_alert(const char* text) { alert("%s", text); }
+
+const char* channel_text(const WaveAnalysis& w) {
+  if (!w.stereo) return "mono";
+  if (w.ch == 'R') return "stereo, right channel";
+  if (w.ch == 'L') return "stereo, left channel";
+  return "stereo";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  set_msg_sink(to_alert);
+  std::string error;
+  switch (parse_args(wa, argc, argv, error)) {
+    case ArgsResult::help: return 0;
+    case ArgsResult::error: err("%s", error.c_str());
+    case ArgsResult::run: break;
+  }
+  if (wa.gui) err("the tonescan window is not available yet: run it with -nogui");
+  if (!wa.win) wa.win = 2048;
+  init_window_and_bins(wa);
+  switch (read_wave_header(wa, wa.wave_file.c_str())) {
+    case HeaderResult::not_opened: err("%s not opened", wa.wave_file.c_str());
+    case HeaderResult::bad: return 1;
+    case HeaderResult::ok: break;
+  }
+  if (!set_frame_count(wa)) return 1;
+
+  FILE* out = std::fopen(score_file_name, "w");
+  if (!out) err("Could not open file %s", score_file_name);
+  int done = 0;
+  if (!stream_to_score(wa, out, &done)) err("%s not written", score_file_name);
+  std::printf("%d FFT-samples (%s). Score file %s created.\n", done, channel_text(wa), score_file_name);
+  return 0;
+}

@@ -1,0 +1,84 @@
+#include "tonescan/score_out.h"
+
+#include <cmath>
+
+#include "score/pitch.h"
+#include "toolkit/alert.h"
+
+int to_note_time(const NoteSegmenter& seg, int frames) {
+  if (seg.wa->es) return frames;
+  return static_cast<int>(std::rint(frames * seg.k));
+}
+
+void start_segmenter(NoteSegmenter& seg, const WaveAnalysis& wa, FILE* out) {
+  seg = NoteSegmenter{};
+  seg.wa = &wa;
+  seg.out = out;
+  seg.k = wa.win / 2048.0 / 6 * wa.dur;
+  std::fputs("4m8\n7m0e0g0k0 \"fft-tune\" ", out);
+}
+
+bool open_score_file(NoteSegmenter& seg, const WaveAnalysis& wa, const char* path) {
+  FILE* out = std::fopen(path, "w");
+  if (!out) return false;
+  start_segmenter(seg, wa, out);
+  return true;
+}
+
+namespace {
+
+void end_note(NoteSegmenter& seg, int frame) {
+  int d = frame - seg.start;
+  if (d <= 0) return;
+  int dur = to_note_time(seg, d);
+  int line, sign;
+  if (dur > 0 && midinr_to_lnr_int(seg.running, line, sign, seg.wa->signs)) {
+    std::fprintf(seg.out, "2L%dN%dd%di%ds0c0g0 ", line, to_note_time(seg, seg.start), dur, sign);
+    ++seg.notes;
+  }
+}
+
+}  // namespace
+
+void segment_frame(NoteSegmenter& seg, int frame, int midinr) {
+  if (seg.wa->debug)
+    std::printf("mnr=%d the_mnr=%d time=%d st_t=%d dur=%d n_o=%d\n", midinr, seg.running, frame, seg.start,
+                seg.open ? to_note_time(seg, frame - seg.start) : 0, seg.open);
+  if (midinr == seg.running && seg.open) return;
+  if (seg.open) end_note(seg, frame);
+  seg.open = midinr > 0;
+  seg.running = midinr;
+  seg.start = frame;
+}
+
+void finish_segmenter(NoteSegmenter& seg, int frame_count) {
+  if (seg.open) end_note(seg, frame_count);
+  seg.open = false;
+  seg.running = 0;
+}
+
+bool close_score_file(NoteSegmenter& seg) {
+  if (!seg.out) return false;
+  bool ok = !std::ferror(seg.out);
+  ok = std::fclose(seg.out) == 0 && ok;
+  seg.out = nullptr;
+  return ok;
+}
+
+bool write_score_file(const WaveAnalysis& wa, const char* path) {
+  NoteSegmenter seg;
+  if (!open_score_file(seg, wa, path)) {
+    alert("Could not open file %s", path);
+    return false;
+  }
+  for (int i = 0; i < wa.frames && i < static_cast<int>(wa.results.size()); ++i) {
+    const FrameResult& r = wa.results[i];
+    segment_frame(seg, i, r.quiet ? 0 : r.midinr);
+  }
+  finish_segmenter(seg, wa.frames);
+  if (!close_score_file(seg)) {
+    alert("%s not written", path);
+    return false;
+  }
+  return true;
+}

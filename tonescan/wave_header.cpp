@@ -1,0 +1,116 @@
+#include "tonescan/wave_header.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "toolkit/alert.h"
+
+namespace {
+
+bool read_bytes(FILE* in, void* buf, size_t n) { return std::fread(buf, 1, n, in) == n; }
+
+bool read_u32(FILE* in, uint32_t& v) {
+  unsigned char b[4];
+  if (!read_bytes(in, b, 4)) return false;
+  v = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+  return true;
+}
+
+bool read_u16(FILE* in, uint32_t& v) {
+  unsigned char b[2];
+  if (!read_bytes(in, b, 2)) return false;
+  v = b[0] | b[1] << 8;
+  return true;
+}
+
+bool format_error(int nr) {
+  alert("format error (nr %d) in wave file", nr);
+  return false;
+}
+
+// The four bytes of a tag as text, non-printing bytes shown as '?'.
+void tag_text(const unsigned char* tag, char (&out)[5]) {
+  for (int i = 0; i < 4; ++i) out[i] = tag[i] >= 32 && tag[i] < 127 ? static_cast<char>(tag[i]) : '?';
+  out[4] = 0;
+}
+
+}  // namespace
+
+bool read_wave_header(WaveAnalysis& wa, FILE* in) {
+  unsigned char tag[8];
+  uint32_t v = 0;
+  if (!read_bytes(in, tag, 4)) return format_error(1);
+  if (std::memcmp(tag, "RIFF", 4) != 0) return format_error(2);
+  if (!read_u32(in, v)) return format_error(3);
+  if (!read_bytes(in, tag, 8)) return format_error(4);
+  if (std::memcmp(tag, "WAVEfmt ", 8) != 0) return format_error(5);
+  if (!read_u32(in, v)) return format_error(6);
+  if (v != 16) return format_error(7);
+  if (!read_u16(in, v)) return format_error(8);
+  if (v != 1) {
+    alert("format = %u, should be 1", v);
+    return false;
+  }
+  uint32_t channels = 0;
+  if (!read_u16(in, channels)) return format_error(11);
+  if (channels != 1 && channels != 2) {
+    alert("nr channels = %u, should be 1 or 2", channels);
+    return false;
+  }
+  wa.stereo = channels == 2;
+  if (!read_u32(in, v)) return format_error(13);
+  if (v != wave_rate) {
+    alert("rate = %u, must be %d", v, wave_rate);
+    return false;
+  }
+  if (!read_u32(in, v)) return format_error(14);
+  if (v != 2 * channels * wave_rate) {
+    alert("byte/sec = %u, must be 2*%d", v, wave_rate);
+    return false;
+  }
+  if (!read_u16(in, v)) return format_error(16);
+  if (!read_u16(in, v)) return format_error(17);
+  if (v != 16) {
+    alert("bits per sample is %u, must be 16", v);
+    return false;
+  }
+  if (!read_bytes(in, tag, 4)) return format_error(19);
+  if (std::memcmp(tag, "data", 4) != 0) {
+    char text[5];
+    tag_text(tag, text);
+    alert("word: '%s' (expected: 'data')", text);
+    return false;
+  }
+  if (!read_u32(in, wa.data_size)) return format_error(21);
+
+  wa.data_avail = -1;
+  struct stat st;
+  long pos = std::ftell(in);
+  if (fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode) && pos >= 0)
+    wa.data_avail = st.st_size > pos ? st.st_size - pos : 0;
+  return true;
+}
+
+HeaderResult read_wave_header(WaveAnalysis& wa, const char* path) {
+  FILE* in = std::fopen(path, "rb");
+  if (!in) return HeaderResult::not_opened;
+  if (!read_wave_header(wa, in)) {
+    std::fclose(in);
+    return HeaderResult::bad;
+  }
+  wa.wave_in = in;
+  return HeaderResult::ok;
+}
+
+bool set_frame_count(WaveAnalysis& wa) {
+  wa.samples = wa.data_size / (wa.stereo ? 4 : 2);
+  if (wa.samples == 0) {
+    alert("no samples");
+    return false;
+  }
+  int64_t f = 2 * wa.samples / wa.win - 1;
+  wa.frames = static_cast<int>(f < 1 ? 1 : f);
+  return true;
+}

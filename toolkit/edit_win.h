@@ -1,0 +1,37 @@
+// Multi-line plain-text editor window in the monospace font.
+#pragma once
+
+#include <cstdio>
+
+#include "toolkit/edit_text.h"
+#include "toolkit/winbase.h"
+
+// Called with the Ctrl key held (0 for BackSpace and Return) and the keysym.
+using EditKeyCmd = void (*)(int id1, int id2, int ctrl_keysym, int keysym);
+
+struct EditWin : WinBase {
+  EditText text;
+  EditKeyCmd cmd;
+
+  EditWin(Window parent, Rect r, int resize_mode, bool editable, EditKeyCmd cmd, Id id);
+  ~EditWin();
+  void reset();
+  void read_file(FILE* f);
+  void write_text(FILE* f) { text.write_text(f); }
+  char* get_text(char* buf, int size) { return text.get_text(buf, size); }
+  void get_info(int* lines, int* cur_line, int* cur_len) { text.get_info(lines, cur_line, cur_len); }
+  void insert_line(const char* t, int index);
+  void set_line(const char* t, int index);
+  void set_y_off(int off);
+
+  void press(const XButtonEvent& ev);
+  void key(KeySym ks);
+  void paste(const char* p, int n);
+  void unfocus();
+  void draw_line(int i);
+  void draw();
+  void draw_dirty();  // the lines the last change touched
+};
+
+// Draws text in font_mono, black, from baseline point (x, y); n bytes, or to the NUL.
+void draw_mono(XftDraw* xft, int x, int y, const char* text, int n = -1);

@@ -1,0 +1,12 @@
+#include "toolkit/row_rules.h"
+
+#include <cstdlib>
+
+int row_at(int y, int y_off, int h, int last) {
+  int p = y + y_off;
+  if (p < 0 || h <= 0) return -1;
+  int row = p / h;
+  return row <= last ? row : -1;
+}
+
+bool rbut_y_off_redraws(int cur, int next) { return !(std::abs(next - cur) <= 9 && next > 14); }
