@@ -5,6 +5,7 @@
 
 #include "score/intfuncs.h"
 #include "sound/msynth_patch.h"
+#include "sound/xorshift.h"
 
 namespace {
 
@@ -28,19 +29,15 @@ float shape(int x) {
 
 // Uniform values in [-0.5, 0.5) from a fixed seed.
 struct Uniform {
-  uint32_t s = 0x2545f491;
-  float next() {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return float(s >> 1) / 2147483648.0f - 0.5f;
-  }
+  XorShift32 gen;
+  explicit Uniform(uint32_t seed) { gen.state = seed; }
+  float next() { return gen.unit() - 0.5f; }
 };
 
 MSynthNoise* build_noise() {
   auto* t = new MSynthNoise;
   constexpr int lead = 100;
-  Uniform rnd;
+  Uniform rnd(0x2545f491);
   float lead_in[lead];
   for (float& u : lead_in) u = rnd.next();
   // The last hundred entries take the lead-in's inputs again, so that the
@@ -52,7 +49,7 @@ MSynthNoise* build_noise() {
     v = input(i) + 0.6f * v;
     t->a[i] = 2 * v;
   }
-  rnd = Uniform{0x9e3779b9};
+  rnd = Uniform(0x9e3779b9);
   for (float& u : lead_in) u = rnd.next();
   float p = 0, q = 0;
   auto step = [&](float u) {

@@ -29,38 +29,39 @@ bool render_phm(WaveBuf* buf, const PhmParams& params, int scale) {
   return true;
 }
 
+PhmParams phm_params(const ColourSettings& s) {
+  return {s.phm_speed, s.phm_tension, s.phm_decay, s.phm_dirty};
+}
+
 PhmSamples::PhmSamples() {
-  for (int c = 0; c < n_sample_colours; ++c) {
-    params[c] = phm_default_params(c);
-    cur[c].store(&own[c]);
-  }
+  for (int c = 0; c < n_colours; ++c) cur[c].store(&own[c]);
 }
 
 bool PhmSamples::render(int c, WaveBuf* buf) {
-  c = minmax(0, c, n_sample_colours - 1);
+  c = minmax(0, c, n_colours - 1);
   if (!buf) buf = &own[c];
-  bool ok = render_phm(buf, params[c], scale);
+  bool ok = render_phm(buf, phm_params(col2settings(c)), scale);
   use(c, buf);
   return ok;
 }
 
 bool PhmSamples::render_all(int new_scale) {
   scale = new_scale;
-  for (int c = 0; c < n_sample_colours; ++c)
+  for (int c = 0; c < n_colours; ++c)
     if (!render(c)) return false;
   return true;
 }
 
 void PhmSamples::reset() {
-  for (int c = 0; c < n_sample_colours; ++c) use(c, &own[c]);
+  for (int c = 0; c < n_colours; ++c) use(c, &own[c]);
 }
 
 const WaveBuf* PhmSamples::current(int c) const {
-  return cur[minmax(0, c, n_sample_colours - 1)].load(std::memory_order_acquire);
+  return cur[minmax(0, c, n_colours - 1)].load(std::memory_order_acquire);
 }
 
 void PhmSamples::use(int c, const WaveBuf* buf) {
-  cur[minmax(0, c, n_sample_colours - 1)].store(buf ? buf : &own[minmax(0, c, n_sample_colours - 1)],
+  cur[minmax(0, c, n_colours - 1)].store(buf ? buf : &own[minmax(0, c, n_colours - 1)],
                                          std::memory_order_release);
 }
 

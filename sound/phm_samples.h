@@ -4,16 +4,15 @@
 
 #include <atomic>
 
+#include "sound/colour_settings.h"
 #include "sound/phm_string.h"
 #include "sound/wavebuf.h"
-
-constexpr int n_sample_colours = 6;
 
 struct PhmSamples {
   PhmSamples();
 
-  // Renders colour c from params[c] into buf, or into the own buffer when
-  // buf is null, and makes that buffer the colour's current one.
+  // Renders colour c from its panel settings into buf, or into the own
+  // buffer when buf is null, and makes that buffer the colour's current one.
   bool render(int c, WaveBuf* buf = nullptr);
   // Sets the scale and renders the six colours in order.
   bool render_all(int scale);
@@ -25,12 +24,14 @@ struct PhmSamples {
   void use(int c, const WaveBuf* buf);
 
   int scale = 20000;
-  PhmParams params[n_sample_colours];  // the panels' settings
-  WaveBuf own[n_sample_colours];
+  WaveBuf own[n_colours];
 
  private:
-  std::atomic<const WaveBuf*> cur[n_sample_colours];
+  std::atomic<const WaveBuf*> cur[n_colours];
 };
+
+// The string settings of a colour's panel.
+PhmParams phm_params(const ColourSettings& s);
 
 // Renders params into buf at scale (clamped to +-30000); false only when
 // memory runs out.

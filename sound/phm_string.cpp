@@ -30,13 +30,6 @@ int pos(int p) { return minmax(0, p, 5); }
 
 }  // namespace
 
-PhmParams phm_default_params(int colour) {
-  static const PhmParams defaults[6] = {
-      {1, 3, 4, false}, {2, 3, 4, false}, {3, 3, 4, false},
-      {4, 3, 3, false}, {4, 4, 2, false}, {4, 5, 1, false}};
-  return defaults[minmax(0, colour, 5)];
-}
-
 int phm_length(const PhmParams& p) {
   double len = std::lround(double(decays[pos(p.decay)]) * 44100 * 6);
   return len < phm_max_len ? static_cast<int>(len) : phm_max_len;

@@ -10,9 +10,6 @@ struct PhmParams {
   bool dirty = false;
 };
 
-// The panels' start values for each colour.
-PhmParams phm_default_params(int colour);
-
 constexpr int phm_max_len = 44100;
 
 // Length of the sample the settings give (at most phm_max_len).

@@ -10,7 +10,7 @@ namespace {
 
 void BM_PhmRender(benchmark::State& state) {
   const int colour = static_cast<int>(state.range(0));
-  PhmParams p = phm_default_params(colour);
+  PhmParams p = phm_params(colour_settings[colour]);
   WaveBuf buf;
   for (auto _ : state) {
     render_phm(&buf, p, 20000);

@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 namespace {
+
+// Restores the colour settings a test changed.
+struct SettingsKeeper {
+  ColourSettings saved[n_colours];
+  SettingsKeeper() { std::copy(colour_settings, colour_settings + n_colours, saved); }
+  ~SettingsKeeper() { std::copy(saved, saved + n_colours, colour_settings); }
+};
 
 int peak(const WaveBuf& b) {
   int m = 0;
@@ -28,11 +36,11 @@ TEST(PhmString, LengthFollowsTheDecay) {
 TEST(PhmString, EveryColourSoundsAndStaysInRange) {
   PhmSamples set;
   ASSERT_TRUE(set.render_all(20000));
-  for (int c = 0; c < n_sample_colours; ++c) {
+  for (int c = 0; c < n_colours; ++c) {
     SCOPED_TRACE(c);
     const WaveBuf* b = set.current(c);
     EXPECT_EQ(b, &set.own[c]);
-    EXPECT_EQ(b->length(), phm_length(phm_default_params(c)));
+    EXPECT_EQ(b->length(), phm_length(phm_params(colour_settings[c])));
     EXPECT_GT(peak(*b), 500);
     EXPECT_LE(peak(*b), 30000);
     // The last hundred samples fade to silence.
@@ -41,22 +49,22 @@ TEST(PhmString, EveryColourSoundsAndStaysInRange) {
 }
 
 TEST(PhmString, SettingsThatGiveSilence) {
-  PhmParams still = phm_default_params(2);
+  PhmParams still = phm_params(colour_settings[2]);
   still.speed = 0;
   WaveBuf b;
   ASSERT_TRUE(render_phm(&b, still, 20000));
   EXPECT_GT(b.length(), 0);
   EXPECT_EQ(peak(b), 0);
 
-  PhmParams none = phm_default_params(2);
+  PhmParams none = phm_params(colour_settings[2]);
   none.decay = 0;
   ASSERT_TRUE(render_phm(&b, none, 20000));
   EXPECT_EQ(b.length(), 0);
 }
 
 TEST(PhmString, DirtyClipsAtHalfTheScale) {
-  for (int c = 0; c < n_sample_colours; ++c) {
-    PhmParams p = phm_default_params(c);
+  for (int c = 0; c < n_colours; ++c) {
+    PhmParams p = phm_params(colour_settings[c]);
     p.dirty = true;
     p.tension = 5;
     p.speed = 5;
@@ -68,14 +76,16 @@ TEST(PhmString, DirtyClipsAtHalfTheScale) {
 }
 
 TEST(PhmSamples, RecordBufferBecomesCurrentUntilReset) {
+  SettingsKeeper keep;
   PhmSamples set;
   set.render_all(20000);
   WaveBuf record;
-  set.params[4].decay = 5;
+  int start_len = set.own[4].length();
+  colour_settings[4].phm_decay = 5;
   ASSERT_TRUE(set.render(4, &record));
   EXPECT_EQ(set.current(4), &record);
   EXPECT_EQ(record.length(), 26460);
-  EXPECT_EQ(set.own[4].length(), phm_length(phm_default_params(4)));
+  EXPECT_EQ(set.own[4].length(), start_len);
   set.reset();
   EXPECT_EQ(set.current(4), &set.own[4]);
 }

@@ -151,8 +151,10 @@ TEST(SampleBuffers, ColoursWithoutTheirOwnSampleTakeThePhysicalModel) {
   // Rendering the model again keeps the borrowed data alive and intact.
   std::vector<int16_t> before(l.samples.bufs[0].data()->samples,
                               l.samples.bufs[0].data()->samples + l.samples.bufs[0].length());
-  phm.params[0].dirty = true;
-  ASSERT_TRUE(phm.render(0));
+  colour_settings[0].phm_dirty = true;
+  bool rendered = phm.render(0);
+  colour_settings[0].phm_dirty = false;
+  ASSERT_TRUE(rendered);
   EXPECT_NE(l.samples.bufs[0].data(), phm.own[0].data());
   EXPECT_TRUE(std::equal(before.begin(), before.end(), l.samples.bufs[0].data()->samples));
 }
