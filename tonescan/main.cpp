@@ -4,12 +4,16 @@
 
 #include "score/msg.h"
 #include "tonescan/analysis.h"
+#include "tonescan/converter_window.h"
 #include "tonescan/frames.h"
 #include "tonescan/options.h"
 #include "tonescan/score_out.h"
+#include "tonescan/settings_file.h"
 #include "tonescan/wave_analysis.h"
 #include "tonescan/wave_header.h"
 #include "toolkit/alert.h"
+#include "toolkit/loop.h"
+#include "toolkit/xwindows.h"
 
 namespace {
 
@@ -26,6 +30,11 @@ const char* channel_text(const WaveAnalysis& w) {
 
 }  // namespace
 
+// The event loop hands the play thread's events here; the converter needs
+// nothing at exit.
+void handle_uev(int tag, int a, int b) { converter_handle_uev(tag, a, b); }
+void exit_hook() {}
+
 int main(int argc, char** argv) {
   set_msg_sink(to_alert);
   std::string error;
@@ -34,15 +43,29 @@ int main(int argc, char** argv) {
     case ArgsResult::error: err("%s", error.c_str());
     case ArgsResult::run: break;
   }
-  if (wa.gui) err("the tonescan window is not available yet: run it with -nogui");
-  if (!wa.win) wa.win = 2048;
-  init_window_and_bins(wa);
+  // The header is read before the display opens, so that its errors are
+  // seen on the terminal even with the window.
   switch (read_wave_header(wa, wa.wave_file.c_str())) {
     case HeaderResult::not_opened: err("%s not opened", wa.wave_file.c_str());
     case HeaderResult::bad: return 1;
     case HeaderResult::ok: break;
   }
+  if (wa.gui) {
+    if (wa.data_size < (wa.stereo ? 4u : 2u)) err("no samples");
+    init_xwindows();
+    wa.options_given = argc > 2;
+    read_settings(wa);
+  }
+  if (!wa.win) wa.win = 2048;
+  init_window_and_bins(wa);
   if (!set_frame_count(wa)) return 1;
+
+  if (wa.gui) {
+    build_converter_window(wa);
+    if (!analyse_file(wa)) err("wave file: data size < %u", wa.data_size);
+    show_converter_window();
+    run_xwindows();
+  }
 
   FILE* out = std::fopen(score_file_name, "w");
   if (!out) err("Could not open file %s", score_file_name);

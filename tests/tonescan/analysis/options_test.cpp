@@ -85,11 +85,11 @@ TEST(Options, HelpPrintsUsageAndSucceeds) {
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 19);
 }
 
-TEST(Options, WindowFlowAsksForNogui) {
+TEST(Options, WindowFlowReportsAMissingWaveFileOnTheTerminal) {
   TempDir dir;
   RunResult r = run(dir.path, {"x.wav"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("-nogui"), std::string::npos);
+  EXPECT_NE(r.out.find("Error: x.wav not opened"), std::string::npos) << r.out;
 }
 
 struct Parsed {

@@ -21,7 +21,3 @@ TEST(RowRules, OffsetRedrawsForLargeMovesAndNearTop) {
 }
 
 }  // namespace
-
-// The toolkit's loop needs these of every program; these tests open no display.
-void handle_uev(int, int, int) {}
-void exit_hook() {}
