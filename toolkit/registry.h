@@ -35,6 +35,7 @@ struct WidgetKind {
   bool keeps_focus = false;  // a press on it keeps the text focus
 };
 
+// Registries live for the whole run and keep their widgets reachable.
 struct WidgetList {
   int last = -1;
   int capacity;
@@ -43,7 +44,6 @@ struct WidgetList {
   WidgetKind kind;
 
   WidgetList(const char* name, int capacity);
-  ~WidgetList() { delete[] items; }
   WidgetList(const WidgetList&) = delete;
   WidgetList& operator=(const WidgetList&) = delete;
   void add(void* widget);

@@ -120,6 +120,19 @@ void tap_key(Display* d, unsigned long keysym) {
   key_up(d, keysym);
 }
 
+void send_wm_close(Window win) {
+  Display* other = XOpenDisplay(nullptr);
+  if (!other) return;
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = win;
+  ev.xclient.message_type = XInternAtom(other, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(other, "WM_DELETE_WINDOW", False));
+  XSendEvent(other, win, False, NoEventMask, &ev);
+  XCloseDisplay(other);
+}
+
 void pump() {
   for (int round = 0; round < 3; ++round) {
     XSync(dpy, False);

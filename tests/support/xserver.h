@@ -36,6 +36,9 @@ void tap_key(Display* d, unsigned long keysym);
 void key_down(Display* d, unsigned long keysym);
 void key_up(Display* d, unsigned long keysym);
 
+// A window manager's close request for win, sent from a second connection.
+void send_wm_close(Window win);
+
 // Runs the toolkit loop (xw_step) until nothing is left after a round trip.
 void pump();
 // Pumps for at least ms milliseconds.

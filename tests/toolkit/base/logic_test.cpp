@@ -59,6 +59,7 @@ TEST(Registry, GrowsByDoublingWithNullSlots) {
   ASSERT_EQ(list.capacity, 4);
   EXPECT_EQ(list.items[2], &c);
   EXPECT_EQ(list.items[3], nullptr);
+  delete[] list.items;
 }
 
 TEST(Registry, RemovalSwapsWithLastAndReportsStrangers) {
@@ -77,6 +78,7 @@ TEST(Registry, RemovalSwapsWithLastAndReportsStrangers) {
   set_alert_window(nullptr);
   EXPECT_EQ(alerts, std::vector<std::string>{"unlist_widget: widget not found"});
   EXPECT_EQ(list.last, 1);
+  delete[] list.items;
 }
 
 TEST(Registry, KindsHaveTheirNamesAndCapacities) {

@@ -1,6 +1,6 @@
-#include "tests/toolkit/base/x_env.h"
-
 #include <gtest/gtest.h>
+
+#include "tests/toolkit/base/x_env.h"
 
 #include "tests/support/xserver.h"
 #include "toolkit/loop.h"

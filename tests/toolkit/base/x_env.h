@@ -9,3 +9,4 @@
 extern std::vector<Uev> received_uevs;
 // Called by handle_uev for each event when set.
 extern void (*on_uev)(int tag, int p1, int p2);
+

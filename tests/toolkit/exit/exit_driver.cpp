@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tests/support/xserver.h"
 #include "toolkit/alert.h"
 #include "toolkit/loop.h"
 #include "toolkit/topwin.h"
@@ -17,19 +18,6 @@ void handle_uev(int tag, int, int) {
 }
 void exit_hook() { std::puts("exit hook"); }
 
-namespace {
-void send_close(Window win) {
-  Display* other = XOpenDisplay(nullptr);
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = win;
-  ev.xclient.message_type = XInternAtom(other, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(other, "WM_DELETE_WINDOW", False));
-  XSendEvent(other, win, False, NoEventMask, &ev);
-  XCloseDisplay(other);
-}
-}  // namespace
 
 int main(int argc, char** argv) {
   const char* mode = argc > 1 ? argv[1] : "";
@@ -46,7 +34,7 @@ int main(int argc, char** argv) {
   create_top_win("Driver", Rect(0, 0, 100, 80), false, nullptr, col_bg);
   map_top_win();
   XSync(dpy, False);
-  if (!std::strcmp(mode, "goodbye")) send_close(top_win->win);
+  if (!std::strcmp(mode, "goodbye")) send_wm_close(top_win->win);
   else if (!std::strcmp(mode, "sigint")) send_uev('intr', 0, 0);
   else if (!std::strcmp(mode, "lost")) close(ConnectionNumber(dpy));
   else if (!std::strcmp(mode, "xerror")) XMapWindow(dpy, 12345);
