@@ -23,7 +23,7 @@ struct Lists : SampleLists {
 };
 
 void put_wave(const TempDir& dir, const std::string& name, int n) {
-  WaveSpec w;
+  WaveFields w;
   w.samples = ramp(n, n);
   write_file(dir.file(name), wave_bytes(w));
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-struct WaveSpec {
+struct WaveFields {
   std::string riff = "RIFF";
   std::string wavefmt = "WAVEfmt ";
   uint32_t fmt_size = 16;
@@ -24,7 +24,7 @@ inline void put_le(std::string& s, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);
 }
 
-inline std::string wave_bytes(const WaveSpec& w) {
+inline std::string wave_bytes(const WaveFields& w) {
   std::string s = w.riff;
   uint32_t data_bytes = static_cast<uint32_t>(w.samples.size() * 2);
   put_le(s, 36 + data_bytes, 4);

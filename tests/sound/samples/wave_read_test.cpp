@@ -29,7 +29,7 @@ std::vector<std::string> read_bytes(const std::string& bytes, WaveBuf* buf, bool
 }
 
 TEST(ReadWave, ReadsMonoSamples) {
-  WaveSpec w;
+  WaveFields w;
   w.samples = ramp(1000);
   WaveBuf buf;
   bool ok;
@@ -42,7 +42,7 @@ TEST(ReadWave, ReadsMonoSamples) {
 }
 
 TEST(ReadWave, TruncatedHeaderGivesTheStepsNumber) {
-  WaveSpec w;
+  WaveFields w;
   w.samples = ramp(50);
   std::string full = wave_bytes(w);
   // Cut after n bytes -> the number of the field that cannot be read.
@@ -67,44 +67,44 @@ TEST(ReadWave, TruncatedHeaderGivesTheStepsNumber) {
 TEST(ReadWave, WrongFieldsAreRefusedWithTheirMessage) {
   struct Case {
     const char* what;
-    void (*spoil)(WaveSpec&);
+    void (*spoil)(WaveFields&);
     const char* message;
   } cases[] = {
-      {"riff", [](WaveSpec& w) { w.riff = "RIFX"; }, "format error (nr 2) in wave file"},
-      {"wave", [](WaveSpec& w) { w.wavefmt = "AVI fmt "; }, "format error (nr 5) in wave file"},
-      {"fmt size", [](WaveSpec& w) { w.fmt_size = 18; }, "format error (nr 7) in wave file"},
-      {"float", [](WaveSpec& w) { w.format = 3; }, "format = 3, should be 1"},
+      {"riff", [](WaveFields& w) { w.riff = "RIFX"; }, "format error (nr 2) in wave file"},
+      {"wave", [](WaveFields& w) { w.wavefmt = "AVI fmt "; }, "format error (nr 5) in wave file"},
+      {"fmt size", [](WaveFields& w) { w.fmt_size = 18; }, "format error (nr 7) in wave file"},
+      {"float", [](WaveFields& w) { w.format = 3; }, "format = 3, should be 1"},
       {"stereo",
-       [](WaveSpec& w) {
+       [](WaveFields& w) {
          w.channels = 2;
          w.byte_rate = 176400;
        },
        "nr channels = 2, should be 1"},
       {"48 kHz",
-       [](WaveSpec& w) {
+       [](WaveFields& w) {
          w.rate = 48000;
          w.byte_rate = 96000;
        },
        "rate = 48000, must be 44100"},
       {"8-bit",
-       [](WaveSpec& w) {
+       [](WaveFields& w) {
          w.bits = 8;
          w.byte_rate = 44100;
        },
        "byte/sec = 44100, must be 2*44100"},
-      {"bits alone", [](WaveSpec& w) { w.bits = 24; }, "bits per sample is 24, must be 16"},
+      {"bits alone", [](WaveFields& w) { w.bits = 24; }, "bits per sample is 24, must be 16"},
       {"extra chunk",
-       [](WaveSpec& w) { w.extra_chunk = std::string("LIST\4\0\0\0abcd", 12); },
+       [](WaveFields& w) { w.extra_chunk = std::string("LIST\4\0\0\0abcd", 12); },
        "format error (nr 19) in wave file"},
-      {"bad data tag", [](WaveSpec& w) { w.data_tag = "dat "; }, "format error (nr 19) in wave file"},
-      {"more data claimed", [](WaveSpec& w) { w.data_size = 2 * 500 + 2; },
+      {"bad data tag", [](WaveFields& w) { w.data_tag = "dat "; }, "format error (nr 19) in wave file"},
+      {"more data claimed", [](WaveFields& w) { w.data_size = 2 * 500 + 2; },
        "format error (nr 21) in wave file"},
-      {"huge data size", [](WaveSpec& w) { w.data_size = 0xfffffffe; },
+      {"huge data size", [](WaveFields& w) { w.data_size = 0xfffffffe; },
        "format error (nr 21) in wave file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WaveSpec w;
+    WaveFields w;
     w.samples = ramp(500);
     c.spoil(w);
     WaveBuf buf;
@@ -117,13 +117,13 @@ TEST(ReadWave, WrongFieldsAreRefusedWithTheirMessage) {
 }
 
 TEST(ReadWave, FailureKeepsTheEarlierSample) {
-  WaveSpec good;
+  WaveFields good;
   good.samples = ramp(20);
   WaveBuf buf;
   bool ok;
   read_bytes(wave_bytes(good), &buf, &ok);
   ASSERT_TRUE(ok);
-  WaveSpec bad = good;
+  WaveFields bad = good;
   bad.channels = 2;
   read_bytes(wave_bytes(bad), &buf, &ok);
   EXPECT_FALSE(ok);
@@ -139,7 +139,7 @@ TEST(ReadWaveFile, MissingFilesAndLongPathsAreReported) {
 
   // A path one character too long is refused rather than cut to another file.
   std::string name(max_sample_path - dir.path.size(), 'x');
-  WaveSpec w;
+  WaveFields w;
   w.samples = ramp(5);
   write_file(dir.file(name), wave_bytes(w));
   write_file(dir.file(name.substr(0, name.size() - 1)), wave_bytes(w));
