@@ -15,7 +15,11 @@ namespace {
 
 std::atomic<bool> own_playing{false};
 std::atomic<bool> own_stop{false};
-std::thread listen_thread;
+// Never destroyed: a joinable thread left at exit must not end the program.
+std::thread& listen_thread() {
+  static std::thread* t = new std::thread;
+  return *t;
+}
 double jack_frac = 0;  // the part of a sample the JACK listener has passed
 
 std::atomic<bool>& playing_flag() {
@@ -131,11 +135,11 @@ void wave_listen() {
 bool start_wave_listen() {
   std::atomic<bool>& playing = playing_flag();
   if (playing.exchange(true)) return false;  // set before the thread runs
-  if (listen_thread.joinable()) listen_thread.join();
-  listen_thread = std::thread(wave_listen);
+  if (listen_thread().joinable()) listen_thread().join();
+  listen_thread() = std::thread(wave_listen);
   return true;
 }
 
 void join_wave_listen() {
-  if (listen_thread.joinable()) listen_thread.join();
+  if (listen_thread().joinable()) listen_thread().join();
 }
