@@ -56,12 +56,16 @@ bool SafeFile::open(const char* path) {
   return true;
 }
 
-// Writes all n bytes at the file position, or at offset when it is 0 or more.
-bool SafeFile::write_all(const void* data, size_t n, long offset) {
+// Writes all n bytes at the file position, or with at set at offset.
+bool SafeFile::write_all(const void* data, size_t n, bool at, long offset) {
   if (fd < 0 || failed) return false;
+  if (at && offset < 0) {
+    failed = true;
+    return false;
+  }
   const char* p = static_cast<const char*>(data);
   while (n > 0) {
-    ssize_t w = offset < 0 ? ::write(fd, p, n) : ::pwrite(fd, p, n, offset);
+    ssize_t w = at ? ::pwrite(fd, p, n, offset) : ::write(fd, p, n);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
       failed = true;
@@ -69,7 +73,7 @@ bool SafeFile::write_all(const void* data, size_t n, long offset) {
     }
     p += w;
     n -= static_cast<size_t>(w);
-    if (offset >= 0) offset += w;
+    offset += w;
   }
   return true;
 }

@@ -16,8 +16,8 @@ class SafeFile {
 
   bool open(const char* path);
   // Each write is checked; after a failure later calls fail too.
-  bool write(const void* data, size_t n) { return write_all(data, n, -1); }
-  bool write_at(long offset, const void* data, size_t n) { return write_all(data, n, offset); }
+  bool write(const void* data, size_t n) { return write_all(data, n, false, 0); }
+  bool write_at(long offset, const void* data, size_t n) { return write_all(data, n, true, offset); }
   // Closes and renames; false, with the old file kept, when anything failed.
   bool commit();
   // Closes and removes the temporary file.
@@ -25,7 +25,7 @@ class SafeFile {
   bool is_open() const { return fd >= 0; }
 
  private:
-  bool write_all(const void* data, size_t n, long offset);
+  bool write_all(const void* data, size_t n, bool at, long offset);
   int fd = -1;
   bool failed = false;
   bool in_place = false;

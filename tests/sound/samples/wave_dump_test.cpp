@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sound/phm_samples.h"
+#include "tests/sound/samples/wave_fixture.h"
 #include "tests/support/capture.h"
 
 namespace {
@@ -21,15 +22,6 @@ int open_fds() {
   while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
   closedir(d);
   return n;
-}
-
-std::vector<std::string> dir_names(const std::string& path) {
-  std::vector<std::string> v;
-  DIR* d = opendir(path.c_str());
-  while (dirent* e = readdir(d))
-    if (e->d_name[0] != '.') v.emplace_back(e->d_name);
-  closedir(d);
-  return v;
 }
 
 uint32_t le32(const std::string& s, size_t at) {
@@ -87,7 +79,7 @@ TEST(WaveDump, ExportIsReadBackBySox) {
   std::string got = read_file(raw);
   ASSERT_EQ(got.size(), frames.size() * 2);
   EXPECT_EQ(std::memcmp(got.data(), frames.data(), got.size()), 0);
-  EXPECT_EQ(dir_names(dir.path).size(), 2u);  // no temporary file left
+  EXPECT_EQ(dir_entries(dir.path).size(), 2u);  // no temporary file left
 }
 
 TEST(WaveDump, EmptyExportIsAValidFile) {
@@ -108,8 +100,8 @@ TEST(WaveDump, ExportToAFullDeviceFailsAndClosesTheFile) {
   int16_t period[2048] = {};
   EXPECT_FALSE(dump.append(period, sizeof period));
   EXPECT_FALSE(dump.finish());
-  EXPECT_TRUE(dir_names("/dev").size() > 0);
-  for (const std::string& n : dir_names("/dev")) EXPECT_EQ(n.rfind("full.", 0), std::string::npos) << n;
+  EXPECT_TRUE(dir_entries("/dev").size() > 0);
+  for (const std::string& n : dir_entries("/dev")) EXPECT_EQ(n.rfind("full.", 0), std::string::npos) << n;
 }
 
 TEST(WaveDump, FailedWriteEndsTheExportAndKeepsTheOldFile) {
@@ -141,7 +133,7 @@ TEST(WaveDump, FailedWriteEndsTheExportAndKeepsTheOldFile) {
   EXPECT_FALSE(finished);
   EXPECT_EQ(open_fds(), fds);
   EXPECT_EQ(read_file(path), "the earlier export");
-  EXPECT_EQ(dir_names(dir.path), std::vector<std::string>{"out.wav"});
+  EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"out.wav"});
 }
 
 TEST(WaveDump, MissingFolderCannotBeCreated) {

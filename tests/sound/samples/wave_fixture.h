@@ -1,5 +1,8 @@
-// Builds WAVE files byte by byte so that each header field can be spoilt.
+// Builds WAVE files byte by byte so that each header field can be spoilt;
+// lists the files a test left in a folder.
 #pragma once
+
+#include <dirent.h>
 
 #include <cstdint>
 #include <string>
@@ -46,5 +49,15 @@ inline std::string wave_bytes(const WaveFields& w) {
 inline std::vector<int16_t> ramp(int n, int step = 97) {
   std::vector<int16_t> v(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = static_cast<int16_t>((i * step) % 60001 - 30000);
+  return v;
+}
+
+// Names in a folder, without "." and "..".
+inline std::vector<std::string> dir_entries(const std::string& path) {
+  std::vector<std::string> v;
+  DIR* d = opendir(path.c_str());
+  while (dirent* e = readdir(d))
+    if (e->d_name[0] != '.') v.emplace_back(e->d_name);
+  closedir(d);
   return v;
 }
