@@ -1,0 +1,111 @@
+#include "sound/safe_write.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The process's umask without changing it (umask() would race other threads).
+int current_umask() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  int mask = 022;
+  if (!f) return mask;
+  char line[128];
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+  std::fclose(f);
+  return mask;
+}
+
+}  // namespace
+
+bool SafeFile::open(const char* path) {
+  abandon();
+  failed = false;
+  target = path;
+  struct stat st;
+  if (stat(path, &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      in_place = true;
+      fd = ::open(path, O_WRONLY | O_CLOEXEC);
+      return fd >= 0;
+    }
+    mode = st.st_mode & 07777;
+    // Replace the file a symbolic link points at, not the link.
+    if (char* real = realpath(path, nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  } else {
+    mode = 0666 & ~current_umask();
+  }
+  in_place = false;
+  tmp = target + ".XXXXXX";
+  fd = mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    tmp.clear();
+    return false;
+  }
+  return true;
+}
+
+// Writes all n bytes at the file position, or with at set at offset.
+bool SafeFile::write_all(const void* data, size_t n, bool at, long offset) {
+  if (fd < 0 || failed) return false;
+  if (at && offset < 0) {
+    failed = true;
+    return false;
+  }
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    ssize_t w = at ? ::pwrite(fd, p, n, offset) : ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      failed = true;
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+    offset += w;
+  }
+  return true;
+}
+
+bool SafeFile::commit() {
+  if (fd < 0) return false;
+  bool ok = !failed;
+  if (!in_place) {
+    if (ok && fchmod(fd, static_cast<mode_t>(mode)) != 0) ok = false;
+    if (ok && fsync(fd) != 0) ok = false;
+  }
+  if (::close(fd) != 0) ok = false;
+  fd = -1;
+  if (!in_place) {
+    if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
+    if (!ok) unlink(tmp.c_str());
+    tmp.clear();
+  }
+  return ok;
+}
+
+void SafeFile::abandon() {
+  if (fd < 0) return;
+  ::close(fd);
+  fd = -1;
+  if (!in_place && !tmp.empty()) unlink(tmp.c_str());
+  tmp.clear();
+}
+
+bool write_file_safely(const char* path, const char* text, size_t n) {
+  SafeFile f;
+  if (!f.open(path)) return false;
+  if (!f.write(text, n)) return false;
+  return f.commit();
+}
