@@ -73,15 +73,20 @@ TEST(Segmenter, RunsOfFramesBecomeNotes) {
   }
 }
 
-TEST(Segmenter, StoredResultsOfQuietFramesHaveNoPitch) {
-  TempDir dir;
+// Window-mode frame results with these MIDI numbers, one score unit a frame.
+WaveAnalysis stored(const std::vector<int>& midi) {
   WaveAnalysis wa;
   wa.win = 2048;
   wa.es = true;
-  wa.frames = 7;
-  wa.results.assign(7, FrameResult{});
-  const int midi[] = {69, 69, 69, 69, 72, 72, 0};
-  for (int i = 0; i < 7; ++i) wa.results[i].midinr = uint8_t(midi[i]);
+  wa.frames = int(midi.size());
+  wa.results.assign(midi.size(), FrameResult{});
+  for (size_t i = 0; i < midi.size(); ++i) wa.results[i].midinr = uint8_t(midi[i]);
+  return wa;
+}
+
+TEST(Segmenter, StoredResultsOfQuietFramesHaveNoPitch) {
+  TempDir dir;
+  WaveAnalysis wa = stored({69, 69, 69, 69, 72, 72, 0});
   wa.results[2].quiet = true;  // hand-assigned or not, a quiet frame ends the note
   wa.results[2].assigned = true;
   const std::string out = dir.file("fft.sco");
@@ -95,12 +100,7 @@ TEST(Segmenter, StoredResultsOfQuietFramesHaveNoPitch) {
 TEST(Segmenter, WindowWriteFailuresAreReportedAndTheResultsStay) {
   TempDir dir;
   Alerts alerts;
-  WaveAnalysis wa;
-  wa.win = 2048;
-  wa.es = true;
-  wa.frames = 2;
-  wa.results.assign(2, FrameResult{});
-  wa.results[0].midinr = 69;
+  WaveAnalysis wa = stored({69, 0});
   wa.results[0].assigned = true;
   const std::string missing_dir = dir.file("no/such/dir/fft.sco");
   struct Case {
