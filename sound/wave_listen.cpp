@@ -30,6 +30,11 @@ bool stop_set() {
   ListenConfig& c = listen_config();
   return (c.stop ? *c.stop : own_stop).load();
 }
+// The rest of a JACK period from frame i on: the port buffers still hold an
+// earlier period.
+void silence(float* first, float* second, int i) {
+  for (; i < period_size; ++i) first[i] = second[i] = 0;
+}
 void to_scope(int v) {
   if (auto fn = listen_config().scope) fn(v);
 }
@@ -48,6 +53,7 @@ WaveBuf& listen_buf() {
 
 bool play_wfile(float* first, float* second) {
   if (listen_config().output_port.load() != output_port_jack) {
+    silence(first, second, 0);
     alert("play_wfile: output_port?");
     is_listening.store(false);
     return false;
@@ -62,6 +68,7 @@ bool play_wfile(float* first, float* second) {
   for (int i = 0; i < period_size; ++i, off += step) {
     int k = pos + static_cast<int>(off);
     if (k < 0 || k >= len) {
+      silence(first, second, i);
       lb.position.store(k, std::memory_order_relaxed);
       jack_frac = 0;
       post_uev('scop', 0, 0);

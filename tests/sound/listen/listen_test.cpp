@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -42,7 +43,7 @@ std::vector<int16_t> tone(int n) {
 
 void load_listen_buf(const std::vector<int16_t>& samples) {
   SampleData* d = new_sample_data(int(samples.size()));
-  std::memcpy(d->samples, samples.data(), samples.size() * 2);
+  if (!samples.empty()) std::memcpy(d->samples, samples.data(), samples.size() * 2);
   listen_buf().set(d, true);
 }
 
@@ -88,6 +89,36 @@ TEST(PlayWfile, PlaysTheSampleOnBothOutputsUntilItsEnd) {
   EXPECT_EQ(count_events('scop'), 4);
   ASSERT_EQ(scope_values.size(), 125u);  // every 8th of the 1000 frames played
   EXPECT_EQ(scope_values[1], s[8] * 20000 / 30000 / 700);
+}
+
+TEST(PlayWfile, PeriodThatReachesTheEndIsSilentAfterIt) {
+  // The port buffers hold an earlier period: nothing of it may stay behind.
+  struct Case {
+    int port, samples, sounding;
+  } cases[] = {{output_port_jack, 1000, 1000 - 768}, {output_port_jack, 0, 0}, {output_port_alsa, 1000, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.samples);
+    ListenSetup setup(c.port);
+    AlertCapture alerts;
+    period_size = 256;
+    std::vector<int16_t> s = tone(c.samples);
+    load_listen_buf(s);
+    is_listening = true;
+    std::vector<float> first(256), second(256);
+    int periods = 0;
+    for (;;) {
+      std::fill(first.begin(), first.end(), 9.0f);
+      std::fill(second.begin(), second.end(), 9.0f);
+      if (!play_wfile(first.data(), second.data())) break;
+      ++periods;
+    }
+    const size_t at = size_t(periods) * 256;
+    for (int i = 0; i < 256; ++i) {
+      float want = i < c.sounding ? s[at + size_t(i)] / 30000.0f : 0.0f;
+      ASSERT_FLOAT_EQ(first[size_t(i)], want) << i;
+      ASSERT_FLOAT_EQ(second[size_t(i)], want) << i;
+    }
+  }
 }
 
 TEST(PlayWfile, OtherRatesStepThroughTheSampleAtItsOwnSpeed) {
