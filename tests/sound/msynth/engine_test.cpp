@@ -83,6 +83,34 @@ TEST(MSynth, GlideMovesTheFrequencyIn16SampleSteps) {
   }
 }
 
+TEST(MSynth, AKeyWhileOneIsHeldRestartsTheEnvelopesOnlyWithoutGlide) {
+  // Quick attack and decay to a low sustain; the same key again, so that the
+  // pitch stays and only the envelopes can change the level.
+  struct Case {
+    int glide;
+    float low, high;  // level after the second key / level before it
+  } cases[] = {{0, 1.25f, 4.0f}, {1, 0.9f, 1.1f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.glide);
+    MSynth m(4);
+    m.own.edit([&](MSynthSettings& s) {
+      for (int eg : {16, 22}) {
+        s.set_slider(eg, 1);      // attack
+        s.set_slider(eg + 1, 1);  // decay
+        s.set_slider(eg + 2, 3);  // sustain 0.27
+      }
+      s.set_slider(21, c.glide);
+    });
+    m.note_on(57, 220);
+    for (int i = 0; i < 20; ++i) period_of(m);
+    float sustained = rms(period_of(m));
+    m.note_on(57, 220);
+    float after = rms(period_of(m));
+    EXPECT_GT(after / sustained, c.low);
+    EXPECT_LT(after / sustained, c.high);
+  }
+}
+
 TEST(MSynth, CutoffAndOutputStayInRangeForExtremePatches) {
   const char* patches[] = {msynth_default_patch,
                            "F5,fffff,fff,fff,fffffff,fff,fffff,f,ffffff,fffff,f",
