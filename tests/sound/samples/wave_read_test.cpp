@@ -41,6 +41,32 @@ TEST(ReadWave, ReadsMonoSamples) {
   EXPECT_EQ(buf.position.load(), 0);
 }
 
+TEST(ReadWave, DataSizeDecidesTheLength) {
+  // Bytes behind the data (a trailing chunk, the pad byte of an odd size)
+  // are not samples.
+  struct Case {
+    const char* what;
+    int64_t size;
+    std::string tail;
+    size_t length;
+  } cases[] = {{"empty", 0, "", 0},
+               {"odd size", 2 * 30 + 1, std::string(1, '\x7f'), 30},
+               {"trailing chunk", 2 * 30, std::string("LIST\4\0\0\0abcd", 12), 30},
+               {"part of the data", 2 * 10, "", 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WaveFields w;
+    w.samples = ramp(30);
+    w.data_size = c.size;
+    WaveBuf buf;
+    bool ok;
+    auto alerts = read_bytes(wave_bytes(w) + c.tail, &buf, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_EQ(contents(buf), std::vector<int16_t>(w.samples.begin(), w.samples.begin() + long(c.length)));
+  }
+}
+
 TEST(ReadWave, TruncatedHeaderGivesTheStepsNumber) {
   WaveFields w;
   w.samples = ramp(50);
