@@ -1,5 +1,7 @@
 #include "sound/msynth_patch_file.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -36,6 +38,17 @@ void set_text(char* dst, size_t size, const char* src) {
   dst[n] = 0;
 }
 
+// Opens a file for reading; a folder counts as missing.
+FILE* open_file(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "r");
+  struct stat st;
+  if (f && (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode))) {
+    std::fclose(f);
+    f = nullptr;
+  }
+  return f;
+}
+
 }  // namespace
 
 bool PatchList::add(const char* name, const char* patch) {
@@ -53,17 +66,18 @@ bool PatchList::add(const char* name, const char* patch) {
 bool PatchList::load(const char* work_dir, const char* shared_dir) {
   std::string path = std::string(work_dir) + "/" + patch_file_name;
   bool shared = false;
-  FILE* f = std::fopen(path.c_str(), "r");
+  FILE* f = open_file(path);
   if (!f) {
     path = std::string(shared_dir) + "/" + patch_file_name;
-    f = std::fopen(path.c_str(), "r");
+    f = open_file(path);
     shared = true;
   }
   if (!f) {
     alert("file %s not found in %s or in %s", patch_file_name, work_dir, shared_dir);
     return false;
   }
-  last = -1;
+  // Read into a new list: a read error keeps the old one.
+  PatchList got;
   std::string line;
   int line_nr = 0;
   for (;;) {
@@ -81,16 +95,22 @@ bool PatchList::load(const char* work_dir, const char* shared_dir) {
       alert("%s: line %d: no patch after '%s'", patch_file_name, line_nr, name);
       continue;
     }
-    if (last >= max_entries_read - 1) {
+    if (got.last >= max_entries_read - 1) {
       alert("patches > %d", max_patches);
       break;
     }
-    PatchEntry& e = entries[++last];
+    PatchEntry& e = got.entries[++got.last];
     set_text(e.name, sizeof e.name, name);
     set_text(e.patch, sizeof e.patch, patch);
     e.shared = shared;
   }
+  bool failed = std::ferror(f) != 0;
   std::fclose(f);
+  if (failed) {
+    alert("file %s not readable", path.c_str());
+    return false;
+  }
+  *this = got;
   return true;
 }
 

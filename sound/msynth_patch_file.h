@@ -14,7 +14,8 @@ struct PatchEntry {
 };
 
 struct PatchList {
-  // Replaces the list with the first file found; false when neither exists.
+  // Replaces the list with the first file found (a folder does not count);
+  // false, with the list kept, when neither exists or reading fails.
   bool load(const char* work_dir = ".", const char* shared_dir = shared_data_dir);
   // Writes the list safely to work_dir; an empty list is not written.
   bool save(const char* work_dir = ".") const;

@@ -1,5 +1,8 @@
 #include "sound/msynth_patch_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,6 +54,26 @@ TEST(PatchFile, SharedDirectoryIsTheFallback) {
   EXPECT_TRUE(alerts.has("file monosynth-patches not found in " + none.file("a") + " or in " +
                          none.file("b")));
   EXPECT_EQ(list.last, 0);  // the list is kept
+}
+
+TEST(PatchFile, FoldersAreMissingAndReadErrorsKeepTheList) {
+  TempDir work, shared;
+  ASSERT_EQ(mkdir(work.file(patch_file_name).c_str(), 0755), 0);
+  write_file(shared.file(patch_file_name), "organ F5,1\n");
+  PatchList list;
+  ASSERT_TRUE(list.load(work.path.c_str(), shared.path.c_str()));
+  ASSERT_EQ(list.last, 0);
+  EXPECT_TRUE(list.entries[0].shared);
+
+  // Reading this file fails after it was opened.
+  TempDir broken;
+  std::string path = broken.file(patch_file_name);
+  ASSERT_EQ(symlink("/proc/self/mem", path.c_str()), 0);
+  AlertCapture alerts;
+  EXPECT_FALSE(list.load(broken.path.c_str(), shared.path.c_str()));
+  EXPECT_TRUE(alerts.has("file " + path + " not readable"));
+  ASSERT_EQ(list.last, 0);
+  EXPECT_STREQ(list.entries[0].name, "organ");
 }
 
 TEST(PatchFile, OddLinesAndLongWordsAreHandled) {
