@@ -6,6 +6,7 @@
 #include "toolkit/intops.h"
 #include "toolkit/loop.h"
 #include "toolkit/registry.h"
+#include "toolkit/relaxed.h"
 #include "toolkit/row_rules.h"
 #include "toolkit/xwindows.h"
 
@@ -64,7 +65,10 @@ RButton* RButWin::add_rbut(Label lab, XftColor* col) {
   if (last + 1 == capacity) buts = re_alloc<RButton*>(buts, capacity, nullptr);
   auto* rb = new RButton(last + 1, lab, col, cmd);
   buts[++last] = rb;
-  if (!act) act = drawn_act = rb;
+  if (!relaxed_load(act)) {
+    relaxed_store(act, rb);
+    drawn_act = rb;
+  }
   if (loop_running()) post_redraw(this, draw_all_of);
   return rb;
 }
@@ -73,11 +77,11 @@ void RButWin::press(int y) {
   int row = row_at(y, y_off, rbut_row_height, last);
   if (row < 0) return;
   RButton* rb = buts[row];
-  if (rb != act) {
-    act = rb;
+  if (rb != relaxed_load(act)) {
+    relaxed_store(act, rb);
     draw_act();
   } else if (reclick_deselects) {
-    act = nullptr;
+    relaxed_store(act, static_cast<RButton*>(nullptr));
     draw_act();
   }
   if (cmd) cmd(id.id1, id.id2, rb->nr, 1);
@@ -85,7 +89,7 @@ void RButWin::press(int y) {
 
 void RButWin::draw_rbut(RButton* rb) {
   int top = rb->nr * rbut_row_height - y_off;
-  fill_color_rect(win, rb == act ? col_active : col_rbutwin_bg, Rect(1, top, width - 2, rbut_row_height));
+  fill_color_rect(win, rb == relaxed_load(act) ? col_active : col_rbutwin_bg, Rect(1, top, width - 2, rbut_row_height));
   if (rb->label.text)
     xft_draw_string(xft, rb->text_col, Point(4, top + 11), rb->label.text);
   else if (rb->label.draw)
@@ -97,9 +101,10 @@ void RButWin::draw_act() {
     post_redraw(this, draw_act_of);
     return;
   }
-  if (drawn_act && drawn_act != act) draw_rbut(drawn_act);
-  drawn_act = act;
-  if (act) draw_rbut(act);
+  RButton* now = relaxed_load(act);
+  if (drawn_act && drawn_act != now) draw_rbut(drawn_act);
+  drawn_act = now;
+  if (now) draw_rbut(now);
 }
 
 void RButWin::draw() {
@@ -108,17 +113,17 @@ void RButWin::draw() {
     return;
   }
   for (int i = 0; i <= last; ++i) draw_rbut(buts[i]);
-  drawn_act = act;
+  drawn_act = relaxed_load(act);
 }
 
 void RButWin::set_act_rbut(RButton* rb, int fire) {
-  act = rb;
+  relaxed_store(act, rb);
   if (fire && cmd && rb) cmd(id.id1, id.id2, rb->nr, fire);
   draw_act();
 }
 
 void RButWin::reset_act() {
-  act = nullptr;
+  relaxed_store(act, static_cast<RButton*>(nullptr));
   draw_act();
 }
 
@@ -127,15 +132,16 @@ void RButWin::set_rbutnr(int nr, int fire, bool redraw) {
     alert("set_rbutnr: bad index %d", nr);
     return;
   }
-  act = buts[nr];
+  relaxed_store(act, buts[nr]);
   if (redraw) draw_act();
   if (fire && cmd) cmd(id.id1, id.id2, nr, fire);
 }
 
 int RButWin::act_rbutnr() {
-  if (!act) return -1;
+  RButton* now = relaxed_load(act);
+  if (!now) return -1;
   for (int i = 0; i <= last; ++i)
-    if (buts[i] == act) return i;
+    if (buts[i] == now) return i;
   alert("act_rbutnr: act button unknown");
   return 0;
 }
@@ -162,7 +168,7 @@ void RButWin::del_rbut(RButton* rb) {
     alert("del_rbut: rbutton unknown");
     return;
   }
-  if (rb == act) act = nullptr;
+  if (rb == relaxed_load(act)) relaxed_store(act, static_cast<RButton*>(nullptr));
   if (rb == drawn_act) drawn_act = nullptr;
   fill_color_rect(win, col_rbutwin_bg, Rect(1, last * rbut_row_height - y_off, width - 2, rbut_row_height));
   for (int i = at; i < last; ++i) {
@@ -187,7 +193,8 @@ void RButWin::empty() {
     buts[i] = nullptr;
   }
   last = -1;
-  act = drawn_act = nullptr;
+  relaxed_store(act, static_cast<RButton*>(nullptr));
+  drawn_act = nullptr;
   y_off = 0;
   clear();
 }

@@ -20,7 +20,7 @@ struct RButWin : WinBase {
   int y_off = 0;
   bool reclick_deselects;
   RButCmd cmd;
-  RButton* act = nullptr;
+  RButton* act = nullptr;  // through toolkit/relaxed.h: the audio thread sets it
   RButton* drawn_act = nullptr;
   int last = -1;  // last rbutton index
   int capacity = 20;
