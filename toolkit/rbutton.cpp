@@ -43,7 +43,7 @@ void handle_ctrl(const Hit& hit, XEvent* ev) {
 RButWin::RButWin(WinBase* pw, Rect r, int rm, const char* title, bool reclick, RButCmd c, unsigned long,
                  Id i)
     : WinBase(pw->win, title, r.x, r.y, r.width, r.height, rm, i),
-      reclick_deselects(reclick), cmd(c), buts(new RButton*[20]()) {
+      reclick_deselects(reclick), cmd(c) {
   registry(reg_rbutwin).kind.handle = handle_rbutwin;
   register_widget(reg_rbutwin, this);
   make_child_window(*this, 1, col_rbutwin_bg, ExposureMask | ButtonPressMask);
@@ -55,16 +55,14 @@ RButWin::RButWin(WinBase* pw, Rect r, int rm, const char* title, bool reclick, R
 
 RButWin::~RButWin() {
   drop_child(titled_in, this);
-  for (int i = 0; i <= last; ++i) delete buts[i];
-  delete[] buts;
+  for (int i = 0; i <= buts.lst_ind; ++i) delete row(i);
   unlist_widget(reg_rbutwin, this);
   destroy_child_window(*this);
 }
 
 RButton* RButWin::add_rbut(Label lab, XftColor* col) {
-  if (last + 1 == capacity) buts = re_alloc<RButton*>(buts, capacity, nullptr);
-  auto* rb = new RButton(last + 1, lab, col, cmd);
-  buts[++last] = rb;
+  auto* rb = new RButton(buts.lst_ind + 1, lab, col, cmd);
+  buts.add(rb);
   if (!relaxed_load(act)) {
     relaxed_store(act, rb);
     drawn_act = rb;
@@ -74,9 +72,9 @@ RButton* RButWin::add_rbut(Label lab, XftColor* col) {
 }
 
 void RButWin::press(int y) {
-  int row = row_at(y, y_off, rbut_row_height, last);
-  if (row < 0) return;
-  RButton* rb = buts[row];
+  int nr = row_at(y, y_off, rbut_row_height, buts.lst_ind);
+  if (nr < 0) return;
+  RButton* rb = row(nr);
   if (rb != relaxed_load(act)) {
     relaxed_store(act, rb);
     draw_act();
@@ -112,7 +110,7 @@ void RButWin::draw() {
     post_redraw(this, draw_all_of);
     return;
   }
-  for (int i = 0; i <= last; ++i) draw_rbut(buts[i]);
+  for (int i = 0; i <= buts.lst_ind; ++i) draw_rbut(row(i));
   drawn_act = relaxed_load(act);
 }
 
@@ -128,11 +126,11 @@ void RButWin::reset_act() {
 }
 
 void RButWin::set_rbutnr(int nr, int fire, bool redraw) {
-  if (nr < 0 || nr > last) {
+  if (nr < 0 || nr > buts.lst_ind) {
     alert("set_rbutnr: bad index %d", nr);
     return;
   }
-  relaxed_store(act, buts[nr]);
+  relaxed_store(act, row(nr));
   if (redraw) draw_act();
   if (fire && cmd) cmd(id.id1, id.id2, nr, fire);
 }
@@ -140,18 +138,18 @@ void RButWin::set_rbutnr(int nr, int fire, bool redraw) {
 int RButWin::act_rbutnr() {
   RButton* now = relaxed_load(act);
   if (!now) return -1;
-  for (int i = 0; i <= last; ++i)
-    if (buts[i] == now) return i;
+  for (int i = 0; i <= buts.lst_ind; ++i)
+    if (row(i) == now) return i;
   alert("act_rbutnr: act button unknown");
   return 0;
 }
 
 RButton* RButWin::nr2rb(int nr) {
-  if (nr < 0 || nr > last) {
+  if (nr < 0 || nr > buts.lst_ind) {
     alert("nr2rb: bad index %d", nr);
     return nullptr;
   }
-  return buts[nr];
+  return row(nr);
 }
 
 void RButWin::re_label(RButton* rb, const char* text) {
@@ -162,21 +160,22 @@ void RButWin::re_label(RButton* rb, const char* text) {
 
 void RButWin::del_rbut(RButton* rb) {
   int at = -1;
-  for (int i = 0; i <= last; ++i)
-    if (buts[i] == rb) at = i;
+  for (int i = 0; i <= buts.lst_ind; ++i)
+    if (row(i) == rb) at = i;
   if (at < 0) {
     alert("del_rbut: rbutton unknown");
     return;
   }
   if (rb == relaxed_load(act)) relaxed_store(act, static_cast<RButton*>(nullptr));
   if (rb == drawn_act) drawn_act = nullptr;
+  int last = buts.lst_ind;
   fill_color_rect(win, col_rbutwin_bg, Rect(1, last * rbut_row_height - y_off, width - 2, rbut_row_height));
   for (int i = at; i < last; ++i) {
-    buts[i] = buts[i + 1];
-    --buts[i]->nr;
-    draw_rbut(buts[i]);
+    buts.buf[i] = buts.buf[i + 1];
+    --row(i)->nr;
+    draw_rbut(row(i));
   }
-  buts[last--] = nullptr;
+  buts.buf[buts.lst_ind--] = nullptr;
   delete rb;
 }
 
@@ -188,11 +187,11 @@ void RButWin::set_y_off(int off) {
 }
 
 void RButWin::empty() {
-  for (int i = 0; i <= last; ++i) {
-    delete buts[i];
-    buts[i] = nullptr;
+  for (int i = 0; i <= buts.lst_ind; ++i) {
+    delete row(i);
+    buts.buf[i] = nullptr;
   }
-  last = -1;
+  buts.lst_ind = -1;
   relaxed_store(act, static_cast<RButton*>(nullptr));
   drawn_act = nullptr;
   y_off = 0;

@@ -110,7 +110,7 @@ TEST(RButWinX, DeleteRenumbersFollowingRows) {
   f.rw.set_rbutnr(3, 0, true);
   f.rw.del_rbut(f.rw.nr2rb(1));
   pump();
-  ASSERT_EQ(f.rw.last, 2);
+  ASSERT_EQ(f.rw.buts.lst_ind, 2);
   EXPECT_EQ(f.rw.nr2rb(1)->nr, 1);
   EXPECT_STREQ(f.rw.nr2rb(1)->label.text, "two");
   EXPECT_STREQ(f.rw.nr2rb(2)->label.text, "three");
