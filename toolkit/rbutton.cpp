@@ -166,8 +166,11 @@ void RButWin::del_rbut(RButton* rb) {
     alert("del_rbut: rbutton unknown");
     return;
   }
-  if (rb == relaxed_load(act)) relaxed_store(act, static_cast<RButton*>(nullptr));
-  if (rb == drawn_act) drawn_act = nullptr;
+  if (rb == relaxed_load(act)) {
+    relaxed_store(act, static_cast<RButton*>(nullptr));
+    drawn_act = nullptr;
+  }
+  if (rb == drawn_act) drawn_act = nullptr;  // a redraw still pending elsewhere
   int last = buts.lst_ind;
   fill_color_rect(win, col_rbutwin_bg, Rect(1, last * rbut_row_height - y_off, width - 2, rbut_row_height));
   for (int i = at; i < last; ++i) {
