@@ -143,6 +143,25 @@ TEST(EditText, InsertAndSetLineGrowFarPastCapacity) {
   EXPECT_EQ(alerts.lines().size(), 2u);
 }
 
+// reset keeps the line records; lines moving down into their slots must not
+// lose them (LeakSanitizer catches a lost one).
+TEST(EditText, RecordsKeptByResetSurviveLinesMovingDown) {
+  EditText e;
+  fill(e, {"a", "b", "c", "d"});
+  e.reset();
+  fill(e, {"x"});
+  e.insert_line("y", 0);
+  EXPECT_EQ(lines_of(e), (Lines{"y", "x"}));
+  ASSERT_TRUE(e.click(e.char_width, edit_line_height));
+  e.key(XK_Return, false);
+  e.key(XK_Up, false);
+  e.key(XK_Up, false);
+  e.key(XK_Return, false);
+  EXPECT_EQ(lines_of(e), (Lines{"", "y", "x", ""}));
+  e.key(XK_BackSpace, false);
+  EXPECT_EQ(lines_of(e), (Lines{"y", "x", ""}));
+}
+
 TEST(EditText, InsertLineMovesFocusedCursorDown) {
   EditText e;
   fill(e, {"a", "b", "c"});
