@@ -14,20 +14,9 @@
 #include "toolkit/topwin.h"
 #include "toolkit/xwindows.h"
 
-void handle_uev(int, int, int) {}
-void exit_hook() {}
-
 namespace {
-struct XEnv : ::testing::Environment {
-  void SetUp() override {
-    ASSERT_TRUE(test_xserver().ok());
-    init_xwindows();
-    start_xwindows();
-  }
-};
-const auto* env = ::testing::AddGlobalTestEnvironment(new XEnv);
 
-TEST(WidgetThreads, ValuesSetOffTheGuiThreadEndDrawnByTheLoop) {
+TEST(WidgetThreads, ValuesSetOffTheGuiThreadEndUpDrawnByTheLoop) {
   TopWin* top = create_top_win("threads", Rect(420, 150, 400, 300), false, nullptr, col_cream);
   map_top_win();
   RButWin radios(top, Rect(10, 10, 80, 4 * 14), 0, nullptr, false, nullptr, 0, Id(1));
