@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "sound/instruments.h"
 #include "sound/rate.h"
 #include "sound/uev_post.h"
 #include "tests/support/alert_capture.h"
@@ -155,6 +156,8 @@ class JackPlayer : public testing::Test {
 };
 
 TEST_F(JackPlayer, PlaysThroughADummyServerAndAdoptsItsRate) {
+  reset_engine();
+  instruments().black.set_detune(4);  // 10 Hz, set before the server's rate is known
   ASSERT_NO_FATAL_FAILURE(open(true));
   EXPECT_NE(printed.find("Sample rate 44100 set to 48000\n"), std::string::npos) << printed;
   EXPECT_NE(printed.find("Buffer size 1024 set to 256\n"), std::string::npos) << printed;
@@ -163,6 +166,7 @@ TEST_F(JackPlayer, PlaysThroughADummyServerAndAdoptsItsRate) {
   EXPECT_EQ(period_size, 256);
   EXPECT_FLOAT_EQ(rate_consts.incr_per_hz, 256.0f / 48000);
   EXPECT_EQ(rate_consts.half, 24000);
+  EXPECT_FLOAT_EQ(instruments().black.detune, 10.0f * 256 / 48000);
   EXPECT_TRUE(out->connected);
   EXPECT_TRUE(jack_port_connected_to(out->left, "system:playback_1"));
   EXPECT_TRUE(jack_port_connected_to(out->right, "system:playback_2"));
