@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -230,6 +231,51 @@ TEST_F(JackPlayer, StaysUnconnectedWithoutAutoConnectAndStopsOnRequest) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(fill_calls.load(), calls);
   EXPECT_EQ(done_posts.load(), 0);
+}
+
+// A server with a single playback port: the client stays up, unconnected,
+// and says which targets it found.
+TEST(JackOut, SinglePlaybackPortLeavesThePortsUnconnected) {
+  reset_engine();
+  JackServer server(48000, 256, 1);
+  ASSERT_TRUE(server.ready) << "jackd did not start";
+  AlertCapture alerts;
+  std::atomic<bool> running{false};
+  testing::internal::CaptureStdout();
+  JackOut out("Lirn", tone_fill, 'done', &running);
+  std::string printed = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(out.is_open()) << joined(alerts);
+  EXPECT_TRUE(out.connected);
+  EXPECT_NE(printed.find("=system:playback_1\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("=Lirn:out-right\n"), std::string::npos) << printed;  // the whole list
+  EXPECT_TRUE(alerts.has("No alsa ports")) << joined(alerts);
+  std::vector<std::string> lines = alerts.copy();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.rfind("Expected: system:playback_1, ", 0) == 0;
+  })) << joined(alerts);
+  EXPECT_FALSE(alerts.has("Cannot connect output ports"));
+  EXPECT_EQ(jack_port_connected(out.left), 0);
+  EXPECT_EQ(jack_port_connected(out.right), 0);
+}
+
+// The server going away is reported and the client no longer counts as open.
+TEST(JackOut, ServerShutdownIsReported) {
+  reset_engine();
+  auto server = std::make_unique<JackServer>(48000, 256);
+  ASSERT_TRUE(server->ready) << "jackd did not start";
+  AlertCapture alerts;
+  std::atomic<bool> running{true};
+  fill_limit = 1 << 30;
+  testing::internal::CaptureStdout();
+  JackOut out("Lirn", tone_fill, 'done', &running, false);
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(out.is_open()) << joined(alerts);
+  server.reset();
+  for (int i = 0; i < 3000 && out.is_open(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(out.is_open());
+  EXPECT_TRUE(alerts.has("jack shutdown")) << joined(alerts);
+  out.wait_idle();
 }
 
 }  // namespace
