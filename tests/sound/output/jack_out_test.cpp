@@ -233,6 +233,21 @@ TEST_F(JackPlayer, StaysUnconnectedWithoutAutoConnectAndStopsOnRequest) {
   EXPECT_EQ(done_posts.load(), 0);
 }
 
+// A later change of the server's buffer size becomes the period.
+TEST_F(JackPlayer, FollowsABufferSizeChange) {
+  ASSERT_NO_FATAL_FAILURE(open(false));
+  fill_limit = 1 << 30;
+  running = true;
+  ASSERT_TRUE(wait_for(fill_calls, 3, 3000));
+  ASSERT_EQ(jack_set_buffer_size(out->client, 512), 0);
+  EXPECT_EQ(jack_get_buffer_size(out->client), 512u);
+  EXPECT_EQ(period_size, 512);
+  int calls = fill_calls.load();
+  EXPECT_TRUE(wait_for(fill_calls, calls + 3, 3000));
+  running = false;
+  out->wait_idle();
+}
+
 // A server with a single playback port: the client stays up, unconnected,
 // and says which targets it found.
 TEST(JackOut, SinglePlaybackPortLeavesThePortsUnconnected) {
