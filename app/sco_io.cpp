@@ -42,7 +42,7 @@ bool App::save_sco(const char* path) {
     return false;
   }
   bool dupl = false;
-  bool ok = write_sco(out.f, meter, &dupl);
+  bool ok = write_sco(out.stream(), meter, &dupl);
   ok = out.commit() && ok;
   if (!ok) {
     report("file '%s' not writable", path);
