@@ -1,0 +1,120 @@
+#include "sound/msynth_patch_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "score/safe_file.h"
+#include "toolkit/alert.h"
+
+namespace {
+
+constexpr int max_entries_read = 99;
+constexpr int word_cap = 100;
+
+// Copies the next blank-separated word of *p into out (cut to cap
+// characters) and returns its length before cutting, 0 at the end.
+int next_word(const char** p, char* out, int cap) {
+  const char* s = *p;
+  while (*s == ' ' || *s == '\t' || *s == '\r' || *s == '\n') ++s;
+  int n = 0;
+  while (*s && *s != ' ' && *s != '\t' && *s != '\r' && *s != '\n') {
+    if (n < cap) out[n] = *s;
+    ++n;
+    ++s;
+  }
+  out[n < cap ? n : cap] = 0;
+  *p = s;
+  return n;
+}
+
+// Copies src, cut to fit.
+void set_text(char* dst, size_t size, const char* src) {
+  size_t n = std::strlen(src);
+  if (n >= size) n = size - 1;
+  std::memcpy(dst, src, n);
+  dst[n] = 0;
+}
+
+}  // namespace
+
+bool PatchList::add(const char* name, const char* patch) {
+  if (last >= max_entries_read - 1) {
+    alert("patches > %d", max_patches);
+    return false;
+  }
+  PatchEntry& e = entries[++last];
+  set_text(e.name, sizeof e.name, name);
+  set_text(e.patch, sizeof e.patch, patch);
+  e.shared = false;
+  return true;
+}
+
+bool PatchList::load(const char* work_dir, const char* shared_dir) {
+  std::string path = std::string(work_dir) + "/" + patch_file_name;
+  bool shared = false;
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) {
+    path = std::string(shared_dir) + "/" + patch_file_name;
+    f = std::fopen(path.c_str(), "r");
+    shared = true;
+  }
+  if (!f) {
+    alert("file %s not found in %s or in %s", patch_file_name, work_dir, shared_dir);
+    return false;
+  }
+  last = -1;
+  std::string line;
+  int line_nr = 0;
+  for (;;) {
+    line.clear();
+    int c;
+    // Two words of at most 100 characters fit; the rest of a long line is dropped.
+    while ((c = std::getc(f)) != EOF && c != '\n')
+      if (line.size() < 1024) line += static_cast<char>(c);
+    if (c == EOF && line.empty()) break;
+    ++line_nr;
+    const char* p = line.c_str();
+    char name[word_cap + 1], patch[word_cap + 1];
+    if (next_word(&p, name, word_cap) == 0) continue;
+    if (next_word(&p, patch, word_cap) == 0) {
+      alert("%s: line %d: no patch after '%s'", patch_file_name, line_nr, name);
+      continue;
+    }
+    if (last >= max_entries_read - 1) {
+      alert("patches > %d", max_patches);
+      break;
+    }
+    PatchEntry& e = entries[++last];
+    set_text(e.name, sizeof e.name, name);
+    set_text(e.patch, sizeof e.patch, patch);
+    e.shared = shared;
+  }
+  std::fclose(f);
+  return true;
+}
+
+bool PatchList::save(const char* work_dir) const {
+  if (last < 0) {
+    alert("0 patches");
+    return false;
+  }
+  std::string text;
+  char line[200];
+  for (int i = 0; i <= last; ++i) {
+    std::snprintf(line, sizeof line, "%-20s %s\n", entries[i].name, entries[i].patch);
+    text += line;
+  }
+  std::string path = std::string(work_dir) + "/" + patch_file_name;
+  if (!write_file_safely(path.c_str(), text.data(), text.size())) {
+    alert("file %s not opened", path.c_str());
+    return false;
+  }
+  alert("file: %s", path.c_str());
+  return true;
+}
+
+PatchList& patch_list() {
+  static PatchList* l = new PatchList;
+  return *l;
+}
