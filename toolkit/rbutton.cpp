@@ -79,7 +79,7 @@ void RButWin::press(int y) {
     relaxed_store(act, rb);
     draw_act();
   } else if (reclick_deselects) {
-    relaxed_store(act, static_cast<RButton*>(nullptr));
+    relaxed_store(act, nullptr);
     draw_act();
   }
   if (cmd) cmd(id.id1, id.id2, rb->nr, 1);
@@ -87,7 +87,8 @@ void RButWin::press(int y) {
 
 void RButWin::draw_rbut(RButton* rb) {
   int top = rb->nr * rbut_row_height - y_off;
-  fill_color_rect(win, rb == relaxed_load(act) ? col_active : col_rbutwin_bg, Rect(1, top, width - 2, rbut_row_height));
+  unsigned long bg = rb == relaxed_load(act) ? col_active : col_rbutwin_bg;
+  fill_color_rect(win, bg, Rect(1, top, width - 2, rbut_row_height));
   if (rb->label.text)
     xft_draw_string(xft, rb->text_col, Point(4, top + 11), rb->label.text);
   else if (rb->label.draw)
@@ -121,7 +122,7 @@ void RButWin::set_act_rbut(RButton* rb, int fire) {
 }
 
 void RButWin::reset_act() {
-  relaxed_store(act, static_cast<RButton*>(nullptr));
+  relaxed_store(act, nullptr);
   draw_act();
 }
 
@@ -167,7 +168,7 @@ void RButWin::del_rbut(RButton* rb) {
     return;
   }
   if (rb == relaxed_load(act)) {
-    relaxed_store(act, static_cast<RButton*>(nullptr));
+    relaxed_store(act, nullptr);
     drawn_act = nullptr;
   }
   if (rb == drawn_act) drawn_act = nullptr;  // a redraw still pending elsewhere
@@ -195,7 +196,7 @@ void RButWin::empty() {
     buts.buf[i] = nullptr;
   }
   buts.lst_ind = -1;
-  relaxed_store(act, static_cast<RButton*>(nullptr));
+  relaxed_store(act, nullptr);
   drawn_act = nullptr;
   y_off = 0;
   clear();

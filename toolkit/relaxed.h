@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <type_traits>
 
 template <class T>
 inline T relaxed_load(const T& v) {
@@ -11,6 +12,6 @@ inline T relaxed_load(const T& v) {
 }
 
 template <class T>
-inline void relaxed_store(T& v, T x) {
+inline void relaxed_store(T& v, std::type_identity_t<T> x) {
   std::atomic_ref<T>(v).store(x, std::memory_order_relaxed);
 }
