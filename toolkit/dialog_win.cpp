@@ -34,8 +34,7 @@ void handle_dialog(const Hit& hit, XEvent* ev) {
       // Items drawn before the popup was mapped are lost: draw them again.
       d->draw_popup();
       d->draw();
-    }
-    else if (ev->type == ButtonPress) d->popup_press(ev->xbutton.y);
+    } else if (ev->type == ButtonPress) d->popup_press(ev->xbutton.y);
     return;
   }
   if (ev->type == Expose) d->draw();
