@@ -11,6 +11,7 @@
 #include "toolkit/loop.h"
 #include "toolkit/menu.h"
 #include "toolkit/registry.h"
+#include "toolkit/subwin.h"
 #include "toolkit/xwindows.h"
 
 namespace {
@@ -199,4 +200,32 @@ TEST(CmdMenu, TwentyFirstButtonIsDropped) {
   EXPECT_EQ(m.lst_ind, 19);
   EXPECT_EQ(alerts, std::vector<std::string>{"menu buttons > 20"});
   unlist_widget(reg_cmdmenu, &m);
+}
+
+TEST(ChMenu, PopupStaysInItsOwnWindowWhenThatIsFramed) {
+  // A window manager's frame around a sub-window: the popup belongs to the
+  // sub-window, not to the frame.
+  Window frame = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 320, 240, 0, 0, 0);
+  SubWin sub("framed", Rect(0, 0, 300, 200), true, col_white, nullptr, nullptr, Id(0));
+  XReparentWindow(dpy, sub.win, frame, 10, 20);
+  XMapWindow(dpy, frame);
+  pump();
+  auto* m = new ChMenu(sub.win, Rect(20, 60, 80, 0), 0, fill, choose, "Framed", Style(2, 0, 0),
+                       col_cream, Id('chm', 2));
+  filling = m;
+  pump();
+  open_with(m, 2);
+  ASSERT_NE(m->popup, 0u);
+  Window root, parent, *kids = nullptr;
+  unsigned int n;
+  ASSERT_TRUE(XQueryTree(dpy, m->popup, &root, &parent, &kids, &n));
+  if (kids) XFree(kids);
+  EXPECT_EQ(parent, sub.win);
+  Point off = window_offset(m->popup, m->win);
+  EXPECT_EQ(off.x - 1, 0);
+  EXPECT_EQ(off.y - 1, m->height + 2);
+  m->reset();
+  XReparentWindow(dpy, sub.win, DefaultRootWindow(dpy), 0, 0);
+  XDestroyWindow(dpy, frame);
+  pump();
 }
