@@ -191,6 +191,26 @@ TEST(CmdMenu, PressDragReleaseRunsTheButtonUnderThePointer) {
   pump();
 }
 
+TEST(CmdMenu, ExposedPopupIsRedrawnWithItsButtons) {
+  auto* m = new CmdMenu(test_top_win()->win, Rect(300, 200, 0, 0), 0, cmd_fill, "View", col_cream);
+  cmd_filling = m;
+  buttons_to_add = 2;
+  pump();
+  press_button(dpy, m->win, 3, 5);
+  pump();
+  ASSERT_NE(m->popup, 0u);
+  XClearArea(dpy, m->popup, 0, 0, 0, 0, True);
+  XClearArea(dpy, m->win, 0, 0, 0, 0, True);
+  pump();
+  EXPECT_EQ(pixel_at(dpy, m->popup, 2, 18 + 2), 0xE2E2E2u);  // second button's face
+  EXPECT_EQ(pixel_at(dpy, m->win, m->width - 1, 1), 0x6495EDu);  // title still highlighted
+  release_button(dpy);
+  pump();
+  EXPECT_EQ(m->popup, 0u);
+  move_pointer(dpy, test_top_win()->win, 390, 290);
+  pump();
+}
+
 TEST(CmdMenu, TwentyFirstButtonIsDropped) {
   CmdMenu m(test_top_win()->win, Rect(200, 200, 0, 0), 0, cmd_fill, "More", col_cream);
   alerts.clear();
