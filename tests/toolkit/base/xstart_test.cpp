@@ -2,8 +2,10 @@
 
 #include <X11/keysym.h>
 #include <ios>
+#include <string>
 
 #include "tests/support/xserver.h"
+#include "toolkit/alert.h"
 #include "toolkit/xwindows.h"
 
 TEST(XStart, ColoursArePixelsOfTheirNames) {
@@ -33,4 +35,19 @@ TEST(XStart, SchemesGoFromLightToDark) {
   };
   for (const Case& c : cases)
     for (int i = 0; i < 5; ++i) EXPECT_EQ(c.scheme[i], c.rgb[i]) << c.name << " " << i;
+}
+
+namespace {
+std::string last_alert;
+void keep_alert(const char* text) { last_alert = text; }
+}  // namespace
+
+TEST(XStart, UnknownColourNameGivesBlackAndAMessage) {
+  last_alert.clear();
+  set_alert_window(keep_alert);
+  unsigned long px = calc_color("no-such-colour");
+  set_alert_window(nullptr);
+  EXPECT_EQ(px, col_black);
+  EXPECT_NE(last_alert.find("no-such-colour"), std::string::npos) << last_alert;
+  EXPECT_EQ(calc_color("#123456"), 0x123456u);
 }
