@@ -1,4 +1,6 @@
 // Loading and saving score files.
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "app/app.h"
@@ -22,12 +24,21 @@ bool App::read_sco(const char* path, bool add) {
     if (hooks.empty_views) hooks.empty_views();
   }
   FILE* f = std::fopen(path, "r");
+  struct stat st;
+  if (f && (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode))) {  // a folder holds no tunes
+    std::fclose(f);
+    f = nullptr;
+  }
   if (!f) {
     report("file '%s' not found", path);
     return false;
   }
   ScoReader reader(f, !add, &meter);
   bool ok = reader.read_all();
+  if (ok && std::ferror(f)) {
+    report("file '%s' not readable", path);
+    ok = false;
+  }
   int pos = std_meter_index(meter);
   if (pos < 0) report("warning: non-standard meter value %d", meter);
   if (hooks.set_meter_slider) hooks.set_meter_slider(meter, pos);
@@ -42,7 +53,7 @@ bool App::save_sco(const char* path) {
     return false;
   }
   bool dupl = false;
-  bool ok = write_sco(out.f, meter, &dupl);
+  bool ok = write_sco(out.stream(), meter, &dupl);
   ok = out.commit() && ok;
   if (!ok) {
     report("file '%s' not writable", path);

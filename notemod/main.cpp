@@ -80,6 +80,11 @@ int main(int argc, char** argv) {
     fail("please rename input file nm.sco");
 
   FILE* in = std::fopen(input, "r");
+  struct stat in_st;
+  if (in && (fstat(fileno(in), &in_st) != 0 || S_ISDIR(in_st.st_mode))) {
+    std::fclose(in);
+    in = nullptr;
+  }
   if (!in) {
     log_line("Input file %s could not be opened", input);
     return 1;
@@ -90,6 +95,10 @@ int main(int argc, char** argv) {
     fail("Output file nm.sco could not be opened");
   }
   bool ok = transform_score(in, out, opt);
+  if (std::ferror(in)) {
+    log_line("Input file %s could not be read", input);
+    ok = false;
+  }
   std::fclose(in);
   bool write_failed = std::ferror(out) != 0;
   if (std::fclose(out) != 0) write_failed = true;

@@ -88,8 +88,8 @@ bool copy_header(const Str& word, FILE* in, FILE* out, char mode) {
 
 bool copy_note(const Str& word, FILE* out, const NotemodOptions& opt) {
   int v[11] = {};  // L N d i s c g, then p and D parts that are never written
-  int n = scan_fields(word.s, "%*uL%dN%dd%di%ds%dc%dg%dp%d,%dD%d,%d", v, 11).count;
-  if (n < 7) {
+  ScanResult r = scan_fields(word.s, "%*uL%dN%dd%di%ds%dc%dg%dp%d,%dD%d,%d", v, 11);
+  if (r.count < 7 || r.overflow) {
     log_line("bad code: %s", word.s);
     return false;
   }
@@ -137,8 +137,9 @@ bool transform_score(FILE* in, FILE* out, const NotemodOptions& opt) {
   Str word;
   for (;;) {
     word.rword(in, " \n");
-    if (word.empty()) return true;
-    int code = leading_int(word.s);
+    if (word.empty() && word.sep == Str::eof) return true;
+    // A word that begins with a NUL byte does not begin with a number.
+    int code = word.empty() ? 0 : leading_int(word.s);
     bool ok;
     switch (code) {
       case 4: ok = copy_meter(word, out, opt.mode); break;

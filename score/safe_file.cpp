@@ -4,39 +4,59 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
+#include <cerrno>
 #include <cstdlib>
 
+namespace {
+
+// The process's umask without changing it (umask() would race other threads).
+unsigned current_umask() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  unsigned mask = 022;
+  if (!f) return mask;
+  char line[128];
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+  std::fclose(f);
+  return mask;
+}
+
+}  // namespace
+
 bool SafeFile::open(const char* path) {
-  abort();
+  abandon();
+  failed = false;
   target = path;
+  int fd;
   struct stat st;
-  mode_t mode = 0666;
-  bool exists = false;
-  if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
-    char real[PATH_MAX];
-    if (realpath(path, real)) target = real;
-  }
-  if (stat(target.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return false;
+  if (stat(path, &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      in_place = true;
+      fd = ::open(path, O_WRONLY | O_CLOEXEC);
+      if (fd < 0) return false;
+      f = fdopen(fd, "w");
+      if (!f) ::close(fd);
+      return f != nullptr;
+    }
     mode = st.st_mode & 07777;
-    exists = true;
+    // Replace the file a symbolic link points at, not the link.
+    if (char* real = realpath(path, nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  } else {
+    mode = 0666 & ~current_umask();
   }
+  in_place = false;
   tmp = target + ".XXXXXX";
-  int fd = mkstemp(tmp.data());
+  fd = mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) {
     tmp.clear();
     return false;
   }
-  if (!exists) {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode &= ~mask;
-  }
-  fchmod(fd, mode);
   f = fdopen(fd, "w");
   if (!f) {
-    close(fd);
+    ::close(fd);
     unlink(tmp.c_str());
     tmp.clear();
     return false;
@@ -44,20 +64,61 @@ bool SafeFile::open(const char* path) {
   return true;
 }
 
+bool SafeFile::write(const void* data, size_t n) {
+  if (!f || failed) return false;
+  if (std::fwrite(data, 1, n, f) != n || std::fflush(f) != 0) failed = true;
+  return !failed;
+}
+
+bool SafeFile::write_at(long offset, const void* data, size_t n) {
+  if (!f || failed) return false;
+  if (offset < 0 || std::fflush(f) != 0) {
+    failed = true;
+    return false;
+  }
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    ssize_t w = ::pwrite(fileno(f), p, n, offset);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      failed = true;
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+    offset += w;
+  }
+  return true;
+}
+
 bool SafeFile::commit() {
   if (!f) return false;
-  bool ok = std::fflush(f) == 0 && !std::ferror(f) && fsync(fileno(f)) == 0;
-  ok = std::fclose(f) == 0 && ok;
+  bool ok = !failed && std::fflush(f) == 0 && !std::ferror(f);
+  if (!in_place) {
+    if (ok && fchmod(fileno(f), static_cast<mode_t>(mode)) != 0) ok = false;
+    if (ok && fsync(fileno(f)) != 0) ok = false;
+  }
+  if (std::fclose(f) != 0) ok = false;
   f = nullptr;
-  if (ok) ok = std::rename(tmp.c_str(), target.c_str()) == 0;
-  if (!ok) unlink(tmp.c_str());
-  tmp.clear();
+  if (!in_place) {
+    if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
+    if (!ok) unlink(tmp.c_str());
+    tmp.clear();
+  }
   return ok;
 }
 
-void SafeFile::abort() {
-  if (f) std::fclose(f);
+void SafeFile::abandon() {
+  if (!f) return;
+  std::fclose(f);
   f = nullptr;
-  if (!tmp.empty()) unlink(tmp.c_str());
+  if (!in_place && !tmp.empty()) unlink(tmp.c_str());
   tmp.clear();
+}
+
+bool write_file_safely(const char* path, const char* text, size_t n) {
+  SafeFile f;
+  if (!f.open(path)) return false;
+  if (!f.write(text, n)) return false;
+  return f.commit();
 }

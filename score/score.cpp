@@ -29,6 +29,8 @@ Score::Score(const char* name, int length, int kind_) : kind(kind_) {
   if (live_head) live_head->live_prev = this;
   live_head = this;
   alloc_cells(length < 1 ? 1 : length > max_score_len ? max_score_len : length);
+  // The music score starts with one empty timed-setting slot per column.
+  if (kind == kind_music && score_hooks.info_resize) score_hooks.info_resize(this, 0, len);
 }
 
 Score::~Score() {

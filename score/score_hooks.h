@@ -13,7 +13,8 @@ struct ScoreHooks {
   void (*relabel_button)(RButton* but, const char* label) = nullptr;
   // The music score was reset: drop the sample selections its settings made.
   void (*reset_samples)() = nullptr;
-  // The music score's timed-setting slots follow its length, and are deleted on reset.
+  // The music score's timed-setting slots follow its length (from 0 when it is made),
+  // and are deleted on reset.
   void (*info_resize)(Score* sc, int old_len, int new_len) = nullptr;
   void (*info_clear)(Score* sc) = nullptr;
   bool debug = false;  // -db: trace prints on standard output

@@ -53,22 +53,26 @@ void Str::strtok(const char* text, const char* delims, int* pos) {
     sep = 0;
     return;
   }
-  auto skip_comment = [&](int at) {
+  // A comment runs to the end of its line; without a newline, a comment behind
+  // a word leaves *pos at the end of the text, one at the start leaves it alone.
+  auto skip_comment = [&](int at, bool after_word) {
     const char* nl = std::strchr(text + at, '\n');
     if (nl) {
       *pos = static_cast<int>(nl - text) + 1;
       sep = '\n';
     } else {
+      if (after_word) *pos = tlen;
       sep = 0;
     }
   };
   if (cmt && text[i] == cmt) {
-    skip_comment(i);
+    skip_comment(i, false);
     return;
   }
   int n = 0;
   while (text[i] && !in_set(delims, text[i])) {
-    if (n >= cap) {
+    s[n++] = text[i++];
+    if (n >= cap) {  // a word of 100 characters is already too long
       report("strtok: buf overflow");
       s[cap] = 0;
       cut = true;
@@ -76,7 +80,6 @@ void Str::strtok(const char* text, const char* delims, int* pos) {
       *pos = i;
       return;
     }
-    s[n++] = text[i++];
   }
   s[n] = 0;
   if (!text[i]) {
@@ -91,7 +94,7 @@ void Str::strtok(const char* text, const char* delims, int* pos) {
     while (is_blank(text[i])) last_blank = text[i++];
     char c = text[i];
     if (cmt && c == cmt) {
-      skip_comment(i);
+      skip_comment(i, true);
     } else if (c == 0 || in_set(delims, c)) {
       sep = c;
       *pos = c ? i + 1 : i;

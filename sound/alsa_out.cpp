@@ -49,8 +49,7 @@ AlsaOut::AlsaOut(const char* dev_name) {
     alert("Error setting channels");
     return;
   }
-  unsigned periods = 2;
-  if (snd_pcm_hw_params_set_periods_near(pcm, hw, &periods, nullptr) < 0) {
+  if (snd_pcm_hw_params_set_periods(pcm, hw, 2, 0) < 0) {
     alert("Error setting periods");
     return;
   }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "sound/instruments.h"
 #include "sound/rate.h"
 #include "sound/uev_post.h"
 #include "toolkit/alert.h"
@@ -161,5 +162,6 @@ JackOut* open_player_jack(FillFn fill, std::atomic<bool>* running, bool auto_con
   if (out->server_buffer_size > 0) period_size = out->server_buffer_size;
   if (out->server_sample_rate > 0) sample_rate = out->server_sample_rate;
   set_rate_consts();
+  instruments_rate_changed();
   return out;
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "sound/safe_write.h"
+#include "score/safe_file.h"
 #include "toolkit/alert.h"
 
 namespace {

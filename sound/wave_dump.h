@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "sound/safe_write.h"
+#include "score/safe_file.h"
 
 struct WaveDump {
   // GUI thread: opens the file and writes the 44-byte header.

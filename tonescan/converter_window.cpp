@@ -63,7 +63,9 @@ void draw_stop_icon(Window win, XftDraw*, Id, int, int) {
 
 // --- spectrum ---
 
-void draw_marks(const FrameResult& r) {
+// The marks strip; harmonics of a hand-assigned position only right after
+// the middle click that set it.
+void draw_marks(const FrameResult& r, bool harmonics) {
   BgrWin* w = cw.spectrum;
   if (r.quiet || (!r.midinr && !r.assigned)) return;
   const int n = wa().win;
@@ -75,8 +77,8 @@ void draw_marks(const FrameResult& r) {
   const int npeaks = r.last_peak == no_peak ? 0 : r.last_peak + 1;
   for (int i = 0; i < npeaks && i < 3; ++i) mark(r.peaks[i], col_peak, 3);
   if (r.analysed) mark(r.fundamental, col_red, 3);
-  if (r.assigned && r.assigned_pos > 0) {
-    mark(r.assigned_pos, col_black, 3);
+  if (r.assigned) mark(r.assigned_pos, col_black, 3);
+  if (harmonics && r.assigned) {
     int xs[400];
     int count = harmonic_marks(bin_to_x(n, r.assigned_pos), spectrum_width, xs, 400);
     for (int i = 0; i < count; ++i) fill_color_rect(w->win, col_black, Rect(xs[i] - 1, 0, 2, 5));
@@ -100,7 +102,7 @@ void draw_spectrum(int, int) {
     if (r.spectrum[k])
       draw_color_line(w->win, 1, col_black, Point(p * k, spectrum_base),
                       Point(p * k, spectrum_base - r.spectrum[k]));
-  draw_marks(r);
+  draw_marks(r, false);
 
   const int strip = spectrum_height - 18;
   fill_color_rect(w->win, col_scale, Rect(0, strip, spectrum_width, 18));
@@ -278,7 +280,7 @@ void spectrum_click(int, int, int x, int, int button) {
     FrameResult& r = cs.wa->result(cs.frame);
     apply_assignment(r, assign_from_click(wa(), r, click_to_bin(wa().win, x)));
     fill_color_rect(cw.spectrum->win, col_spectrum_bg, Rect(0, 0, spectrum_width, 5));
-    draw_marks(r);
+    draw_marks(r, true);
     draw_info_panel();
     if (score_display) draw_score_display(Rect(), 0, 0);
   }

@@ -4,6 +4,7 @@
 #include "toolkit/draw.h"
 #include "toolkit/loop.h"
 #include "toolkit/registry.h"
+#include "toolkit/relaxed.h"
 #include "toolkit/xwindows.h"
 
 namespace {
@@ -98,13 +99,14 @@ CheckBox::~CheckBox() {
 }
 
 void CheckBox::press() {
-  value = !value;
+  bool v = !relaxed_load(value);
+  relaxed_store(value, v);
   draw();
-  if (cmd) cmd(id.id1, id.id2, value);
+  if (cmd) cmd(id.id1, id.id2, v);
 }
 
 void CheckBox::set_cbval(bool v, int fire, bool redraw) {
-  value = v;
+  relaxed_store(value, v);
   if (redraw) post_redraw(this, draw_checkbox);
   if (fire && cmd) cmd(id.id1, id.id2, v);
 }
@@ -113,14 +115,14 @@ void CheckBox::draw() {
   clear();
   if (style.st == 1) {
     draw_box3d(win, Rect(2, 2, height - 3, height - 3), col_pale[1], 2, false);
-    if (value) {
+    if (relaxed_load(value)) {
       draw_color_line(win, 2, col_black, Point(4, 6), Point(7, 10));
       draw_color_line(win, 2, col_black, Point(7, 10), Point(10, 4));
     }
     xft_draw_string(xft, xft_black, Point(height + 2, height - 4), text);
     return;
   }
-  unsigned long tick = value ? col_red : col_white;
+  unsigned long tick = relaxed_load(value) ? col_red : col_white;
   draw_color_line(win, 2, tick, Point(2, 4), Point(5, 10));
   draw_color_line(win, 2, tick, Point(5, 10), Point(10, 1));
   xft_draw_string(xft, xft_black, Point(14, height - 3), text);

@@ -24,7 +24,7 @@ struct Button : WinBase {
 const unsigned long* scheme_nr(int n);
 
 struct CheckBox : WinBase {
-  bool value = false;
+  bool value = false;  // through toolkit/relaxed.h: the MIDI thread sets it
   const char* text;  // not copied
   Style style;       // st 0 tick only, 1 tick in a sunken box
   CheckBoxCmd cmd;

@@ -30,8 +30,11 @@ bool dialog_owns(void* w, Window win, Hit* hit) {
 void handle_dialog(const Hit& hit, XEvent* ev) {
   auto* d = static_cast<DialogWin*>(hit.widget);
   if (hit.area == 1) {
-    if (ev->type == Expose) d->draw_popup();
-    else if (ev->type == ButtonPress) d->popup_press(ev->xbutton.y);
+    if (ev->type == Expose) {
+      // Items drawn before the popup was mapped are lost: draw them again.
+      d->draw_popup();
+      d->draw();
+    } else if (ev->type == ButtonPress) d->popup_press(ev->xbutton.y);
     return;
   }
   if (ev->type == Expose) d->draw();

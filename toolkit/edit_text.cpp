@@ -44,6 +44,16 @@ TextLine* EditText::record(int i) {
   return lines[i];
 }
 
+void EditText::open_slot(int at) {
+  grow_to(last + 1);
+  ++last;
+  // The slot past the old last line may hold a record kept by reset: reuse it.
+  TextLine* spare = lines[last];
+  std::memmove(lines + at + 1, lines + at, size_t(last - at) * sizeof(TextLine*));
+  if (spare) spare->clear();
+  lines[at] = spare;
+}
+
 void EditText::touch(int lo, int hi) {
   dirty_lo = imin(dirty_lo, lo);
   dirty_hi = imax(dirty_hi, hi);
@@ -125,10 +135,7 @@ void EditText::insert_line(const char* txt, int index) {
     grow_to(index);
     last = index;
   } else {
-    grow_to(last + 1);
-    ++last;
-    std::memmove(lines + index + 1, lines + index, size_t(last - index) * sizeof(TextLine*));
-    lines[index] = nullptr;
+    open_slot(index);
     touch(index, last);
   }
   record(index)->set(txt);
@@ -181,13 +188,10 @@ void EditText::scroll_back(TextLine* t) {
 }
 
 void EditText::split() {
-  grow_to(last + 1);
-  ++last;
-  std::memmove(lines + line + 2, lines + line + 1, size_t(last - line - 1) * sizeof(TextLine*));
-  lines[line + 1] = nullptr;
+  open_slot(line + 1);
   if (TextLine* old = lines[line]) {
     if (col < old->len) {
-      lines[line + 1] = new TextLine(old->buf + col, old->len - col);
+      record(line + 1)->set(old->buf + col, old->len - col);
       old->cut(col);
     }
     old->hoff = 0;

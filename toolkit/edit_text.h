@@ -68,6 +68,8 @@ struct EditText {
 
  private:
   void grow_to(int i);
+  // One more line: the lines from at on move down a slot; slot at is empty.
+  void open_slot(int at);
   TextLine* record(int i);
   void touch(int lo, int hi);
   void touch(int i) { touch(i, i); }

@@ -6,6 +6,7 @@
 #include "toolkit/intops.h"
 #include "toolkit/loop.h"
 #include "toolkit/registry.h"
+#include "toolkit/relaxed.h"
 #include "toolkit/row_rules.h"
 #include "toolkit/xwindows.h"
 
@@ -42,7 +43,7 @@ void handle_ctrl(const Hit& hit, XEvent* ev) {
 RButWin::RButWin(WinBase* pw, Rect r, int rm, const char* title, bool reclick, RButCmd c, unsigned long,
                  Id i)
     : WinBase(pw->win, title, r.x, r.y, r.width, r.height, rm, i),
-      reclick_deselects(reclick), cmd(c), buts(new RButton*[20]()) {
+      reclick_deselects(reclick), cmd(c) {
   registry(reg_rbutwin).kind.handle = handle_rbutwin;
   register_widget(reg_rbutwin, this);
   make_child_window(*this, 1, col_rbutwin_bg, ExposureMask | ButtonPressMask);
@@ -54,30 +55,31 @@ RButWin::RButWin(WinBase* pw, Rect r, int rm, const char* title, bool reclick, R
 
 RButWin::~RButWin() {
   drop_child(titled_in, this);
-  for (int i = 0; i <= last; ++i) delete buts[i];
-  delete[] buts;
+  for (int i = 0; i <= buts.lst_ind; ++i) delete row(i);
   unlist_widget(reg_rbutwin, this);
   destroy_child_window(*this);
 }
 
 RButton* RButWin::add_rbut(Label lab, XftColor* col) {
-  if (last + 1 == capacity) buts = re_alloc<RButton*>(buts, capacity, nullptr);
-  auto* rb = new RButton(last + 1, lab, col, cmd);
-  buts[++last] = rb;
-  if (!act) act = drawn_act = rb;
+  auto* rb = new RButton(buts.lst_ind + 1, lab, col, cmd);
+  buts.add(rb);
+  if (!relaxed_load(act)) {
+    relaxed_store(act, rb);
+    drawn_act = rb;
+  }
   if (loop_running()) post_redraw(this, draw_all_of);
   return rb;
 }
 
 void RButWin::press(int y) {
-  int row = row_at(y, y_off, rbut_row_height, last);
-  if (row < 0) return;
-  RButton* rb = buts[row];
-  if (rb != act) {
-    act = rb;
+  int nr = row_at(y, y_off, rbut_row_height, buts.lst_ind);
+  if (nr < 0) return;
+  RButton* rb = row(nr);
+  if (rb != relaxed_load(act)) {
+    relaxed_store(act, rb);
     draw_act();
   } else if (reclick_deselects) {
-    act = nullptr;
+    relaxed_store(act, nullptr);
     draw_act();
   }
   if (cmd) cmd(id.id1, id.id2, rb->nr, 1);
@@ -85,7 +87,8 @@ void RButWin::press(int y) {
 
 void RButWin::draw_rbut(RButton* rb) {
   int top = rb->nr * rbut_row_height - y_off;
-  fill_color_rect(win, rb == act ? col_active : col_rbutwin_bg, Rect(1, top, width - 2, rbut_row_height));
+  unsigned long bg = rb == relaxed_load(act) ? col_active : col_rbutwin_bg;
+  fill_color_rect(win, bg, Rect(1, top, width - 2, rbut_row_height));
   if (rb->label.text)
     xft_draw_string(xft, rb->text_col, Point(4, top + 11), rb->label.text);
   else if (rb->label.draw)
@@ -97,9 +100,10 @@ void RButWin::draw_act() {
     post_redraw(this, draw_act_of);
     return;
   }
-  if (drawn_act && drawn_act != act) draw_rbut(drawn_act);
-  drawn_act = act;
-  if (act) draw_rbut(act);
+  RButton* now = relaxed_load(act);
+  if (drawn_act && drawn_act != now) draw_rbut(drawn_act);
+  drawn_act = now;
+  if (now) draw_rbut(now);
 }
 
 void RButWin::draw() {
@@ -107,45 +111,46 @@ void RButWin::draw() {
     post_redraw(this, draw_all_of);
     return;
   }
-  for (int i = 0; i <= last; ++i) draw_rbut(buts[i]);
-  drawn_act = act;
+  for (int i = 0; i <= buts.lst_ind; ++i) draw_rbut(row(i));
+  drawn_act = relaxed_load(act);
 }
 
 void RButWin::set_act_rbut(RButton* rb, int fire) {
-  act = rb;
+  relaxed_store(act, rb);
   if (fire && cmd && rb) cmd(id.id1, id.id2, rb->nr, fire);
   draw_act();
 }
 
 void RButWin::reset_act() {
-  act = nullptr;
+  relaxed_store(act, nullptr);
   draw_act();
 }
 
 void RButWin::set_rbutnr(int nr, int fire, bool redraw) {
-  if (nr < 0 || nr > last) {
+  if (nr < 0 || nr > buts.lst_ind) {
     alert("set_rbutnr: bad index %d", nr);
     return;
   }
-  act = buts[nr];
+  relaxed_store(act, row(nr));
   if (redraw) draw_act();
   if (fire && cmd) cmd(id.id1, id.id2, nr, fire);
 }
 
 int RButWin::act_rbutnr() {
-  if (!act) return -1;
-  for (int i = 0; i <= last; ++i)
-    if (buts[i] == act) return i;
+  RButton* now = relaxed_load(act);
+  if (!now) return -1;
+  for (int i = 0; i <= buts.lst_ind; ++i)
+    if (row(i) == now) return i;
   alert("act_rbutnr: act button unknown");
   return 0;
 }
 
 RButton* RButWin::nr2rb(int nr) {
-  if (nr < 0 || nr > last) {
+  if (nr < 0 || nr > buts.lst_ind) {
     alert("nr2rb: bad index %d", nr);
     return nullptr;
   }
-  return buts[nr];
+  return row(nr);
 }
 
 void RButWin::re_label(RButton* rb, const char* text) {
@@ -156,21 +161,25 @@ void RButWin::re_label(RButton* rb, const char* text) {
 
 void RButWin::del_rbut(RButton* rb) {
   int at = -1;
-  for (int i = 0; i <= last; ++i)
-    if (buts[i] == rb) at = i;
+  for (int i = 0; i <= buts.lst_ind; ++i)
+    if (row(i) == rb) at = i;
   if (at < 0) {
     alert("del_rbut: rbutton unknown");
     return;
   }
-  if (rb == act) act = nullptr;
-  if (rb == drawn_act) drawn_act = nullptr;
+  if (rb == relaxed_load(act)) {
+    relaxed_store(act, nullptr);
+    drawn_act = nullptr;
+  }
+  if (rb == drawn_act) drawn_act = nullptr;  // a redraw still pending elsewhere
+  int last = buts.lst_ind;
   fill_color_rect(win, col_rbutwin_bg, Rect(1, last * rbut_row_height - y_off, width - 2, rbut_row_height));
   for (int i = at; i < last; ++i) {
-    buts[i] = buts[i + 1];
-    --buts[i]->nr;
-    draw_rbut(buts[i]);
+    buts.buf[i] = buts.buf[i + 1];
+    --row(i)->nr;
+    draw_rbut(row(i));
   }
-  buts[last--] = nullptr;
+  buts.buf[buts.lst_ind--] = nullptr;
   delete rb;
 }
 
@@ -182,12 +191,13 @@ void RButWin::set_y_off(int off) {
 }
 
 void RButWin::empty() {
-  for (int i = 0; i <= last; ++i) {
-    delete buts[i];
-    buts[i] = nullptr;
+  for (int i = 0; i <= buts.lst_ind; ++i) {
+    delete row(i);
+    buts.buf[i] = nullptr;
   }
-  last = -1;
-  act = drawn_act = nullptr;
+  buts.lst_ind = -1;
+  relaxed_store(act, nullptr);
+  drawn_act = nullptr;
   y_off = 0;
   clear();
 }

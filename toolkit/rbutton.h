@@ -2,6 +2,7 @@
 // buttons in windows of their own (ExtRButCtrl).
 #pragma once
 
+#include "toolkit/lists.h"
 #include "toolkit/winbase.h"
 
 using RButCmd = void (*)(int id1, int id2, int nr, int fire);
@@ -20,11 +21,9 @@ struct RButWin : WinBase {
   int y_off = 0;
   bool reclick_deselects;
   RButCmd cmd;
-  RButton* act = nullptr;
+  RButton* act = nullptr;  // through toolkit/relaxed.h: the audio thread sets it
   RButton* drawn_act = nullptr;
-  int last = -1;  // last rbutton index
-  int capacity = 20;
-  RButton** buts;
+  PtrArray buts;  // its rbuttons, in row order
 
   RButWin(WinBase* parent, Rect r, int resize_mode, const char* title, bool reclick_deselects, RButCmd cmd,
           unsigned long bg, Id id);
@@ -43,6 +42,9 @@ struct RButWin : WinBase {
   void del_rbut(RButton* rb);
   void set_y_off(int off);
   void empty();
+
+ private:
+  RButton* row(int i) const { return static_cast<RButton*>(buts.buf[i]); }
 };
 
 struct RExtButton : WinBase {

@@ -6,6 +6,7 @@
 #include "toolkit/draw.h"
 #include "toolkit/loop.h"
 #include "toolkit/registry.h"
+#include "toolkit/relaxed.h"
 #include "toolkit/xwindows.h"
 
 namespace {
@@ -41,6 +42,13 @@ void plain_box(Window win, Rect r) {
   XDrawRectangle(dpy, win, gc, r.x, r.y, r.width, r.height);
 }
 
+// The mixer sets slider values while the GUI thread drags and draws them.
+Int2 load2(const Int2& v) { return Int2(relaxed_load(v.x), relaxed_load(v.y)); }
+void store2(Int2& v, Int2 n) {
+  relaxed_store(v.x, n.x);
+  relaxed_store(v.y, n.y);
+}
+
 void line(Window win, unsigned long pixel, int x1, int y1, int x2, int y2) {
   draw_color_line(win, 1, pixel, Point(x1, y1), Point(x2, y2));
 }
@@ -73,21 +81,21 @@ HSlider::~HSlider() {
 }
 
 void HSlider::set_hsval(int v, int fire, bool redraw) {
-  value->value = v;
+  relaxed_store(value->value, v);
   if (fire && cmd) cmd(id.id1, id.id2, v, fire, &text, true);
   if (redraw) show(this);
 }
 
 void HSlider::motion(int x) {
   int v = axis_value_h(axis(), x);
-  value->value = v;
+  relaxed_store(value->value, v);
   if (!take_new_value(v, value->last)) return;
   if (cmd) cmd(id.id1, id.id2, v, 1, &text, false);
   draw();
 }
 
 void HSlider::release() {
-  if (cmd) cmd(id.id1, id.id2, value->value, 1, &text, true);
+  if (cmd) cmd(id.id1, id.id2, relaxed_load(value->value), 1, &text, true);
   if (text) draw();
 }
 
@@ -109,7 +117,7 @@ void HSlider::draw() {
       line(win, col_white, t, 4, t, 9);
     }
   }
-  draw_box3d(win, Rect(axis_offset(a, value->value) + 1, 1, 6, 11), col_knob, 1, true);
+  draw_box3d(win, Rect(axis_offset(a, relaxed_load(value->value)) + 1, 1, 6, 11), col_knob, 1, true);
   if (text) xft_draw_string(xft, xft_blue, Point((L - text_width(text, font_small) + 8) / 2, height - 2), text, 2);
   xft_draw_string(xft, xft_black, Point(1, height - 2), low_text);
   if (high_text) xft_draw_string(xft, xft_black, Point(L - text_width(high_text) + 6, height - 2), high_text);
@@ -141,20 +149,21 @@ VSlider::~VSlider() {
 }
 
 void VSlider::set_vsval(int v, int fire, bool redraw) {
-  value = v;
+  relaxed_store(value, v);
   if (fire && cmd) cmd(id.id1, id.id2, v, 1, &text, true);
   if (redraw) show(this);
 }
 
 void VSlider::motion(int y) {
-  value = axis_value_v(axis(), y);
-  if (!take_new_value(value, last)) return;
-  if (cmd) cmd(id.id1, id.id2, value, 1, &text, false);
+  int v = axis_value_v(axis(), y);
+  relaxed_store(value, v);
+  if (!take_new_value(v, last)) return;
+  if (cmd) cmd(id.id1, id.id2, v, 1, &text, false);
   draw();
 }
 
 void VSlider::release() {
-  if (cmd) cmd(id.id1, id.id2, value, 1, &text, true);
+  if (cmd) cmd(id.id1, id.id2, relaxed_load(value), 1, &text, true);
   if (text) draw();
 }
 
@@ -176,7 +185,7 @@ void VSlider::draw() {
       line(win, col_white, 4, t, 8, t);
     }
   }
-  draw_box3d(win, Rect(1, L - axis_offset(a, value) + 2, 11, 6), col_knob, 1, true);
+  draw_box3d(win, Rect(1, L - axis_offset(a, relaxed_load(value)) + 2, 11, 6), col_knob, 1, true);
   if (text) xft_draw_string(xft, xft_blue, Point(13, height / 2 + 5), text, 2);
   xft_draw_string(xft, xft_black, Point(12, 11), high_text);
   xft_draw_string(xft, xft_black, Point(12, height - 3), low_text);
@@ -205,29 +214,32 @@ HVSlider::~HVSlider() {
 }
 
 void HVSlider::set_hvsval(int x, int y, int fire, bool redraw) {
-  value = Int2(x, y);
+  store2(value, Int2(x, y));
   if (fire && cmd) cmd(id.id1, id.id2, x, y, &x_text, &y_text, true);
   if (redraw) show(this);
 }
 
 void HVSlider::motion(int px, int py) {
-  value = Int2(axis_value_h(x_axis(), px), axis_value_v(y_axis(), py));
-  if (!(value != last)) return;
-  last = value;
-  if (cmd) cmd(id.id1, id.id2, value.x, value.y, &x_text, &y_text, false);
+  Int2 v(axis_value_h(x_axis(), px), axis_value_v(y_axis(), py));
+  store2(value, v);
+  if (!(v != last)) return;
+  last = v;
+  if (cmd) cmd(id.id1, id.id2, v.x, v.y, &x_text, &y_text, false);
   draw();
 }
 
 void HVSlider::release() {
-  if (cmd) cmd(id.id1, id.id2, value.x, value.y, &x_text, &y_text, true);
+  Int2 v = load2(value);
+  if (cmd) cmd(id.id1, id.id2, v.x, v.y, &x_text, &y_text, true);
   if (x_text || y_text) draw();
 }
 
 void HVSlider::draw() {
   SliderAxis ax = x_axis(), ay = y_axis();
   int AW = ax.len, AH = ay.len;
-  int kx = axis_offset(ax, value.x) + 4;
-  int ky = AH - axis_offset(ay, value.y) + 4;
+  Int2 v = load2(value);
+  int kx = axis_offset(ax, v.x) + 4;
+  int ky = AH - axis_offset(ay, v.y) + 4;
   clear();
   if (style.st == 0) {
     plain_box(win, Rect(0, 0, width - 1, height - 1));
@@ -252,8 +264,8 @@ void HVSlider::draw() {
         int t = AH + 4 - axis_tick(ay, i);
         line(win, col_white, AW, t, AW + 3, t);
       }
-      if (min.x < value.x && value.x < max.x) line(win, col_white, kx, 5, kx, AH + 2);
-      if (min.y < value.y && value.y < max.y) line(win, col_white, 5, ky, AW + 2, ky);
+      if (min.x < v.x && v.x < max.x) line(win, col_white, kx, 5, kx, AH + 2);
+      if (min.y < v.y && v.y < max.y) line(win, col_white, 5, ky, AW + 2, ky);
     }
   }
   draw_box3d(win, Rect(kx - 4, ky - 4, 8, 8), col_knob, 1, true);

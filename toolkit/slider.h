@@ -13,7 +13,9 @@ struct HSlider : WinBase {
   WinBase* titled_in = nullptr;  // the parent that draws the title
   int min, max;  // max >= min + 1
   SliderValue own;
-  SliderValue* value;  // the value shown and changed; own at construction
+  // The value shown and changed (own at construction); other threads set it,
+  // so its members are accessed through toolkit/relaxed.h.
+  SliderValue* value;
   const char *low_text, *high_text;
   char* text = nullptr;
   SliderStyle style;
@@ -32,7 +34,7 @@ struct HSlider : WinBase {
 struct VSlider : WinBase {
   WinBase* titled_in = nullptr;  // the parent that draws the title
   int min, max;
-  int value, last;
+  int value, last;  // value: through toolkit/relaxed.h (other threads set it)
   const char *high_text, *low_text;
   char* text = nullptr;
   SliderStyle style;
@@ -52,7 +54,7 @@ struct HVSlider : WinBase {
   WinBase* titled_in = nullptr;  // the parent that draws the title
   int text_col_width;
   Int2 min, max;
-  Int2 value, last;
+  Int2 value, last;  // value: through toolkit/relaxed.h (other threads set it)
   const char *x_low, *x_high, *y_high, *y_low;
   char *x_text = nullptr, *y_text = nullptr;
   SliderStyle style;

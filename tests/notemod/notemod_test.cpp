@@ -29,6 +29,7 @@ struct ArgCase {
 
 TEST_F(Notemod, CommandLineErrorsEndWithStatusOne) {
   write_file(dir.file("in.sco"), "4m8");
+  ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
   const ArgCase cases[] = {
       {{}, "input file missing\n"},
       {{"-nmh"}, "input file missing\n"},
@@ -38,6 +39,7 @@ TEST_F(Notemod, CommandLineErrorsEndWithStatusOne) {
       {{"-nmx", "in.sco"}, "notemod: option should be -nmh, -nmd, -nmq or -nms <n>\n"},
       {{"-nmh", "nm.sco"}, "please rename input file nm.sco\n"},
       {{"-nmh", "missing.sco"}, "Input file missing.sco could not be opened\n"},
+      {{"-nmh", "folder"}, "Input file folder could not be opened\n"},
   };
   for (const ArgCase& c : cases) {
     RunResult r = run(c.args);
@@ -74,6 +76,10 @@ TEST_F(Notemod, ModesRewriteRecords) {
       {{"-nmh"}, tune, "4m4\n7m0e16g1k3 \"my tune\" "},
       {{"-nmq"}, tune + "2L20N5d3i0s0c0g0p-2,4D1,2 ", "4m8\n7m0e32g1k3 \"my tune\" 2L20N5d3i0s0c0g0 "},
       {{"-nmh"}, "4m8 2L20N6d4i0s1c0g0p1,2 ", "4m42L20N3d2i0s1c0g0 "},
+      // The p and D parts are dropped in every mode.
+      {{"-nmh"}, "4m8 2L20N6d4i0s0c0g0p1,2D1,1 ", "4m42L20N3d2i0s0c0g0 "},
+      {{"-nmd"}, "4m8 2L20N5d3i0s0c0g0p-2,4D1,2 ", "4m162L20N10d6i0s0c0g0 "},
+      {{"-nms", "1"}, "4m8 2L27N0d2i0s0c2g0p1,3D2,1 ", "4m82L26N0d2i2s0c2g0 "},
       {{"-nms", "1"}, tune + "2L27N0d2i0s0c2g0 ", "4m8\n7m0e32g1k0 \"my tune\" 2L26N0d2i2s0c2g0 "},
       {{"-nms", "1", "-hi"}, "4m8 2L27N0d2i0s0c2g0 ", "4m82L27N0d2i1s0c2g0 "},
       {{"-nms", "-12"}, "4m8 2L27N0d2i0s0c2g0 2L27N1d2i0s2c2g0 ", "4m82L34N0d2i0s0c2g0 2L27N1d2i0s2c2g0 "},
@@ -122,6 +128,9 @@ TEST_F(Notemod, BadRecordsStopTheCopy) {
       {{"-nmq"}, "2L20N99999999999d1i0s0c0g0 ", "bad code: 2L20N99999999999d1i0s0c0g0\n"},
       {{"-nmd"}, "2L20N2000000000d1i0s0c0g0 ", "bad code: 2L20N2000000000d1i0s0c0g0\n"},
       {{"-nmd"}, "4m2000000000", "bad code: 4m2000000000\n"},
+      {{"-nmq"}, "2L20N0d1i0s0c0g0p99999999999,0 ", "bad code: 2L20N0d1i0s0c0g0p99999999999,0\n"},
+      // A NUL byte does not end the input early.
+      {{"-nmq"}, std::string("4m8 \0x 2L1N0d1i0s0c0g0 ", 24), "notemod: unknown opcode 0\n"},
   };
   for (const ModeCase& c : cases) {
     write_file(dir.file("in.sco"), c.in);

@@ -65,6 +65,8 @@ TEST_F(AppFile, FailedLoadStillGivesEveryTuneItsButton) {
   EXPECT_FALSE(a.load_sco(dir.file("absent.sco").c_str(), true));
   EXPECT_TRUE(msgs.has("file '" + dir.file("absent.sco") + "' not found"));
   EXPECT_EQ(events, "sel scroll:56 ");
+  EXPECT_FALSE(a.read_sco(dir.path.c_str(), true));  // a folder is no score file
+  EXPECT_TRUE(msgs.has("file '" + dir.path + "' not found"));
 }
 
 TEST_F(AppFile, NonStandardMeterWarns) {

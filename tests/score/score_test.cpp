@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "score/notepool.h"
 #include "score/score.h"
 #include "score/score_hooks.h"
@@ -32,9 +34,17 @@ TEST_F(ScoreModel, NewScoresAreEmpty) {
     EXPECT_EQ(tune.lines[l].sect, tune.cells + l * 40);
   }
   for (int i = 0; i < sclin_max * 40; ++i) ASSERT_EQ(tune.cells[i].cat(), cat_empty);
+  static std::string slots;
+  slots.clear();
+  score_hooks.info_resize = [](Score* sc, int old_len, int new_len) {
+    slots += std::to_string(sc->kind) + ":" + std::to_string(old_len) + "->" + std::to_string(new_len) + " ";
+  };
   Score music(nullptr, music_len0, kind_music);
+  Score tune2(nullptr, tune_len0, kind_tune);
+  score_hooks.info_resize = nullptr;
   EXPECT_EQ(music.len, 66);
   EXPECT_EQ(music.name_ind, -1);
+  EXPECT_EQ(slots, "64:0->66 ");  // only the music score has timed-setting slots
 }
 
 TEST_F(ScoreModel, GrowTakesMultiplesOfTheLength) {

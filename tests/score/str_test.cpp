@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -69,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         TokCase{"a;;b", " ;\n", 0, {{"a", ';'}, {"", ';'}, {"b", 0}}},
         TokCase{"set x # rest", " \n", '#', {{"set", ' '}, {"x", 0}}},
         TokCase{"set x # rest\nnext", " \n", '#', {{"set", ' '}, {"x", '\n'}, {"next", 0}}},
+        // The comment ends the text: the word behind it is not read again.
+        TokCase{"set x # rest", " \n", '#', {{"set", ' '}, {"x", 0}, {"", 0}, {"", 0}}},
         TokCase{"a\t\tb", " \t\n", 0, {{"a", '\t'}, {"b", 0}}},
         TokCase{"a\tb c", " \n", 0, {{"a\tb", ' '}, {"c", 0}}},
         TokCase{"word   ", " ;\n", 0, {{"word", 0}}},
@@ -92,6 +95,23 @@ TEST(StrTokEdge, OverLongWordKeepsHundredAndEnds) {
   EXPECT_EQ(s.len(), 100);
   EXPECT_EQ(s.sep, 0);
   EXPECT_TRUE(msgs.has("strtok: buf overflow"));
+}
+
+TEST(StrTokEdge, WordsOfHundredCharactersOrMoreAreReported) {
+  struct Case {
+    int length;
+    bool reported;
+  } cases[] = {{99, false}, {100, true}, {101, true}};
+  for (const Case& c : cases) {
+    MessageCapture msgs;
+    std::string text = std::string(c.length, 'w') + " next";
+    Str s;
+    int pos = 0;
+    s.strtok(text.c_str(), " ", &pos);
+    EXPECT_EQ(s.len(), std::min(c.length, 100)) << c.length;
+    EXPECT_EQ(msgs.has("strtok: buf overflow"), c.reported) << c.length;
+    EXPECT_EQ(s.sep, c.reported ? 0 : ' ') << c.length;
+  }
 }
 
 TEST(StrTokEdge, PositionPastTheEndIsReportedAndChangesNothing) {

@@ -25,9 +25,10 @@ bool server_answers() {
 }
 }  // namespace
 
-JackServer::JackServer(int rate, int period) {
+JackServer::JackServer(int rate, int period, int playback_ports) {
   name = "lirn-test-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
   std::string r = std::to_string(rate), p = std::to_string(period);
+  std::string np = std::to_string(playback_ports);
   pid = fork();
   if (pid == 0) {
     int fd = open("/dev/null", O_WRONLY);
@@ -35,7 +36,7 @@ JackServer::JackServer(int rate, int period) {
     dup2(fd, 2);
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
     execlp("jackd", "jackd", "--no-realtime", "-n", name.c_str(), "-d", "dummy", "-r", r.c_str(),
-           "-p", p.c_str(), static_cast<char*>(nullptr));
+           "-p", p.c_str(), "-P", np.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);

@@ -9,7 +9,7 @@
 #include <string>
 
 struct JackServer {
-  JackServer(int rate = 48000, int period = 256);
+  JackServer(int rate = 48000, int period = 256, int playback_ports = 2);
   ~JackServer();
   JackServer(const JackServer&) = delete;
   JackServer& operator=(const JackServer&) = delete;

@@ -43,6 +43,51 @@ TEST(Envelope, RedCrossesFromTheStartWaveToTheSustainWave) {
   EXPECT_FLOAT_EQ(s.purple.sustain.gain, 0.4f);
 }
 
+// Which value each envelope point follows, and with what gain, per colour.
+TEST(Envelope, PointsOfEachColour) {
+  InstrumentSet s;
+  struct Case {
+    const char* name;
+    const Instrument& in;
+    const float* sustain;
+    float sustain_gain;
+    const float* attack_src[4];
+    float attack[4];
+    const float* decay_src;
+    float decay[4];
+  };
+  const float* fm = &s.black.output;
+  const float* br = &s.brown.output;
+  const float* gr = &s.green.output;
+  const float* bl = &s.blue.output;
+  const iRed& r = s.red;
+  const iPurple& p = s.purple;
+  const Case cases[] = {
+      {"black", s.black, fm, 1.0f, {fm, fm, fm, fm}, {0.2f, 0.5f, 0.7f, 1.0f}, fm,
+       {1.0f, 0.7f, 0.4f, 0.2f}},
+      {"brown", s.brown, br, 1.0f, {br, br, br, br}, {0.2f, 0.5f, 0.7f, 1.0f}, br,
+       {1.0f, 0.7f, 0.4f, 0.2f}},
+      {"red", s.red, &r.sus, 1.0f, {&r.start, &r.start, &r.mean, &r.sus}, {1.0f, 1.0f, 1.0f, 1.0f},
+       &r.sus, {1.0f, 0.6f, 0.4f, 0.2f}},
+      {"green", s.green, gr, 1.0f, {gr, gr, gr, gr}, {0.2f, 0.5f, 0.7f, 1.0f}, gr,
+       {1.0f, 0.7f, 0.4f, 0.2f}},
+      {"blue", s.blue, bl, 1.0f, {bl, bl, bl, bl}, {0.25f, 0.5f, 1.0f, 1.0f}, bl,
+       {1.0f, 0.7f, 0.3f, 0.1f}},
+      {"purple", s.purple, &p.sus_sum, 0.4f, {&p.startup, &p.startup, &p.total, &p.sus_sum},
+       {0.4f, 0.4f, 0.4f, 0.4f}, &p.sus_sum, {0.4f, 0.3f, 0.2f, 0.1f}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.in.sustain.src, c.sustain) << c.name;
+    EXPECT_FLOAT_EQ(c.in.sustain.gain, c.sustain_gain) << c.name;
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(c.in.attack_tab[k].src, c.attack_src[k]) << c.name << " attack " << k;
+      EXPECT_FLOAT_EQ(c.in.attack_tab[k].gain, c.attack[k]) << c.name << " attack " << k;
+      EXPECT_EQ(c.in.decay_tab[k].src, c.decay_src) << c.name << " release " << k;
+      EXPECT_FLOAT_EQ(c.in.decay_tab[k].gain, c.decay[k]) << c.name << " release " << k;
+    }
+  }
+}
+
 // A note rendered as the mixer counts it: units fall by the tempo per sample,
 // a third of a column is sample_rate / 2 units.
 TEST(Envelope, AttackAndReleaseLengthsInSamples) {

@@ -173,6 +173,34 @@ TEST(Instruments, BrightRedAddsATwoPointZeroOneOscillator) {
   EXPECT_LT(goertzel(y, 2 * 2.01 * f0, 44100), 1e-4 * goertzel(y, 2 * f0, 44100));
 }
 
+// Each purple harmonic slider feeds its own harmonic number, in the sustained
+// sum and in the start-up sum.
+TEST(Instruments, PurpleHarmonicsSoundAtTheirNumbers) {
+  double f0 = incr_100 * 44100.0 / 512;
+  const int numbers[5] = {1, 2, 3, 6, 9};
+  for (int i = 0; i < 5; ++i) {
+    InstrumentSet s;
+    int pos[5] = {0, 0, 0, 0, 0};
+    pos[i] = 3;
+    s.purple.set_sustain_harm(pos);
+    s.purple.set_startup_harm(pos);
+    std::vector<float> y = render(s.purple, incr_100, 44100);
+    // The parabolic sine's own overtones stay far below the harmonic chosen.
+    double own = goertzel(y, numbers[i] * f0, 44100);
+    EXPECT_GT(own, 0.01) << "slider " << i;
+    for (int h : {1, 2, 3, 4, 6, 9}) {
+      if (h != numbers[i]) {
+        EXPECT_LT(goertzel(y, h * f0, 44100), own / 20) << "slider " << i << " at " << h;
+      }
+    }
+    float ph[3] = {0, 0, 0};
+    s.purple.next_sample(incr_100, ph);
+    s.purple.next_sample(incr_100, ph);
+    EXPECT_FLOAT_EQ(s.purple.startup, s.purple.sus_sum) << i;
+    EXPECT_FLOAT_EQ(s.purple.total, 2 * s.purple.sus_sum) << i;
+  }
+}
+
 TEST(Instruments, BlueBoxesAreReadAtEverySample) {
   InstrumentSet s;
   ColourSettings& blue = colour_settings[2];

@@ -15,7 +15,8 @@
 
 namespace {
 
-// A HOME whose .asoundrc defines "lirncap": a file PCM on the null device.
+// A HOME whose .asoundrc defines "lirncap": a file PCM on the null device, and
+// "lirnfull", whose file writes fail.
 // ALSA reads its configuration once per process, so one HOME serves all tests.
 struct AlsaHome {
   TempDir dir;
@@ -23,7 +24,9 @@ struct AlsaHome {
   AlsaHome() {
     write_file(dir.file(".asoundrc"),
                "pcm.lirncap {\n  type file\n  slave.pcm \"null\"\n  file \"" + capture +
-                   "\"\n  format \"raw\"\n}\n");
+                   "\"\n  format \"raw\"\n}\n"
+               "pcm.lirnfull {\n  type file\n  slave.pcm \"null\"\n  file \"/dev/full\"\n"
+               "  format \"raw\"\n}\n");
     setenv("HOME", dir.path.c_str(), 1);
   }
 };
@@ -63,6 +66,26 @@ TEST(AlsaOut, WritesFramesUnchangedToTheDevice) {
   int peak = 0;
   for (size_t i = 0; i < written.size(); i += 2) peak = std::max(peak, std::abs(int(got[i])));
   EXPECT_EQ(peak, 10000);
+}
+
+// A failed write loses its period, says so, and the device plays on.
+TEST(AlsaOut, FailedWriteIsReportedAndTheDeviceRecovers) {
+  alsa_home();
+  period_size = 1024;
+  AlertCapture alerts;
+  AlsaOut out("lirnfull");
+  ASSERT_TRUE(out.opened) << (alerts.copy().empty() ? "" : alerts.copy().back());
+  std::vector<short> frames(out.size / 4 * 2, 1000);
+  int failed = 0, after_failure = 0;
+  testing::internal::CaptureStdout();
+  for (int p = 0; p < 24; ++p) {
+    if (!out.write(frames.data())) failed++;
+    else if (failed > 0) after_failure++;
+  }
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_GT(failed, 0);
+  EXPECT_GT(after_failure, 0);
+  EXPECT_NE(printed.find("buffer not full\n"), std::string::npos) << printed;
 }
 
 TEST(AlsaOut, MissingDeviceIsReportedAndNotOpened) {

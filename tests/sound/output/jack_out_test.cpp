@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "sound/instruments.h"
 #include "sound/rate.h"
 #include "sound/uev_post.h"
 #include "tests/support/alert_capture.h"
@@ -155,6 +157,8 @@ class JackPlayer : public testing::Test {
 };
 
 TEST_F(JackPlayer, PlaysThroughADummyServerAndAdoptsItsRate) {
+  reset_engine();
+  instruments().black.set_detune(4);  // 10 Hz, set before the server's rate is known
   ASSERT_NO_FATAL_FAILURE(open(true));
   EXPECT_NE(printed.find("Sample rate 44100 set to 48000\n"), std::string::npos) << printed;
   EXPECT_NE(printed.find("Buffer size 1024 set to 256\n"), std::string::npos) << printed;
@@ -163,6 +167,7 @@ TEST_F(JackPlayer, PlaysThroughADummyServerAndAdoptsItsRate) {
   EXPECT_EQ(period_size, 256);
   EXPECT_FLOAT_EQ(rate_consts.incr_per_hz, 256.0f / 48000);
   EXPECT_EQ(rate_consts.half, 24000);
+  EXPECT_FLOAT_EQ(instruments().black.detune, 10.0f * 256 / 48000);
   EXPECT_TRUE(out->connected);
   EXPECT_TRUE(jack_port_connected_to(out->left, "system:playback_1"));
   EXPECT_TRUE(jack_port_connected_to(out->right, "system:playback_2"));
@@ -226,6 +231,66 @@ TEST_F(JackPlayer, StaysUnconnectedWithoutAutoConnectAndStopsOnRequest) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(fill_calls.load(), calls);
   EXPECT_EQ(done_posts.load(), 0);
+}
+
+// A later change of the server's buffer size becomes the period.
+TEST_F(JackPlayer, FollowsABufferSizeChange) {
+  ASSERT_NO_FATAL_FAILURE(open(false));
+  fill_limit = 1 << 30;
+  running = true;
+  ASSERT_TRUE(wait_for(fill_calls, 3, 3000));
+  ASSERT_EQ(jack_set_buffer_size(out->client, 512), 0);
+  EXPECT_EQ(jack_get_buffer_size(out->client), 512u);
+  EXPECT_EQ(period_size, 512);
+  int calls = fill_calls.load();
+  EXPECT_TRUE(wait_for(fill_calls, calls + 3, 3000));
+  running = false;
+  out->wait_idle();
+}
+
+// A server with a single playback port: the client stays up, unconnected,
+// and says which targets it found.
+TEST(JackOut, SinglePlaybackPortLeavesThePortsUnconnected) {
+  reset_engine();
+  JackServer server(48000, 256, 1);
+  ASSERT_TRUE(server.ready) << "jackd did not start";
+  AlertCapture alerts;
+  std::atomic<bool> running{false};
+  testing::internal::CaptureStdout();
+  JackOut out("Lirn", tone_fill, 'done', &running);
+  std::string printed = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(out.is_open()) << joined(alerts);
+  EXPECT_TRUE(out.connected);
+  EXPECT_NE(printed.find("=system:playback_1\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("=Lirn:out-right\n"), std::string::npos) << printed;  // the whole list
+  EXPECT_TRUE(alerts.has("No alsa ports")) << joined(alerts);
+  std::vector<std::string> lines = alerts.copy();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.rfind("Expected: system:playback_1, ", 0) == 0;
+  })) << joined(alerts);
+  EXPECT_FALSE(alerts.has("Cannot connect output ports"));
+  EXPECT_EQ(jack_port_connected(out.left), 0);
+  EXPECT_EQ(jack_port_connected(out.right), 0);
+}
+
+// The server going away is reported and the client no longer counts as open.
+TEST(JackOut, ServerShutdownIsReported) {
+  reset_engine();
+  auto server = std::make_unique<JackServer>(48000, 256);
+  ASSERT_TRUE(server->ready) << "jackd did not start";
+  AlertCapture alerts;
+  std::atomic<bool> running{true};
+  fill_limit = 1 << 30;
+  testing::internal::CaptureStdout();
+  JackOut out("Lirn", tone_fill, 'done', &running, false);
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(out.is_open()) << joined(alerts);
+  server.reset();
+  for (int i = 0; i < 3000 && out.is_open(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(out.is_open());
+  EXPECT_TRUE(alerts.has("jack shutdown")) << joined(alerts);
+  out.wait_idle();
 }
 
 }  // namespace

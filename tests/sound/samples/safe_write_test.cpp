@@ -1,4 +1,4 @@
-#include "sound/safe_write.h"
+#include "score/safe_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

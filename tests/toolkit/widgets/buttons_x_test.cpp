@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+
+#include "tests/support/alert_capture.h"
 
 #include "tests/toolkit/widgets/widget_fixture.h"
 #include "toolkit/button.h"
@@ -110,7 +113,7 @@ TEST(RButWinX, DeleteRenumbersFollowingRows) {
   f.rw.set_rbutnr(3, 0, true);
   f.rw.del_rbut(f.rw.nr2rb(1));
   pump();
-  ASSERT_EQ(f.rw.last, 2);
+  ASSERT_EQ(f.rw.buts.lst_ind, 2);
   EXPECT_EQ(f.rw.nr2rb(1)->nr, 1);
   EXPECT_STREQ(f.rw.nr2rb(1)->label.text, "two");
   EXPECT_STREQ(f.rw.nr2rb(2)->label.text, "three");
@@ -142,6 +145,104 @@ TEST(ExtRButX, GroupKeepsAtMostOneOnAndReclickTurnsItOff) {
   pump();
   EXPECT_EQ(group.act, nullptr);
   EXPECT_EQ(calls(), (std::vector<std::string>{"ext 0 on", "ext 2 on", "ext 2 off"}));
+}
+
+TEST(RButWinX, BadIndicesAndStrangersAreReportedInTheirWords) {
+  RButFixture f(false);
+  RButFixture other(false);
+  f.rw.set_rbutnr(2, 0, false);
+  struct Case {
+    std::function<void()> call;
+    const char* message;
+  } cases[] = {
+      {[&] { f.rw.set_rbutnr(4, 1, true); }, "set_rbutnr: bad index 4"},
+      {[&] { f.rw.set_rbutnr(-1, 1, true); }, "set_rbutnr: bad index -1"},
+      {[&] { EXPECT_EQ(f.rw.nr2rb(7), nullptr); }, "nr2rb: bad index 7"},
+      {[&] { f.rw.del_rbut(other.rw.nr2rb(0)); }, "del_rbut: rbutton unknown"},
+  };
+  for (const Case& c : cases) {
+    AlertCapture cap;
+    c.call();
+    pump();
+    EXPECT_EQ(cap.copy(), std::vector<std::string>{c.message});
+    EXPECT_EQ(f.rw.act_rbutnr(), 2) << c.message;
+    EXPECT_EQ(f.rw.buts.lst_ind, 3) << c.message;
+  }
+  AlertCapture cap;
+  f.rw.set_act_rbut(other.rw.nr2rb(1), 0);
+  EXPECT_EQ(f.rw.act_rbutnr(), 0);
+  EXPECT_EQ(cap.copy(), std::vector<std::string>{"act_rbutnr: act button unknown"});
+  f.rw.reset_act();
+  EXPECT_EQ(f.rw.act_rbutnr(), -1);
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST(RButWinX, SetOperationsPassTheirFireValueOn) {
+  RButFixture f(false);
+  struct Case {
+    std::function<void()> call;
+    int active;
+    std::vector<std::string> want;
+  } cases[] = {
+      {[&] { f.rw.set_rbutnr(1, 0, true); }, 1, {}},
+      {[&] { f.rw.set_rbutnr(2, 2, false); }, 2, {"rbut 2 2"}},
+      {[&] { f.rw.set_act_rbut(f.rw.nr2rb(3), 5); }, 3, {"rbut 3 5"}},
+      {[&] { f.rw.set_act_rbut(f.rw.nr2rb(0), 0); }, 0, {}},
+  };
+  for (const Case& c : cases) {
+    clear_calls();
+    c.call();
+    pump();
+    EXPECT_EQ(f.rw.act_rbutnr(), c.active);
+    EXPECT_EQ(calls(), c.want);
+  }
+  f.rw.set_rbutnr(2, 0, false);  // no redraw asked: the old row still shows active
+  pump();
+  EXPECT_EQ(unsigned(f.row_pixel(0)), col_active);
+  EXPECT_EQ(unsigned(f.row_pixel(2)), col_rbutwin_bg);
+}
+
+TEST(RButWinX, LongColumnGrowsAndPressesCountFromTheScrollOffset) {
+  clear_calls();
+  RButWin rw(test_top_win(), Rect(300, 100, 80, 5 * 14), 0, nullptr, false, on_rbut, 0, Id('rw'));
+  const int n = 45;
+  for (int i = 0; i < n; ++i) rw.add_rbut(Label("row"), xft_black);
+  rw.set_y_off(30 * 14);
+  pump();
+  EXPECT_EQ(unsigned(pixel_at(dpy, rw.win, 60, 2)), col_rbutwin_bg);  // row 30 on top
+  click(dpy, rw.win, 20, 14 + 3);
+  pump();
+  EXPECT_EQ(rw.act_rbutnr(), 31);
+  EXPECT_EQ(unsigned(pixel_at(dpy, rw.win, 60, 14 + 2)), col_active);
+  rw.del_rbut(rw.nr2rb(0));
+  EXPECT_EQ(rw.nr2rb(n - 2)->nr, n - 2);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"rbut 31 1"}));
+}
+
+TEST(ExtRButX, SetAndResetTurnTheGroupAsTheyShould) {
+  clear_calls();
+  ExtRButCtrl group(on_ext), other(on_ext);
+  RExtButton* b[2];
+  for (int i = 0; i < 2; ++i) b[i] = group.add_extbut(test_top(), Rect(470, 100 + 20 * i, 60, 0), 0, Label("ext"), Id(i));
+  RExtButton* stranger = other.add_extbut(test_top(), Rect(470, 140, 60, 0), 0, Label("ext"), Id(9));
+  group.set_rbut(b[0], 0);
+  group.set_rbut(b[1], 1);
+  EXPECT_FALSE(b[0]->on);
+  EXPECT_TRUE(b[1]->on);
+  {
+    AlertCapture cap;
+    group.set_rbut(stranger, 1);  // the group is turned off first
+    EXPECT_EQ(cap.copy(), std::vector<std::string>{"set_rbut: exp button not found"});
+  }
+  EXPECT_FALSE(b[1]->on);
+  EXPECT_FALSE(stranger->on);
+  EXPECT_EQ(group.act, nullptr);
+  group.set_rbut(b[0], 0);
+  group.reset();
+  pump();
+  EXPECT_FALSE(b[0]->on);
+  EXPECT_EQ(pixel_at(dpy, b[0]->win, 4, 8), col_bg);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"ext 1 on"}));
 }
 
 }  // namespace

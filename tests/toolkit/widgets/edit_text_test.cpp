@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/support/capture.h"
-#include "tests/toolkit/widgets/alert_capture.h"
+#include "tests/support/alert_capture.h"
 
 namespace {
 
@@ -140,7 +140,26 @@ TEST(EditText, InsertAndSetLineGrowFarPastCapacity) {
   e.insert_line("bad", -1);
   e.set_line("bad", -3);
   EXPECT_EQ(e.last, 1001);
-  EXPECT_EQ(alerts.lines().size(), 2u);
+  EXPECT_EQ(alerts.copy().size(), 2u);
+}
+
+// reset keeps the line records; lines moving down into their slots must not
+// lose them (LeakSanitizer catches a lost one).
+TEST(EditText, RecordsKeptByResetSurviveLinesMovingDown) {
+  EditText e;
+  fill(e, {"a", "b", "c", "d"});
+  e.reset();
+  fill(e, {"x"});
+  e.insert_line("y", 0);
+  EXPECT_EQ(lines_of(e), (Lines{"y", "x"}));
+  ASSERT_TRUE(e.click(e.char_width, edit_line_height));
+  e.key(XK_Return, false);
+  e.key(XK_Up, false);
+  e.key(XK_Up, false);
+  e.key(XK_Return, false);
+  EXPECT_EQ(lines_of(e), (Lines{"", "y", "x", ""}));
+  e.key(XK_BackSpace, false);
+  EXPECT_EQ(lines_of(e), (Lines{"y", "x", ""}));
 }
 
 TEST(EditText, InsertLineMovesFocusedCursorDown) {
@@ -160,14 +179,14 @@ TEST(EditText, GetTextStopsWhenBufferIsTooSmall) {
   fill(e, {"abc", "de"});
   char buf[6];
   EXPECT_STREQ(e.get_text(buf, 6), "abc\n");
-  ASSERT_EQ(alerts.lines().size(), 1u);
-  EXPECT_EQ(alerts.lines()[0], "get_text: buffer too small: 6");
+  ASSERT_EQ(alerts.copy().size(), 1u);
+  EXPECT_EQ(alerts.copy()[0], "get_text: buffer too small: 6");
   char small[4];
   EXPECT_STREQ(e.get_text(small, 4), "abc");
-  EXPECT_EQ(alerts.lines().back(), "get_text: buffer too small");
+  EXPECT_EQ(alerts.copy().back(), "get_text: buffer too small");
   char big[20];
   EXPECT_STREQ(e.get_text(big, 20), "abc\nde\n");
-  EXPECT_EQ(alerts.lines().size(), 2u);
+  EXPECT_EQ(alerts.copy().size(), 2u);
 }
 
 TEST(EditText, ReadsLongLinesWholeAndKeepsLastLineWithoutNewline) {

@@ -238,6 +238,13 @@ TEST(DialogWinX, HistoryPopupEntersTheClickedRowAndEmpties) {
   pump();
   ASSERT_NE(d.popup, 0u);
   EXPECT_EQ(d.hist.lst_ind, 2);
+  // Each row shows its text once the popup is on screen.
+  for (int row = 0; row < 3; ++row) {
+    int dark = 0;
+    for (int y = row * 14 + 2; y < row * 14 + 13; ++y)
+      for (int x = 4; x < 40; ++x) dark += pixel_at(dpy, d.popup, x, y) == col_black;
+    EXPECT_GT(dark, 5) << "row " << row;
+  }
   click(dpy, d.popup, 10, 14 + 5);
   pump();
   EXPECT_EQ(d.popup, 0u);

@@ -1,0 +1,17 @@
+// Widget values that one thread writes and another reads without a lock (the
+// mixer and MIDI threads set sliders, radios and check boxes; the GUI thread
+// draws them): every access goes through relaxed atomics.
+#pragma once
+
+#include <atomic>
+#include <type_traits>
+
+template <class T>
+inline T relaxed_load(const T& v) {
+  return std::atomic_ref<T>(const_cast<T&>(v)).load(std::memory_order_relaxed);
+}
+
+template <class T>
+inline void relaxed_store(T& v, std::type_identity_t<T> x) {
+  std::atomic_ref<T>(v).store(x, std::memory_order_relaxed);
+}
