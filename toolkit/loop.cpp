@@ -15,15 +15,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Waits on the X connection and the wake-up; false on timeout.
+// Called only after this pass found nothing queued, so every post since then
+// has left the wake-up readable.
 bool wait_for_input(int timeout_ms) {
-  set_loop_waiting(true);
-  if (uev_pending() || redraws_pending() || sigint_pending()) {
-    set_loop_waiting(false);
-    return true;
-  }
   pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {wake_fd(), POLLIN, 0}};
   int n = poll(fds, 2, timeout_ms);
-  set_loop_waiting(false);
   if (n > 0 && (fds[1].revents & POLLIN)) drain_wake();
   return n != 0;
 }

@@ -69,25 +69,23 @@ void check_sigint() {
   std::exit(0);
 }
 
-bool sigint_pending() { return sigint_seen != 0; }
-
 void post_redraw(void* widget, void (*draw)(void*)) {
   if (on_gui_thread()) {
     draw(widget);
     return;
   }
   RedrawList& r = redraws();
+  bool was_empty;
   {
     std::lock_guard<std::mutex> lock(r.mutex);
     for (const Redraw& d : r.items)
       if (d.widget == widget && d.draw == draw) return;
+    was_empty = r.items.empty();
     r.items.push_back(Redraw{widget, draw});
     r.any.store(true, std::memory_order_release);
   }
-  wake_if_waiting();
+  if (was_empty) wake_loop();
 }
-
-bool redraws_pending() { return redraws().any.load(std::memory_order_acquire); }
 
 bool run_redraws() {
   RedrawList& r = redraws();

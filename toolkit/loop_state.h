@@ -12,8 +12,6 @@ void set_loop_running();
 // True when the loop had been started before.
 bool mark_loop_started();
 void check_sigint();  // prints "Bye!" and exits 0 after a SIGINT
-bool sigint_pending();
-bool redraws_pending();
 bool run_redraws();  // true when something was drawn
 bool repeat_due_at(std::chrono::steady_clock::time_point* due);  // false when not repeating
 XEvent next_repeat();  // the saved press; the next replay is due 100 ms later

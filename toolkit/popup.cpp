@@ -3,11 +3,26 @@
 #include <X11/Xutil.h>
 
 #include "toolkit/intops.h"
+#include "toolkit/registry.h"
+#include "toolkit/topwin.h"
 #include "toolkit/xwindows.h"
+
+namespace {
+// The main window and the sub-windows; a window manager may have put any of
+// them into a frame of its own, which is no place for our popups.
+bool own_toplevel(Window w) {
+  if (top_win && w == top_win->win) return true;
+  WidgetList& subs = registry(reg_subwin);
+  for (int i = 0; i <= subs.last; ++i)
+    if (subs.items[i] && subs.at(i)->win == w) return true;
+  return false;
+}
+}  // namespace
 
 Window toplevel_of(Window win) {
   Window w = win;
   for (int depth = 0; depth < 64; ++depth) {
+    if (own_toplevel(w)) return w;
     Window root, parent, *kids = nullptr;
     unsigned int n;
     if (!XQueryTree(dpy, w, &root, &parent, &kids, &n)) break;

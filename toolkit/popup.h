@@ -3,7 +3,7 @@
 
 #include "toolkit/types.h"
 
-// The top-level window that contains win (win itself when it is one).
+// The main window or sub-window that contains win (win itself when it is one).
 Window toplevel_of(Window win);
 // A child of the widget's top-level window at the point (x, y) of the widget's
 // window, width x height, border 1 in col_border, background col_white, with

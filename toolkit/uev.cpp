@@ -1,6 +1,5 @@
 #include "toolkit/uev.h"
 
-#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -45,11 +44,13 @@ UevQueue& the_queue() {
 }  // namespace
 
 void send_uev(int tag, int param1, int param2) {
+  bool was_empty;
   {
     std::lock_guard<std::mutex> lock(uev_mutex());
+    was_empty = the_queue().empty();
     the_queue().put(Uev{tag, param1, param2});
   }
-  wake_if_waiting();
+  if (was_empty) wake_loop();
 }
 
 bool take_uev(Uev* e) {

@@ -3,7 +3,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdint>
 
 namespace {
@@ -21,13 +20,4 @@ void wake_loop() {
 void drain_wake() {
   uint64_t n;
   if (the_fd >= 0) (void)!read(the_fd, &n, sizeof n);
-}
-
-namespace {
-std::atomic<bool> waiting{false};
-}
-
-void set_loop_waiting(bool on) { waiting.store(on); }
-void wake_if_waiting() {
-  if (waiting.load()) wake_loop();
 }

@@ -7,7 +7,6 @@ int wake_fd();
 void wake_loop();
 // Empties the wake-up counter.
 void drain_wake();
-
-// The loop marks itself waiting before it sleeps; posters wake it only then.
-void set_loop_waiting(bool on);
-void wake_if_waiting();
+// Posters call wake_loop whenever they make an empty queue non-empty, so the
+// descriptor stays readable while anything posted waits for the loop: a wait
+// that starts after the loop found nothing to do can never miss a post.

@@ -1,7 +1,10 @@
 // Idle CPU of the event loop and the delay from send_uev to handle_uev, on a private Xvfb.
 #include <benchmark/benchmark.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +30,27 @@ double cpu_seconds() {
   timespec ts;
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Median, 99th percentile and worst delay.
+void report_delays(benchmark::State& state, std::vector<double>& d) {
+  std::sort(d.begin(), d.end());
+  state.counters["p50_us"] = d[d.size() / 2];
+  state.counters["p99_us"] = d[d.size() * 99 / 100];
+  state.counters["max_us"] = d.back();
+}
+
+// Posts n stamps at 1 kHz, calling post(i) after each stamp.
+std::thread post_at_1khz(int n, void (*post)(int)) {
+  return std::thread([n, post] {
+    auto next = Clock::now();
+    for (int i = 0; i < n; ++i) {
+      next += std::chrono::milliseconds(1);
+      std::this_thread::sleep_until(next);
+      sent[i] = Clock::now();
+      post(i);
+    }
+  });
 }
 
 void setup_once() {
@@ -84,23 +108,47 @@ static void BM_UevLatency(benchmark::State& state) {
     expected = n;
     sent.assign(n, Clock::time_point());
     delays_us.clear();
-    std::thread poster([n] {
-      auto next = Clock::now();
-      for (int i = 0; i < n; ++i) {
-        next += std::chrono::milliseconds(1);
-        std::this_thread::sleep_until(next);
-        sent[i] = Clock::now();
-        send_uev('lat', i, 0);
-      }
-    });
+    std::thread poster = post_at_1khz(n, [](int i) { send_uev('lat', i, 0); });
     while (!stop) xw_step(-1);
     poster.join();
   }
-  std::sort(delays_us.begin(), delays_us.end());
-  state.counters["p50_us"] = delays_us[delays_us.size() / 2];
-  state.counters["p99_us"] = delays_us[delays_us.size() * 99 / 100];
-  state.counters["max_us"] = delays_us.back();
+  report_delays(state, delays_us);
 }
 BENCHMARK(BM_UevLatency)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same posting through a bare eventfd and poll: what the machine's
+// scheduler alone costs, to set the figures above against.
+namespace {
+int bare_fd = -1;
+std::atomic<int> bare_posted{0};
+}  // namespace
+static void BM_BareWakeLatency(benchmark::State& state) {
+  const int n = 2000;
+  bare_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  for (auto _ : state) {
+    sent.assign(n, Clock::time_point());
+    delays_us.clear();
+    bare_posted.store(0);
+    std::thread poster = post_at_1khz(n, [](int i) {
+      bare_posted.store(i + 1);
+      uint64_t one = 1;
+      (void)!write(bare_fd, &one, sizeof one);
+    });
+    int got = 0;
+    while (got < n) {
+      pollfd p{bare_fd, POLLIN, 0};
+      poll(&p, 1, -1);
+      uint64_t count;
+      (void)!read(bare_fd, &count, sizeof count);
+      auto now = Clock::now();
+      for (int upto = bare_posted.load(); got < upto; ++got)
+        delays_us.push_back(std::chrono::duration<double, std::micro>(now - sent[got]).count());
+    }
+    poster.join();
+  }
+  close(bare_fd);
+  report_delays(state, delays_us);
+}
+BENCHMARK(BM_BareWakeLatency)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -14,7 +14,11 @@ class XServer {
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
   bool ok() const { return display_nr_ >= 0; }
-  std::string display_name() const { return ":" + std::to_string(display_nr_); }
+  std::string display_name() const {
+    std::string name = ":";  // built in two steps: GCC 12 warns wrongly at -O3 otherwise
+    name += std::to_string(display_nr_);
+    return name;
+  }
 
  private:
   int pid_ = -1;

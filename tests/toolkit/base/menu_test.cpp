@@ -11,6 +11,7 @@
 #include "toolkit/loop.h"
 #include "toolkit/menu.h"
 #include "toolkit/registry.h"
+#include "toolkit/subwin.h"
 #include "toolkit/xwindows.h"
 
 namespace {
@@ -190,6 +191,26 @@ TEST(CmdMenu, PressDragReleaseRunsTheButtonUnderThePointer) {
   pump();
 }
 
+TEST(CmdMenu, ExposedPopupIsRedrawnWithItsButtons) {
+  auto* m = new CmdMenu(test_top_win()->win, Rect(300, 200, 0, 0), 0, cmd_fill, "View", col_cream);
+  cmd_filling = m;
+  buttons_to_add = 2;
+  pump();
+  press_button(dpy, m->win, 3, 5);
+  pump();
+  ASSERT_NE(m->popup, 0u);
+  XClearArea(dpy, m->popup, 0, 0, 0, 0, True);
+  XClearArea(dpy, m->win, 0, 0, 0, 0, True);
+  pump();
+  EXPECT_EQ(pixel_at(dpy, m->popup, 2, 18 + 2), 0xE2E2E2u);  // second button's face
+  EXPECT_EQ(pixel_at(dpy, m->win, m->width - 1, 1), 0x6495EDu);  // title still highlighted
+  release_button(dpy);
+  pump();
+  EXPECT_EQ(m->popup, 0u);
+  move_pointer(dpy, test_top_win()->win, 390, 290);
+  pump();
+}
+
 TEST(CmdMenu, TwentyFirstButtonIsDropped) {
   CmdMenu m(test_top_win()->win, Rect(200, 200, 0, 0), 0, cmd_fill, "More", col_cream);
   alerts.clear();
@@ -199,4 +220,32 @@ TEST(CmdMenu, TwentyFirstButtonIsDropped) {
   EXPECT_EQ(m.lst_ind, 19);
   EXPECT_EQ(alerts, std::vector<std::string>{"menu buttons > 20"});
   unlist_widget(reg_cmdmenu, &m);
+}
+
+TEST(ChMenu, PopupStaysInItsOwnWindowWhenThatIsFramed) {
+  // A window manager's frame around a sub-window: the popup belongs to the
+  // sub-window, not to the frame.
+  Window frame = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 320, 240, 0, 0, 0);
+  SubWin sub("framed", Rect(0, 0, 300, 200), true, col_white, nullptr, nullptr, Id(0));
+  XReparentWindow(dpy, sub.win, frame, 10, 20);
+  XMapWindow(dpy, frame);
+  pump();
+  auto* m = new ChMenu(sub.win, Rect(20, 60, 80, 0), 0, fill, choose, "Framed", Style(2, 0, 0),
+                       col_cream, Id('chm', 2));
+  filling = m;
+  pump();
+  open_with(m, 2);
+  ASSERT_NE(m->popup, 0u);
+  Window root, parent, *kids = nullptr;
+  unsigned int n;
+  ASSERT_TRUE(XQueryTree(dpy, m->popup, &root, &parent, &kids, &n));
+  if (kids) XFree(kids);
+  EXPECT_EQ(parent, sub.win);
+  Point off = window_offset(m->popup, m->win);
+  EXPECT_EQ(off.x - 1, 0);
+  EXPECT_EQ(off.y - 1, m->height + 2);
+  m->reset();
+  XReparentWindow(dpy, sub.win, DefaultRootWindow(dpy), 0, 0);
+  XDestroyWindow(dpy, frame);
+  pump();
 }

@@ -1,7 +1,9 @@
 // User events and alerts from several threads at once, delivered by the loop.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "toolkit/loop.h"
 #include "toolkit/textwin.h"
 #include "toolkit/uev.h"
+#include "toolkit/wake.h"
 #include "toolkit/xwindows.h"
 
 namespace {
@@ -100,4 +103,94 @@ TEST(AlertThreads, TwoThreadsMakeOneWindowAndLoseNoLine) {
   int from_a = 0;
   for (int i = 0; i <= tw->lst_line; ++i) from_a += tw->text[i][5] == 'a';
   EXPECT_EQ(from_a, 3);
+}
+
+namespace {
+int redrawn = 0;
+void count_redraw(void*) { ++redrawn; }
+int redraw_target;
+
+// Runs the loop until a pass finds nothing to do.
+void pump_idle() {
+  while (xw_step(0)) {
+  }
+}
+
+bool wake_readable() {
+  pollfd p{wake_fd(), POLLIN, 0};
+  return poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+}
+}  // namespace
+
+// The loop has just found nothing to do and is about to wait: whatever another
+// thread posts now must make that wait end, or it would sit there until the
+// next X event.
+TEST(Wake, PostAfterTheLoopFoundNothingEndsItsWait) {
+  struct Case {
+    const char* what;
+    void (*post)();
+    size_t uevs;
+    int redraws;
+  };
+  const Case cases[] = {
+      {"send_uev", [] { send_uev('wake', 1, 2); }, 1, 0},
+      {"post_redraw", [] { post_redraw(&redraw_target, count_redraw); }, 0, 1},
+      {"alert", [] { alert("late line"); }, 0, 0},
+      {"two send_uev",
+       [] {
+         send_uev('wake', 1, 2);
+         send_uev('wake', 3, 4);
+       },
+       2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pump_idle();
+    got.clear();
+    redrawn = 0;
+    // Earlier passes never waited, so old wake-ups may still be counted.
+    drain_wake();
+    ASSERT_FALSE(wake_readable());
+    std::thread t(c.post);
+    t.join();
+    // A wait starting now returns at once only if the descriptor is readable.
+    EXPECT_TRUE(wake_readable());
+    pump_idle();
+    EXPECT_EQ(got.size(), c.uevs);
+    EXPECT_EQ(redrawn, c.redraws);
+  }
+}
+
+// Only waits without a timeout: a lost wake-up would stop the loop for good,
+// so a watchdog ends the wait and the test fails.
+TEST(Wake, LoopWaitingForeverGetsEveryPost) {
+  const int n = 3000;
+  pump_idle();
+  got.clear();
+  std::atomic<bool> done{false}, rescued{false};
+  std::thread poster([] {
+    for (int i = 0; i < n; ++i) {
+      if (i % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(i % 50));
+      if (i % 5 == 0) post_redraw(&redraw_target, count_redraw);
+      send_uev('post', 0, i);
+    }
+  });
+  std::thread watchdog([&] {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done.load() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (!done.load()) {
+      rescued.store(true);
+      wake_loop();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  while (static_cast<int>(got.size()) < n) xw_step(-1);
+  done.store(true);
+  poster.join();
+  watchdog.join();
+  EXPECT_FALSE(rescued.load());
+  ASSERT_EQ(got.size(), static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) ASSERT_EQ(got[i].param2, i);
+  pump_idle();
 }
