@@ -358,7 +358,7 @@ void build_converter_window(WaveAnalysis& a) {
 
   cw.spectrum = new BgrWin(top->win, Rect(l.spectrum.x, l.spectrum.y, l.spectrum.w, l.spectrum.h), 0,
                            draw_spectrum, spectrum_click, nullptr, nullptr, col_spectrum_bg,
-                           Id('spec'));
+                           Id('spcv'));
   const SliderPlan& s = cs.sliders;
   static char high_text[2][16];
   if (s.single) {

@@ -15,7 +15,7 @@ using TuneList = ModelTest;
 TEST_F(TuneList, NameTableDoublesAndCopiesNames) {
   std::string names[120];
   for (int i = 0; i < 120; ++i) {
-    names[i] = "n" + std::to_string(i);
+    names[i] = std::string("n").append(std::to_string(i));
     EXPECT_EQ(tn.add(names[i].c_str()), i);
   }
   EXPECT_EQ(tn.cap, 200);

@@ -96,7 +96,7 @@ TEST(PatchFile, OddLinesAndLongWordsAreHandled) {
 TEST(PatchFile, AtMost99PatchesAreKept) {
   TempDir work;
   std::string text;
-  for (int i = 0; i < 120; ++i) text += "p" + std::to_string(i) + " " + msynth_default_patch + "\n";
+  for (int i = 0; i < 120; ++i) text.append("p").append(std::to_string(i)).append(" ").append(msynth_default_patch).append("\n");
   write_file(work.file(patch_file_name), text);
   PatchList list;
   AlertCapture alerts;

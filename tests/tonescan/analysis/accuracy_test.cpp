@@ -39,7 +39,7 @@ struct Accuracy : ::testing::Test {
 
 TEST_F(Accuracy, SineAtEveryMidiNumberGivesThatNumber) {
   for (int m = 40; m <= 100; ++m) {
-    std::string path = tone("s" + std::to_string(m), {"0.6", "sine", hz(midi_hz(m))});
+    std::string path = tone(std::string("s").append(std::to_string(m)), {"0.6", "sine", hz(midi_hz(m))});
     ASSERT_FALSE(path.empty());
     EXPECT_TRUE(all_frames(path, 8192, m)) << "MIDI " << m << " at N 8192";
     if (m >= 55) {
@@ -60,7 +60,7 @@ TEST_F(Accuracy, HarmonicTonesGiveTheirFundamental) {
   };
   int i = 0;
   for (const ToneCase& c : cases) {
-    std::string path = tone("h" + std::to_string(i++), c.sound);
+    std::string path = tone(std::string("h").append(std::to_string(i++)), c.sound);
     EXPECT_TRUE(all_frames(path, 2048, c.midinr)) << c.sound[1] << " " << c.sound[2];
   }
 }
@@ -75,7 +75,7 @@ TEST_F(Accuracy, ToneWithoutFundamentalGivesTheFundamental) {
   int i = 0;
   for (const Case& c : cases) {
     std::vector<std::string> mix{"-m"};
-    for (int h : c.harmonics) mix.push_back(tone("p" + std::to_string(i) + "_" + std::to_string(h),
+    for (int h : c.harmonics) mix.push_back(tone(std::string("p").append(std::to_string(i)).append("_").append(std::to_string(h)),
                                                  {"1", "sine", hz(c.f0 * h)}));
     std::string path = dir.file("missing" + std::to_string(i++) + ".wav");
     mix.push_back(path);
