@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "toolkit/alert.h"
+#include "toolkit/child_win.h"
 #include "toolkit/draw.h"
 #include "toolkit/intops.h"
 #include "toolkit/popup.h"
@@ -93,17 +94,11 @@ ChMenu::ChMenu(Window pw, Rect r, int rm, ChMenuFillFn f, ChMenuCmdFn c, const c
                Style placement, unsigned long bg, Id i)
     : WinBase(pw, title, r.x, r.y - 14, imax(1, r.width), 30, rm, i), side(placement.st),
       unused(placement.param), vplace(placement.param2), fill(f), cmd(c), list(&own_list) {
-  XSetWindowAttributes attr;
-  attr.background_pixel = bg;
-  attr.event_mask = ExposureMask | ButtonPressMask;
-  win = XCreateWindow(dpy, parent, x, y, width, height, 0, CopyFromParent, InputOutput,
-                      CopyFromParent, CWBackPixel | CWEventMask, &attr);
-  xft = XftDrawCreate(dpy, win, vis, cmap);
   WidgetKind& k = registry(reg_chmenu).kind;
   k.owns = menu_owns;
   k.handle = chmenu_handle;
   register_widget(reg_chmenu, this);
-  XMapWindow(dpy, win);
+  make_child_window(*this, 0, bg, ExposureMask | ButtonPressMask);
 }
 
 void ChMenu::add_item(const char* text, XftColor* col) { list->add(text, col ? col : xft_black); }
@@ -186,18 +181,12 @@ CmdMenu::CmdMenu(Window pw, Rect r, int rm, void (*f)(), const char* title, unsi
     : WinBase(pw, title, r.x, r.y, r.width, 14, rm, Id(0, 0)), fill(f) {
   if (width <= 0) width = text_width(title, font_bold) + 2;
   width = imax(1, width);
-  XSetWindowAttributes attr;
-  attr.background_pixel = bg;
-  attr.event_mask =
-      ExposureMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask;
-  win = XCreateWindow(dpy, parent, x, y, width, height, 0, CopyFromParent, InputOutput,
-                      CopyFromParent, CWBackPixel | CWEventMask, &attr);
-  xft = XftDrawCreate(dpy, win, vis, cmap);
   WidgetKind& k = registry(reg_cmdmenu).kind;
   k.owns = menu_owns;
   k.handle = cmdmenu_handle;
   register_widget(reg_cmdmenu, this);
-  XMapWindow(dpy, win);
+  make_child_window(*this, 0, bg,
+                    ExposureMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask);
 }
 
 void CmdMenu::add_mbut(const char* text, MenuButtonFn c, int a, int b) {
