@@ -2,15 +2,9 @@
 
 #include <cstring>
 
-namespace {
+#include "sound/wave_bytes.h"
 
-void put32(unsigned char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-void put16(unsigned char* p, uint32_t v) {
-  p[0] = static_cast<unsigned char>(v);
-  p[1] = static_cast<unsigned char>(v >> 8);
-}
+namespace {
 
 constexpr uint32_t header_rest = 36;  // RIFF size of an empty file
 
@@ -21,17 +15,17 @@ bool WaveDump::create(const char* path) {
   open = false;
   unsigned char h[44];
   std::memcpy(h, "RIFF", 4);
-  put32(h + 4, header_rest);
+  put_le32(h + 4, header_rest);
   std::memcpy(h + 8, "WAVEfmt ", 8);
-  put32(h + 16, 16);
-  put16(h + 20, 1);       // PCM
-  put16(h + 22, 2);       // channels
-  put32(h + 24, 44100);   // rate
-  put32(h + 28, 176400);  // bytes per second
-  put16(h + 32, 4);       // block align
-  put16(h + 34, 16);      // bits
+  put_le32(h + 16, 16);
+  put_le16(h + 20, 1);       // PCM
+  put_le16(h + 22, 2);       // channels
+  put_le32(h + 24, 44100);   // rate
+  put_le32(h + 28, 176400);  // bytes per second
+  put_le16(h + 32, 4);       // block align
+  put_le16(h + 34, 16);      // bits
   std::memcpy(h + 36, "data", 4);
-  put32(h + 40, 0);
+  put_le32(h + 40, 0);
   if (!file.open(path)) return false;
   if (!file.write(h, sizeof h)) {
     file.abandon();
@@ -58,9 +52,9 @@ bool WaveDump::finish() {
   if (!open) return false;
   open = false;
   unsigned char v[4];
-  put32(v, byte_count);
+  put_le32(v, byte_count);
   bool ok = file.write_at(4, v, 4);
-  put32(v, byte_count - header_rest);
+  put_le32(v, byte_count - header_rest);
   ok = file.write_at(40, v, 4) && ok;
   if (!ok) {
     file.abandon();

@@ -1,5 +1,6 @@
 #include "sound/wave_read.h"
 
+#include "sound/wave_bytes.h"
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -10,26 +11,10 @@ namespace {
 
 constexpr int wave_rate = 44100;
 
-bool read_bytes(FILE* f, unsigned char* b, size_t n) { return std::fread(b, 1, n, f) == n; }
-
-bool read_u32(FILE* f, uint32_t* v) {
-  unsigned char b[4];
-  if (!read_bytes(f, b, 4)) return false;
-  *v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-  return true;
-}
-
-bool read_u16(FILE* f, uint32_t* v) {
-  unsigned char b[2];
-  if (!read_bytes(f, b, 2)) return false;
-  *v = uint32_t(b[0]) | uint32_t(b[1]) << 8;
-  return true;
-}
-
 bool tag_ok(FILE* f, const char* tag, int read_err, int value_err, int* e) {
   size_t n = std::strlen(tag);
   unsigned char b[8];
-  if (!read_bytes(f, b, n)) {
+  if (!read_wave_bytes(f, b, n)) {
     *e = read_err;
     return false;
   }
@@ -42,7 +27,7 @@ bool tag_ok(FILE* f, const char* tag, int read_err, int value_err, int* e) {
 
 // Reads a field; false with *e set when it cannot be read.
 bool field(FILE* f, int bytes, uint32_t* v, int read_err, int* e) {
-  if (bytes == 4 ? read_u32(f, v) : read_u16(f, v)) return true;
+  if (bytes == 4 ? read_le32(f, *v) : read_le16(f, *v)) return true;
   *e = read_err;
   return false;
 }
@@ -61,7 +46,7 @@ bool read_samples(FILE* f, uint32_t size, std::vector<int16_t>* out) {
   }
   out->resize(want / 2);
   for (size_t i = 0; i < out->size(); ++i)
-    (*out)[i] = static_cast<int16_t>(uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8));
+    (*out)[i] = le_sample(&bytes[2 * i]);
   return true;
 }
 

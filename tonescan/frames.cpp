@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "sound/wave_bytes.h"
 #include "tonescan/analysis.h"
 #include "tonescan/settings_file.h"
 #include "toolkit/alert.h"
@@ -12,8 +13,6 @@ namespace {
 // Index of the analysed sample in a stereo pair: R is the first, L the second.
 int selected_channel(const WaveAnalysis& wa) { return wa.ch == 'L' ? 1 : 0; }
 bool both_channels(const WaveAnalysis& wa) { return wa.stereo && wa.ch == 0; }
-
-int16_t sample_at(const unsigned char* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
 
 }  // namespace
 
@@ -28,8 +27,8 @@ bool read_wave_block(const WaveAnalysis& wa, FILE* in, int16_t* first, int16_t* 
   const int sel = wa.stereo ? selected_channel(wa) : 0;
   for (int i = 0; i < n; ++i) {
     const unsigned char* p = raw.data() + static_cast<size_t>(i) * channels * 2;
-    first[i] = sample_at(p + 2 * sel);
-    if (second && both_channels(wa)) second[i] = sample_at(p + 2);
+    first[i] = le_sample(p + 2 * sel);
+    if (second && both_channels(wa)) second[i] = le_sample(p + 2);
   }
   return true;
 }
@@ -94,7 +93,7 @@ bool analyse_file(WaveAnalysis& wa) {
     if (want > raw.size() / 2) want = raw.size() / 2;
     ok = std::fread(raw.data(), 1, want * 2, wa.wave_in) == want * 2;
     if (ok)
-      for (size_t i = 0; i < want; ++i) wa.wave_data.push_back(sample_at(&raw[2 * i]));
+      for (size_t i = 0; i < want; ++i) wa.wave_data.push_back(le_sample(&raw[2 * i]));
   }
   if (!ok) return refuse();
   std::fclose(wa.wave_in);

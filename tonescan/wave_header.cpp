@@ -5,25 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "sound/wave_bytes.h"
 #include "toolkit/alert.h"
 
 namespace {
-
-bool read_bytes(FILE* in, void* buf, size_t n) { return std::fread(buf, 1, n, in) == n; }
-
-bool read_u32(FILE* in, uint32_t& v) {
-  unsigned char b[4];
-  if (!read_bytes(in, b, 4)) return false;
-  v = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
-  return true;
-}
-
-bool read_u16(FILE* in, uint32_t& v) {
-  unsigned char b[2];
-  if (!read_bytes(in, b, 2)) return false;
-  v = b[0] | b[1] << 8;
-  return true;
-}
 
 bool format_error(int nr) {
   alert("format error (nr %d) in wave file", nr);
@@ -41,49 +26,49 @@ void tag_text(const unsigned char* tag, char (&out)[5]) {
 bool read_wave_header(WaveAnalysis& wa, FILE* in) {
   unsigned char tag[8];
   uint32_t v = 0;
-  if (!read_bytes(in, tag, 4)) return format_error(1);
+  if (!read_wave_bytes(in, tag, 4)) return format_error(1);
   if (std::memcmp(tag, "RIFF", 4) != 0) return format_error(2);
-  if (!read_u32(in, v)) return format_error(3);
-  if (!read_bytes(in, tag, 8)) return format_error(4);
+  if (!read_le32(in, v)) return format_error(3);
+  if (!read_wave_bytes(in, tag, 8)) return format_error(4);
   if (std::memcmp(tag, "WAVEfmt ", 8) != 0) return format_error(5);
-  if (!read_u32(in, v)) return format_error(6);
+  if (!read_le32(in, v)) return format_error(6);
   if (v != 16) return format_error(7);
-  if (!read_u16(in, v)) return format_error(8);
+  if (!read_le16(in, v)) return format_error(8);
   if (v != 1) {
     alert("format = %u, should be 1", v);
     return false;
   }
   uint32_t channels = 0;
-  if (!read_u16(in, channels)) return format_error(11);
+  if (!read_le16(in, channels)) return format_error(11);
   if (channels != 1 && channels != 2) {
     alert("nr channels = %u, should be 1 or 2", channels);
     return false;
   }
   wa.stereo = channels == 2;
-  if (!read_u32(in, v)) return format_error(13);
+  if (!read_le32(in, v)) return format_error(13);
   if (v != wave_rate) {
     alert("rate = %u, must be %d", v, wave_rate);
     return false;
   }
-  if (!read_u32(in, v)) return format_error(14);
+  if (!read_le32(in, v)) return format_error(14);
   if (v != 2 * channels * wave_rate) {
     alert("byte/sec = %u, must be 2*%d", v, wave_rate);
     return false;
   }
-  if (!read_u16(in, v)) return format_error(16);
-  if (!read_u16(in, v)) return format_error(17);
+  if (!read_le16(in, v)) return format_error(16);
+  if (!read_le16(in, v)) return format_error(17);
   if (v != 16) {
     alert("bits per sample is %u, must be 16", v);
     return false;
   }
-  if (!read_bytes(in, tag, 4)) return format_error(19);
+  if (!read_wave_bytes(in, tag, 4)) return format_error(19);
   if (std::memcmp(tag, "data", 4) != 0) {
     char text[5];
     tag_text(tag, text);
     alert("word: '%s' (expected: 'data')", text);
     return false;
   }
-  if (!read_u32(in, wa.data_size)) return format_error(21);
+  if (!read_le32(in, wa.data_size)) return format_error(21);
 
   wa.data_avail = -1;
   struct stat st;
