@@ -105,13 +105,17 @@ void alert(const char* fmt, ...) {
   post_redraw(&pending(), flush_alerts);
 }
 
+void print_line(const char* prefix, const char* fmt, va_list ap) {
+  std::fputs(prefix, stdout);
+  std::vprintf(fmt, ap);
+  std::putchar('\n');
+  std::fflush(stdout);
+}
+
 void err(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  std::fputs("Error: ", stdout);
-  std::vprintf(fmt, ap);
-  std::putchar('\n');
+  print_line("Error: ", fmt, ap);
   va_end(ap);
-  std::fflush(stdout);
   std::exit(1);
 }

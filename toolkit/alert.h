@@ -2,9 +2,14 @@
 // err for fatal set-up errors.
 #pragma once
 
+#include <cstdarg>
+
 // Formats a message (cut to 99 characters). Before the display is open it is
 // printed on standard output; afterwards it goes to the Alert window.
 void alert(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Prints prefix, the formatted message and a newline on standard output, and flushes.
+void print_line(const char* prefix, const char* fmt, va_list ap);
 
 // Prints "Error: " and the message on standard output, then exits with status 1.
 [[noreturn]] void err(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -76,11 +76,8 @@ XftColor* xft_color(int r, int g, int b) {
 void say(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  std::fputs("say: ", stdout);
-  std::vprintf(fmt, ap);
-  std::putchar('\n');
+  print_line("say: ", fmt, ap);
   va_end(ap);
-  std::fflush(stdout);
 }
 
 XftFont* font_of_style(int style) {
