@@ -4,7 +4,13 @@
 
 #include <cstdint>
 
-enum NoteColor { col_black = 0, col_red, col_blue, col_green, col_purple, col_brown, nr_colours };
+// Note colours, in a namespace of their own so that they never meet the
+// toolkit's pixels (col_black and others): note_colour::red.
+namespace note_colour {
+enum NoteColor : int { black = 0, red, blue, green, purple, brown };
+}
+using note_colour::NoteColor;
+constexpr int nr_colours = 6;
 
 // Cell categories.
 enum : unsigned { cat_note = 0, cat_marked = 1, cat_empty = 2, cat_invalid = 3 };

@@ -13,12 +13,12 @@ constexpr ColourSettings start_settings(int col, int speed, int tension, int dec
 }
 }  // namespace
 
-ColourSettings colour_settings[n_colours] = {
+ColourSettings colour_settings[nr_colours] = {
     start_settings(0, 1, 3, 4), start_settings(1, 2, 3, 4), start_settings(2, 3, 3, 4),
     start_settings(3, 4, 3, 3), start_settings(4, 4, 4, 2), start_settings(5, 4, 5, 1)};
 
 ColourSettings& col2settings(int col) {
-  if (col < 0 || col >= n_colours) {
+  if (col < 0 || col >= nr_colours) {
     alert("col2settings: col=%d", col);
     return colour_settings[0];
   }

@@ -2,8 +2,9 @@
 // instrument panels edit: plain values, each one word or byte.
 #pragma once
 
-// Indexed by note colour: 0 black, 1 red, 2 blue, 3 green, 4 purple, 5 brown.
-constexpr int n_colours = 6;
+#include "score/section.h"
+
+// Indexed by note colour (NoteColor).
 
 enum : int { mode_msynth = 7, mode_native = 8, sample_phys_model = 9, sample_wave_file = 10 };
 
@@ -22,7 +23,7 @@ struct ColourSettings {
   bool blue_chorus = false;  // blue: "chorus"
 };
 
-extern ColourSettings colour_settings[n_colours];
+extern ColourSettings colour_settings[nr_colours];
 
 // The settings of colour col; another value logs "col2settings: col=%d" and
 // gives black's.

@@ -34,11 +34,11 @@ PhmParams phm_params(const ColourSettings& s) {
 }
 
 PhmSamples::PhmSamples() {
-  for (int c = 0; c < n_colours; ++c) cur[c].store(&own[c]);
+  for (int c = 0; c < nr_colours; ++c) cur[c].store(&own[c]);
 }
 
 bool PhmSamples::render(int c, WaveBuf* buf) {
-  c = minmax(0, c, n_colours - 1);
+  c = minmax(0, c, nr_colours - 1);
   if (!buf) buf = &own[c];
   bool ok = render_phm(buf, phm_params(col2settings(c)), scale);
   use(c, buf);
@@ -47,21 +47,21 @@ bool PhmSamples::render(int c, WaveBuf* buf) {
 
 bool PhmSamples::render_all(int new_scale) {
   scale = new_scale;
-  for (int c = 0; c < n_colours; ++c)
+  for (int c = 0; c < nr_colours; ++c)
     if (!render(c)) return false;
   return true;
 }
 
 void PhmSamples::reset() {
-  for (int c = 0; c < n_colours; ++c) use(c, &own[c]);
+  for (int c = 0; c < nr_colours; ++c) use(c, &own[c]);
 }
 
 const WaveBuf* PhmSamples::current(int c) const {
-  return cur[minmax(0, c, n_colours - 1)].load(std::memory_order_acquire);
+  return cur[minmax(0, c, nr_colours - 1)].load(std::memory_order_acquire);
 }
 
 void PhmSamples::use(int c, const WaveBuf* buf) {
-  cur[minmax(0, c, n_colours - 1)].store(buf ? buf : &own[minmax(0, c, n_colours - 1)],
+  cur[minmax(0, c, nr_colours - 1)].store(buf ? buf : &own[minmax(0, c, nr_colours - 1)],
                                          std::memory_order_release);
 }
 

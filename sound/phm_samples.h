@@ -24,10 +24,10 @@ struct PhmSamples {
   void use(int c, const WaveBuf* buf);
 
   int scale = 20000;
-  WaveBuf own[n_colours];
+  WaveBuf own[nr_colours];
 
  private:
-  std::atomic<const WaveBuf*> cur[n_colours];
+  std::atomic<const WaveBuf*> cur[nr_colours];
 };
 
 // The string settings of a colour's panel.

@@ -20,7 +20,7 @@ bool sample_file_number(const char* name, int* number) {
 }
 
 WaveSamples::WaveSamples() {
-  for (int c = 0; c < n_colours; ++c) cur[c].store(&bufs[c]);
+  for (int c = 0; c < nr_colours; ++c) cur[c].store(&bufs[c]);
 }
 
 bool WaveSamples::f_fn_arr(const char* path, int dir) {
@@ -87,21 +87,21 @@ bool WaveSamples::read(int index, WaveBuf* buf) const {
 }
 
 void WaveSamples::use_phm_defaults(const PhmSamples& phm) {
-  for (int c = 0; c < n_colours; ++c)
+  for (int c = 0; c < nr_colours; ++c)
     if (!bufs[c].owned()) bufs[c].share(phm.own[c]);
 }
 
 const WaveBuf* WaveSamples::current(int c) const {
-  return cur[minmax(0, c, n_colours - 1)].load(std::memory_order_acquire);
+  return cur[minmax(0, c, nr_colours - 1)].load(std::memory_order_acquire);
 }
 
 void WaveSamples::use(int c, const WaveBuf* buf) {
-  c = minmax(0, c, n_colours - 1);
+  c = minmax(0, c, nr_colours - 1);
   cur[c].store(buf ? buf : &bufs[c], std::memory_order_release);
 }
 
 void WaveSamples::reset() {
-  for (int c = 0; c < n_colours; ++c) use(c, &bufs[c]);
+  for (int c = 0; c < nr_colours; ++c) use(c, &bufs[c]);
 }
 
 bool SampleDirs::rescan() {

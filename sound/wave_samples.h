@@ -69,12 +69,12 @@ struct WaveSamples {
   void reset();
 
   int last = -1;  // index of the last file, -1 empty or not scanned
-  WaveBuf bufs[n_colours];
+  WaveBuf bufs[nr_colours];
   SampleFile files[max_sample_files];
   SampleDirs* dirs = nullptr;
 
  private:
-  std::atomic<const WaveBuf*> cur[n_colours];
+  std::atomic<const WaveBuf*> cur[nr_colours];
 };
 
 // Adds the files of path (directory index dir) to the list, sorted by number

@@ -10,9 +10,9 @@ namespace {
 
 // Restores the colour settings a test changed.
 struct SettingsKeeper {
-  ColourSettings saved[n_colours];
-  SettingsKeeper() { std::copy(colour_settings, colour_settings + n_colours, saved); }
-  ~SettingsKeeper() { std::copy(saved, saved + n_colours, colour_settings); }
+  ColourSettings saved[nr_colours];
+  SettingsKeeper() { std::copy(colour_settings, colour_settings + nr_colours, saved); }
+  ~SettingsKeeper() { std::copy(saved, saved + nr_colours, colour_settings); }
 };
 
 int peak(const WaveBuf& b) {
@@ -36,7 +36,7 @@ TEST(PhmString, LengthFollowsTheDecay) {
 TEST(PhmString, EveryColourSoundsAndStaysInRange) {
   PhmSamples set;
   ASSERT_TRUE(set.render_all(20000));
-  for (int c = 0; c < n_colours; ++c) {
+  for (int c = 0; c < nr_colours; ++c) {
     SCOPED_TRACE(c);
     const WaveBuf* b = set.current(c);
     EXPECT_EQ(b, &set.own[c]);
@@ -63,7 +63,7 @@ TEST(PhmString, SettingsThatGiveSilence) {
 }
 
 TEST(PhmString, DirtyClipsAtHalfTheScale) {
-  for (int c = 0; c < n_colours; ++c) {
+  for (int c = 0; c < nr_colours; ++c) {
     PhmParams p = phm_params(colour_settings[c]);
     p.dirty = true;
     p.tension = 5;
