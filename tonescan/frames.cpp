@@ -6,7 +6,7 @@
 #include "sound/wave_bytes.h"
 #include "tonescan/analysis.h"
 #include "tonescan/settings_file.h"
-#include "toolkit/alert.h"
+#include "score/msg.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ int analyse_stream(WaveAnalysis& wa, NoteSegmenter& seg) {
     if (second) std::memmove(second, second + h, h * sizeof(int16_t));
     ok = read_wave_block(wa, wa.wave_in, a.data() + h, second ? second + h : nullptr, h);
   }
-  if (!ok) alert("wave data less then expected");
+  if (!ok) report("wave data less then expected");
   finish_segmenter(seg, done);
   std::fclose(wa.wave_in);
   wa.wave_in = nullptr;
@@ -71,7 +71,7 @@ bool stream_to_score(WaveAnalysis& wa, FILE* out, int* frames) {
 
 bool analyse_file(WaveAnalysis& wa) {
   auto refuse = [&wa] {
-    alert("wave file: data size < %u", wa.data_size);
+    report("wave file: data size < %u", wa.data_size);
     if (wa.wave_in) std::fclose(wa.wave_in);
     if (wa.settings_in) std::fclose(wa.settings_in);
     wa.wave_in = wa.settings_in = nullptr;

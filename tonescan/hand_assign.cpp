@@ -3,12 +3,12 @@
 #include <cstdint>
 
 #include "tonescan/analysis.h"
-#include "toolkit/alert.h"
+#include "score/msg.h"
 
 namespace {
 int byte_at(const FrameResult& r, int i) {
   if (i < 0 || i >= r.spectrum_size) {
-    alert("array index=%d (expected 0 - %d)", i, r.spectrum_size - 1);
+    report("array index=%d (expected 0 - %d)", i, r.spectrum_size - 1);
     return 0;
   }
   return r.spectrum[i];

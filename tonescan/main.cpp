@@ -36,7 +36,6 @@ void handle_uev(int tag, int a, int b) { converter_handle_uev(tag, a, b); }
 void exit_hook() {}
 
 int main(int argc, char** argv) {
-  set_msg_sink(to_alert);
   std::string error;
   switch (parse_args(wa, argc, argv, error)) {
     case ArgsResult::help: return 0;
@@ -53,6 +52,8 @@ int main(int argc, char** argv) {
   if (wa.gui) {
     if (wa.data_size < (wa.stereo ? 4u : 2u)) err("no samples");
     init_xwindows();
+    // With the window, the analysis messages go to the Alert window.
+    set_msg_sink(to_alert);
     wa.options_given = argc > 2;
     read_settings(wa);
   }

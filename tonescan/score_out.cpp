@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "score/pitch.h"
-#include "toolkit/alert.h"
+#include "score/msg.h"
 
 int to_note_time(const NoteSegmenter& seg, int frames) {
   if (seg.wa->es) return frames;
@@ -68,7 +68,7 @@ bool close_score_file(NoteSegmenter& seg) {
 bool write_score_file(const WaveAnalysis& wa, const char* path) {
   NoteSegmenter seg;
   if (!open_score_file(seg, wa, path)) {
-    alert("Could not open file %s", path);
+    report("Could not open file %s", path);
     return false;
   }
   for (int i = 0; i < wa.frames && i < static_cast<int>(wa.results.size()); ++i) {
@@ -77,7 +77,7 @@ bool write_score_file(const WaveAnalysis& wa, const char* path) {
   }
   finish_segmenter(seg, wa.frames);
   if (!close_score_file(seg)) {
-    alert("%s not written", path);
+    report("%s not written", path);
     return false;
   }
   return true;

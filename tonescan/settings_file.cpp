@@ -6,7 +6,7 @@
 
 #include "score/str.h"
 #include "tonescan/options.h"
-#include "toolkit/alert.h"
+#include "score/msg.h"
 
 bool write_settings(const WaveAnalysis& wa, FILE* out) {
   std::fprintf(out, "wave_file = %s\n", wa.wave_file.c_str());
@@ -27,7 +27,7 @@ bool save_settings(const WaveAnalysis& wa) {
   FILE* out = std::fopen(wa.settings_file.c_str(), "w");
   bool ok = out && write_settings(wa, out);
   if (out) ok = std::fclose(out) == 0 && ok;
-  if (!ok) alert("config file %s not written", wa.settings_file.c_str());
+  if (!ok) report("config file %s not written", wa.settings_file.c_str());
   return ok;
 }
 
@@ -47,7 +47,7 @@ std::string read_value(FILE* in, bool whole_line) {
   return v;
 }
 
-void bad_value(const char* key, const std::string& v) { alert("bad value %s = %s in config file", key, v.c_str()); }
+void bad_value(const char* key, const std::string& v) { report("bad value %s = %s in config file", key, v.c_str()); }
 
 // Takes a float within lo..hi when it differs from the current one by more than 0.1 %.
 void take_factor(WaveAnalysis& wa, float& current, const char* key, const std::string& v, float lo, float hi) {
@@ -55,7 +55,7 @@ void take_factor(WaveAnalysis& wa, float& current, const char* key, const std::s
   if (!parse_float(v.c_str(), x) || !(x >= lo && x <= hi)) return bad_value(key, v);
   if (std::fabs(current / x - 1) > 0.001f) {
     current = x;
-    if (wa.options_given) alert("%s: -%s parameter set to %.3f", wa.settings_file.c_str(), key, x);
+    if (wa.options_given) report("%s: -%s parameter set to %.3f", wa.settings_file.c_str(), key, x);
   }
 }
 
@@ -71,7 +71,7 @@ void read_settings(WaveAnalysis& wa) {
   const char* name = wa.settings_file.c_str();
   FILE* in = std::fopen(name, "r");
   if (!in) {
-    alert("warning: config file %s not found", name);
+    report("warning: config file %s not found", name);
     return;
   }
   Str key;
@@ -84,7 +84,7 @@ void read_settings(WaveAnalysis& wa) {
     std::string v = read_value(in, key == "wave_file");
     if (key == "wave_file") {
       if (v != wa.wave_file) {
-        alert("error: wave file mismatch in config file");
+        report("error: wave file mismatch in config file");
         break;
       }
     } else if (key == "win") {
@@ -92,7 +92,7 @@ void read_settings(WaveAnalysis& wa) {
       if (!is_fft_size(n)) {
         bad_value("win", v);
       } else {
-        if (wa.win && n != wa.win && wa.options_given) alert("%s: -win parameter set to %d", name, n);
+        if (wa.win && n != wa.win && wa.options_given) report("%s: -win parameter set to %d", name, n);
         wa.win = n;
       }
     } else if (key == "th") {
@@ -105,13 +105,13 @@ void read_settings(WaveAnalysis& wa) {
         bad_value("ch", v);
       } else if (c != wa.ch) {
         wa.ch = c;
-        if (wa.options_given) alert("%s: -ch parameter set to %c", name, c ? c : ' ');
+        if (wa.options_given) report("%s: -ch parameter set to %c", name, c ? c : ' ');
       }
     } else if (key == "es") {
       bool es = parse_int(v.c_str()) != 0;
       if (es != wa.es) {
         wa.es = es;
-        if (wa.options_given) alert("%s: -es set to %d", name, es ? 1 : 0);
+        if (wa.options_given) report("%s: -es set to %d", name, es ? 1 : 0);
       }
     } else if (key == "min") {
       take_int(wa.min, "min", v, 0, 100);
@@ -122,12 +122,12 @@ void read_settings(WaveAnalysis& wa) {
     } else if (key == "c") {
       if (!parse_float(v.c_str(), wa.c)) bad_value("c", v);
     } else {
-      alert("unknown keyword '%s' in config file", key.s);
+      report("unknown keyword '%s' in config file", key.s);
       break;
     }
   }
   std::fclose(in);
-  alert("config file error");
+  report("config file error");
 }
 
 void read_settings_pass2(WaveAnalysis& wa) {
@@ -151,11 +151,11 @@ void read_settings_pass2(WaveAnalysis& wa) {
     if (end == p) break;
     p = end;
     if (midinr < 0 || midinr > 127 || !(pos >= 0 && pos <= wa.half())) {
-      alert("bad assigned_freq entry %ld:%ld,%.1f in config file", frame, midinr, pos);
+      report("bad assigned_freq entry %ld:%ld,%.1f in config file", frame, midinr, pos);
       continue;
     }
     if (frame < 0 || frame >= static_cast<long>(wa.results.size())) {
-      alert("array index=%ld (expected 0 - %d)", frame, static_cast<int>(wa.results.size()) - 1);
+      report("array index=%ld (expected 0 - %d)", frame, static_cast<int>(wa.results.size()) - 1);
       continue;
     }
     FrameResult& r = wa.results[frame];

@@ -1,10 +1,10 @@
 #include "tonescan/wave_analysis.h"
 
-#include "toolkit/alert.h"
+#include "score/msg.h"
 
 FrameResult& WaveAnalysis::result(int i) {
   if (i < 0 || i >= static_cast<int>(results.size())) {
-    alert("array index=%d (expected 0 - %d)", i, static_cast<int>(results.size()) - 1);
+    report("array index=%d (expected 0 - %d)", i, static_cast<int>(results.size()) - 1);
     return spare;
   }
   return results[i];

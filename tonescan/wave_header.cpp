@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "sound/wave_bytes.h"
-#include "toolkit/alert.h"
+#include "score/msg.h"
 
 namespace {
 
 bool format_error(int nr) {
-  alert("format error (nr %d) in wave file", nr);
+  report("format error (nr %d) in wave file", nr);
   return false;
 }
 
@@ -35,37 +35,37 @@ bool read_wave_header(WaveAnalysis& wa, FILE* in) {
   if (v != 16) return format_error(7);
   if (!read_le16(in, v)) return format_error(8);
   if (v != 1) {
-    alert("format = %u, should be 1", v);
+    report("format = %u, should be 1", v);
     return false;
   }
   uint32_t channels = 0;
   if (!read_le16(in, channels)) return format_error(11);
   if (channels != 1 && channels != 2) {
-    alert("nr channels = %u, should be 1 or 2", channels);
+    report("nr channels = %u, should be 1 or 2", channels);
     return false;
   }
   wa.stereo = channels == 2;
   if (!read_le32(in, v)) return format_error(13);
   if (v != wave_rate) {
-    alert("rate = %u, must be %d", v, wave_rate);
+    report("rate = %u, must be %d", v, wave_rate);
     return false;
   }
   if (!read_le32(in, v)) return format_error(14);
   if (v != 2 * channels * wave_rate) {
-    alert("byte/sec = %u, must be 2*%d", v, wave_rate);
+    report("byte/sec = %u, must be 2*%d", v, wave_rate);
     return false;
   }
   if (!read_le16(in, v)) return format_error(16);
   if (!read_le16(in, v)) return format_error(17);
   if (v != 16) {
-    alert("bits per sample is %u, must be 16", v);
+    report("bits per sample is %u, must be 16", v);
     return false;
   }
   if (!read_wave_bytes(in, tag, 4)) return format_error(19);
   if (std::memcmp(tag, "data", 4) != 0) {
     char text[5];
     tag_text(tag, text);
-    alert("word: '%s' (expected: 'data')", text);
+    report("word: '%s' (expected: 'data')", text);
     return false;
   }
   if (!read_le32(in, wa.data_size)) return format_error(21);
@@ -92,7 +92,7 @@ HeaderResult read_wave_header(WaveAnalysis& wa, const char* path) {
 bool set_frame_count(WaveAnalysis& wa) {
   wa.samples = wa.data_size / (wa.stereo ? 4 : 2);
   if (wa.samples == 0) {
-    alert("no samples");
+    report("no samples");
     return false;
   }
   int64_t f = 2 * wa.samples / wa.win - 1;

@@ -8,7 +8,7 @@
 enum class HeaderResult { ok, not_opened, bad };
 
 // Opens path and reads its header into wa (wave_in stays open on success).
-// Format errors are reported through alert.
+// Format errors are reported through the message sink.
 HeaderResult read_wave_header(WaveAnalysis& wa, const char* path);
 // The same checks on an open stream; on success the stream stands at the first sample.
 bool read_wave_header(WaveAnalysis& wa, FILE* in);

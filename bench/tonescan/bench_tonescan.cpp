@@ -16,7 +16,7 @@
 #include "tonescan/frames.h"
 #include "tonescan/score_out.h"
 #include "tonescan/wave_header.h"
-#include "toolkit/alert.h"
+#include "score/msg.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ std::string make_recording() {
 void quiet(const char*) {}
 
 void BM_TenMinuteRecording(benchmark::State& state) {
-  set_alert_window(quiet);
+  set_msg_sink(quiet);
   std::string path = make_recording();
   int notes = 0;
   for (auto _ : state) {

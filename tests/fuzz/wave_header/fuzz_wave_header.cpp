@@ -11,7 +11,7 @@
 #include "tonescan/frames.h"
 #include "tonescan/score_out.h"
 #include "tonescan/wave_header.h"
-#include "toolkit/alert.h"
+#include "score/msg.h"
 
 namespace {
 void quiet(const char*) {}
@@ -44,7 +44,7 @@ bool open_header(WaveAnalysis& wa, const uint8_t* data, size_t size, int ch) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  set_alert_window(quiet);
+  set_msg_sink(quiet);
   const int ch = size ? "\0LR"[data[size - 1] % 3] : 0;
   WaveAnalysis wa;
   if (!open_header(wa, data, size, ch)) return 0;

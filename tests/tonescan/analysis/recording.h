@@ -1,11 +1,11 @@
-// Test recordings made with sox, analysed in-process, and alert capture.
+// Test recordings made with sox, analysed in-process, and message capture.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "tests/support/alert_capture.h"
+#include "tests/support/capture.h"
 #include "tonescan/wave_analysis.h"
 
 // Runs sox with the arguments; true when it succeeded.
@@ -19,14 +19,14 @@ bool analyse_path(WaveAnalysis& wa, const std::string& path);
 // MIDI numbers of the frames (0 = quiet or no pitch).
 std::vector<int> frame_pitches(const WaveAnalysis& wa);
 
-// The alerts given since construction or the last clear().
+// The messages given since construction or the last clear().
 struct Alerts {
-  std::unique_ptr<AlertCapture> capture = std::make_unique<AlertCapture>();
+  std::unique_ptr<MessageCapture> capture = std::make_unique<MessageCapture>();
   void clear() {
     capture.reset();
-    capture = std::make_unique<AlertCapture>();
+    capture = std::make_unique<MessageCapture>();
   }
-  std::vector<std::string> lines() const { return capture->copy(); }
+  std::vector<std::string> lines() const { return capture->lines; }
 };
 
 // Little-endian WAVE file bytes.

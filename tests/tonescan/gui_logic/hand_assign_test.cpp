@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/alert_capture.h"
+#include "tests/support/capture.h"
 #include "tonescan/analysis.h"
 
 namespace {
@@ -45,7 +45,7 @@ TEST(HandAssign, NeighbourOutsideTheSpectrumIsReported) {
   FrameResult r;
   r.spectrum_size = 400;
   for (auto& b : r.spectrum) b = 100;
-  AlertCapture alerts;
+  MessageCapture alerts;
   EXPECT_EQ(assign_from_click(wa, r, 0).midi, 0);
   EXPECT_TRUE(alerts.has("array index=-1 (expected 0 - 399)"));
   EXPECT_EQ(assign_from_click(wa, r, 399).midi, 0);
