@@ -10,8 +10,7 @@
 
 namespace {
 
-// Index of the analysed sample in a stereo pair: R is the first, L the second.
-int selected_channel(const WaveAnalysis& wa) { return wa.ch == 'L' ? 1 : 0; }
+int selected_channel(const WaveAnalysis& wa) { return stereo_side(wa.ch); }
 bool both_channels(const WaveAnalysis& wa) { return wa.stereo && wa.ch == 0; }
 
 }  // namespace

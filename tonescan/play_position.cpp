@@ -4,7 +4,7 @@
 
 bool fill_play_period(const WaveView& w, int64_t position, int frames, int16_t* out) {
   const bool both = shows_both_channels(w);
-  const int chosen = w.stereo && w.ch == 'L' ? 1 : 0;
+  const int chosen = w.stereo ? stereo_side(w.ch) : 0;
   for (int i = 0; i < frames; ++i) {
     int64_t f = position + i;
     if (both) {

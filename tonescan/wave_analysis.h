@@ -11,6 +11,10 @@ constexpr int spectrum_bytes = 400;   // bins kept per frame for drawing
 constexpr int quiet_level = 200;      // frames whose largest magnitude is below are quiet
 constexpr uint8_t no_peak = 255;      // FrameResult::last_peak of a frame without valid pitch
 
+// Sample of a stereo pair that a -ch letter selects: as in every WAVE file,
+// the left side comes first.
+constexpr int stereo_side(char ch) { return ch == 'R' ? 1 : 0; }
+
 // Result of one analysis frame (window mode keeps one per frame).
 struct FrameResult {
   float fundamental = 1;   // bins, fractional

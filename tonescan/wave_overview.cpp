@@ -13,7 +13,7 @@ ChannelLines channel_lines(const WaveView& w, int h) {
     c.divisor = 131072 / h;
   } else {
     c.count = 1;
-    c.channel[0] = w.stereo && w.ch == 'L' ? 1 : 0;
+    c.channel[0] = w.stereo ? stereo_side(w.ch) : 0;
     c.offset[0] = h / 2;
     c.divisor = 65536 / h;
   }

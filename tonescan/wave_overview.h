@@ -1,11 +1,12 @@
 // The wave overview table (800 columns of extremes) and the sample lines of
 // the overview and the FFT-window detail. Samples are 16-bit, interleaved when
-// the file is stereo (first sample of a pair: R, second: L).
+// the file is stereo (first sample of a pair: left, second: right).
 #pragma once
 
 #include <cstdint>
 
 #include "tonescan/view_geometry.h"
+#include "tonescan/wave_analysis.h"
 
 // The recording as the views see it.
 struct WaveView {

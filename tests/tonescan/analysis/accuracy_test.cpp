@@ -114,14 +114,14 @@ TEST_F(Accuracy, ToneWithGapGivesTwoNotes) {
 }
 
 TEST_F(Accuracy, StereoChannelsAreAnalysedApartOrAdded) {
-  std::string first = tone("first", {"1", "sine", "440"});
-  std::string second = tone("second", {"1", "sine", "659.26"});
+  std::string left = tone("left", {"1", "sine", "440"});
+  std::string right = tone("right", {"1", "sine", "659.26"});
   std::string st = dir.file("stereo.wav");
-  ASSERT_TRUE(sox({"-M", first, second, st}));
-  // The first sample of a pair is R; both channels add their spectra, and
-  // 440 Hz with 660 Hz is heard as the fifth above 220 Hz.
-  EXPECT_TRUE(all_frames(st, 2048, 69, 'R'));
-  EXPECT_TRUE(all_frames(st, 2048, 76, 'L'));
+  ASSERT_TRUE(sox({"-M", left, right, st}));
+  // The first sample of a pair is the left side; both channels add their
+  // spectra, and 440 Hz with 660 Hz is heard as the fifth above 220 Hz.
+  EXPECT_TRUE(all_frames(st, 2048, 69, 'L'));
+  EXPECT_TRUE(all_frames(st, 2048, 76, 'R'));
   EXPECT_TRUE(all_frames(st, 2048, 57));
 }
 

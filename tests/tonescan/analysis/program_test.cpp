@@ -67,17 +67,18 @@ TEST_F(Program, OptionsShapeTheNotes) {
 }
 
 TEST_F(Program, StereoChannelsAndTheirNames) {
-  std::string first = tone("first.wav", {"1", "sine", "440"});
-  std::string second = tone("second.wav", {"1", "sine", "659.26"});
-  ASSERT_TRUE(sox({"-M", first, second, dir.file("st.wav")}));
+  // sox -M puts its first input on the left side.
+  std::string left = tone("left.wav", {"1", "sine", "440"});
+  std::string right = tone("right.wav", {"1", "sine", "659.26"});
+  ASSERT_TRUE(sox({"-M", left, right, dir.file("st.wav")}));
   struct Case {
     std::vector<std::string> args;
     std::string out, notes;
   };
   const Case cases[] = {
       {{}, "stereo", "2L29N0d7i0s0c0g0 "},
-      {{"-ch", "R"}, "stereo, right channel", "2L22N0d7i0s0c0g0 "},
-      {{"-ch", "L"}, "stereo, left channel", "2L18N0d7i0s0c0g0 "},
+      {{"-ch", "L"}, "stereo, left channel", "2L22N0d7i0s0c0g0 "},
+      {{"-ch", "R"}, "stereo, right channel", "2L18N0d7i0s0c0g0 "},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"-nogui", "st.wav"};
@@ -87,7 +88,7 @@ TEST_F(Program, StereoChannelsAndTheirNames) {
     EXPECT_EQ(score(), header + c.notes) << c.out;
   }
   // -ch on a mono file is ignored.
-  RunResult r = run({"-nogui", "-ch", "L", "first.wav"});
+  RunResult r = run({"-nogui", "-ch", "L", "left.wav"});
   EXPECT_EQ(r.out, "42 FFT-samples (mono). Score file fft.sco created.\n");
 }
 

@@ -176,6 +176,22 @@ TEST_F(ConverterGui, WindowSizeAndTheSpectrumPeakOfA440) {
   EXPECT_LT(best_top, 20);
 }
 
+TEST_F(ConverterGui, StereoShowsTheLeftLaneAboveTheRight) {
+  // sox -M puts its first input, the loud tone, on the left side.
+  sox_file("loud.wav", {"2", "sine", "440"});
+  ASSERT_TRUE(run("sox -n -r 44100 -b 16 -c 1 " + dir.file("silent.wav") + " trim 0 2"));
+  ASSERT_TRUE(run("sox -M " + dir.file("loud.wav") + " " + dir.file("silent.wav") + " " + dir.file("st.wav")));
+  start({"st.wav"});
+  XWindowAttributes at;
+  ASSERT_TRUE(XGetWindowAttributes(dpy, top, &at));
+  EXPECT_EQ(at.height, 636);
+  // Overview at (2, 228), 160 high: left lane around y 40, right lane around y 120.
+  const unsigned long wave = 0x009000, background = 0xD0E0F0;
+  const int x = 2 + 500;
+  EXPECT_EQ(pixel(x, 228 + 40 - 20), wave);
+  EXPECT_EQ(pixel(x, 228 + 120 - 20), background);
+}
+
 TEST_F(ConverterGui, HandAssignmentReachesScoreAndSettingsAndIsReadBack) {
   std::string wav = sox_file("saw.wav", {"2", "sawtooth", "440"});
   start({wav});

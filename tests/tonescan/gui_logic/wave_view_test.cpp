@@ -16,8 +16,8 @@ TEST(ChannelLines, OffsetsAndChannelChoice) {
   std::vector<int16_t> d(8);
   struct { WaveView w; int h, count, ch0, off0, off1, div; } cases[] = {
       {mono(d), 80, 1, 0, 40, 0, 819},
-      {stereo(d, 'R'), 80, 1, 0, 40, 0, 819},
-      {stereo(d, 'L'), 80, 1, 1, 40, 0, 819},
+      {stereo(d, 'L'), 80, 1, 0, 40, 0, 819},
+      {stereo(d, 'R'), 80, 1, 1, 40, 0, 819},
       {stereo(d, 0), 160, 2, 0, 40, 120, 819},
   };
   for (auto& c : cases) {
@@ -91,7 +91,7 @@ TEST(Detail, PointsSampleTheFrameAcrossTheView) {
 TEST(Detail, BothChannelsDrawTwoLines) {
   std::vector<int16_t> d(2 * 2048);
   for (int f = 0; f < 2048; ++f) {
-    d[2 * f] = 8190;    // first samples: +10
+    d[2 * f] = 8190;    // first samples (left): +10
     d[2 * f + 1] = -8190;
   }
   LinePoint pts[detail_width];
@@ -100,6 +100,8 @@ TEST(Detail, BothChannelsDrawTwoLines) {
   wave_detail_points(stereo(d, 0), 160, 2048, 0, 1, pts);
   EXPECT_EQ(pts[100].y, 110);
   wave_detail_points(stereo(d, 'L'), 80, 2048, 0, 0, pts);
+  EXPECT_EQ(pts[100].y, 50);
+  wave_detail_points(stereo(d, 'R'), 80, 2048, 0, 0, pts);
   EXPECT_EQ(pts[100].y, 30);
 }
 
@@ -117,8 +119,8 @@ TEST(PlayPeriod, ChannelRoutingAndEnd) {
       {mono(m), 3, 4, {4, 4, 5, 5, 0, 0, 0, 0}, true},
       {mono(m), 3, 2, {4, 4, 5, 5}, true},
       {stereo(s, 0), 0, 2, {10, -10, 20, -20}, false},
-      {stereo(s, 'R'), 1, 2, {20, 20, 30, 30}, true},
-      {stereo(s, 'L'), 0, 2, {-10, -10, -20, -20}, false},
+      {stereo(s, 'L'), 1, 2, {20, 20, 30, 30}, true},
+      {stereo(s, 'R'), 0, 2, {-10, -10, -20, -20}, false},
   };
   for (auto& c : cases) {
     std::vector<int16_t> out(2 * c.n, 99);

@@ -104,7 +104,7 @@ TEST_F(PlayToFile, StereoChannelsAsChosen) {
     d[2 * f] = int16_t(f);
     d[2 * f + 1] = int16_t(-f);
   }
-  struct { char ch; int left_sign, right_sign; } cases[] = {{0, 1, -1}, {'R', 1, 1}, {'L', -1, -1}};
+  struct { char ch; int left_sign, right_sign; } cases[] = {{0, 1, -1}, {'L', 1, 1}, {'R', -1, -1}};
   for (auto c : cases) {
     std::remove(raw.c_str());
     PlayState st;
