@@ -10,6 +10,7 @@
 
 #include "notemod/transform.h"
 #include "score/msg.h"
+#include "score/safe_file.h"
 
 namespace {
 const char* const out_name = "nm.sco";
@@ -37,13 +38,6 @@ int parse_shift(const char* text) {
   if (v > INT_MAX) return INT_MAX;
   if (v < INT_MIN) return INT_MIN;
   return static_cast<int>(v);
-}
-
-// True when path names the same file as nm.sco, however it is spelled.
-bool is_output_file(const char* path) {
-  struct stat in_st, out_st;
-  if (stat(path, &in_st) != 0 || stat(out_name, &out_st) != 0) return false;
-  return in_st.st_dev == out_st.st_dev && in_st.st_ino == out_st.st_ino;
 }
 
 void route_messages(const char* text) { log_line("%s", text); }
@@ -76,7 +70,7 @@ int main(int argc, char** argv) {
   }
   if (!input) fail("input file missing");
   if (!opt.mode) fail("what must be done?");
-  if (std::strcmp(input, out_name) == 0 || is_output_file(input))
+  if (std::strcmp(input, out_name) == 0 || same_file(input, out_name))
     fail("please rename input file nm.sco");
 
   FILE* in = std::fopen(input, "r");

@@ -122,3 +122,9 @@ bool write_file_safely(const char* path, const char* text, size_t n) {
   if (!f.write(text, n)) return false;
   return f.commit();
 }
+
+bool same_file(const char* a, const char* b) {
+  struct stat sa, sb;
+  if (stat(a, &sa) != 0 || stat(b, &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}

@@ -38,5 +38,10 @@ class SafeFile {
   std::string tmp;
 };
 
+// True when both paths name one existing file (same device and inode): a
+// program uses it to refuse an input that is its own output file, under any
+// name or link.
+bool same_file(const char* a, const char* b);
+
 // Writes n bytes of text to path through a SafeFile.
 bool write_file_safely(const char* path, const char* text, size_t n);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "score/msg.h"
+#include "score/safe_file.h"
 #include "tonescan/analysis.h"
 #include "tonescan/converter_window.h"
 #include "tonescan/frames.h"
@@ -42,6 +43,9 @@ int main(int argc, char** argv) {
     case ArgsResult::error: err("%s", error.c_str());
     case ArgsResult::run: break;
   }
+  // The score file is written in the current directory: never over the input.
+  if (same_file(wa.wave_file.c_str(), score_file_name))
+    err("input file %s is the score file %s: please rename it", wa.wave_file.c_str(), score_file_name);
   // The header is read before the display opens, so that its errors are
   // seen on the terminal even with the window.
   switch (read_wave_header(wa, wa.wave_file.c_str())) {

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "score/pitch.h"
+#include "score/safe_file.h"
+#include "score/score.h"
 #include "score/msg.h"
 
 int to_note_time(const NoteSegmenter& seg, int frames) {
@@ -32,10 +34,20 @@ void end_note(NoteSegmenter& seg, int frame) {
   if (d <= 0) return;
   int dur = to_note_time(seg, d);
   int line, sign;
-  if (dur > 0 && midinr_to_lnr_int(seg.running, line, sign, seg.wa->signs)) {
-    std::fprintf(seg.out, "2L%dN%dd%di%ds0c0g0 ", line, to_note_time(seg, seg.start), dur, sign);
-    ++seg.notes;
+  if (dur <= 0 || !midinr_to_lnr_int(seg.running, line, sign, seg.wa->signs)) return;
+  // The score reader takes no note that ends past its longest score.
+  const int start = to_note_time(seg, seg.start);
+  if (start >= max_score_len) {
+    if (!seg.past_cap) report("notes after score unit %d dropped (longest score)", max_score_len);
+    seg.past_cap = true;
+    return;
   }
+  if (dur > max_score_len - start) {
+    report("note at %d cut to %d units (longest score %d)", start, max_score_len - start, max_score_len);
+    dur = max_score_len - start;
+  }
+  std::fprintf(seg.out, "2L%dN%dd%di%ds0c0g0 ", line, start, dur, sign);
+  ++seg.notes;
 }
 
 }  // namespace
@@ -66,6 +78,10 @@ bool close_score_file(NoteSegmenter& seg) {
 }
 
 bool write_score_file(const WaveAnalysis& wa, const char* path) {
+  if (same_file(wa.wave_file.c_str(), path)) {
+    report("%s is the wave file: not written", path);
+    return false;
+  }
   NoteSegmenter seg;
   if (!open_score_file(seg, wa, path)) {
     report("Could not open file %s", path);

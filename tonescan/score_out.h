@@ -15,6 +15,7 @@ struct NoteSegmenter {
   int start = 0;      // frame where the open note started
   double k = 0;       // score units per frame
   int notes = 0;      // notes written
+  bool past_cap = false;  // a note beyond the longest score was dropped (reported once)
 };
 
 // Score units of a count of frames.

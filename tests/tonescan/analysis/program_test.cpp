@@ -134,6 +134,20 @@ TEST_F(Program, BadInputsEndWithStatusOne) {
   }
 }
 
+TEST_F(Program, TheScoreFileIsNeverItsOwnInput) {
+  const std::string wave = read_file(tone("tone.wav", {"0.2", "sine", "440"}));
+  ASSERT_FALSE(wave.empty());
+  write_file(dir.file("fft.sco"), wave);
+  ASSERT_EQ(symlink("fft.sco", dir.file("soft.wav").c_str()), 0);
+  ASSERT_EQ(link(dir.file("fft.sco").c_str(), dir.file("hard.wav").c_str()), 0);
+  for (const char* name : {"fft.sco", "./fft.sco", "soft.wav", "hard.wav"}) {
+    RunResult r = run({"-nogui", name});
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_EQ(r.out, std::string("Error: input file ") + name + " is the score file fft.sco: please rename it\n");
+    EXPECT_EQ(read_file(dir.file("fft.sco")), wave) << name;
+  }
+}
+
 TEST_F(Program, UnwritableScoreFileIsAnError) {
   ASSERT_FALSE(tone("a4.wav", {"0.2", "sine", "440"}).empty());
   ASSERT_EQ(mkdir(dir.file("fft.sco").c_str(), 0755), 0);

@@ -1,6 +1,8 @@
 // Runs of frames with one MIDI number become the notes of fft.sco.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -73,6 +75,23 @@ TEST(Segmenter, RunsOfFramesBecomeNotes) {
   }
 }
 
+TEST(Segmenter, NotesStopAtTheLongestScore) {
+  Alerts alerts;
+  WaveAnalysis wa;
+  wa.win = 2048;
+  wa.es = true;  // one unit a frame
+  EXPECT_EQ(segmented(wa, run({{69, 65530}, {71, 10}, {72, 5}, {74, 5}})),
+            header + "2L22N0d65530i0s0c0g0 2L21N65530d6i0s0c0g0 ");
+  EXPECT_EQ(alerts.lines(), (std::vector<std::string>{"note at 65530 cut to 6 units (longest score 65536)",
+                                                      "notes after score unit 65536 dropped (longest score)"}));
+  // A ten-minute tone with -dur 20: 25838 frames of 20/6 unit.
+  alerts.clear();
+  wa.es = false;
+  wa.dur = 20;
+  EXPECT_EQ(segmented(wa, run({{69, 25838}})), header + "2L22N0d65536i0s0c0g0 ");
+  EXPECT_EQ(alerts.lines(), std::vector<std::string>{"note at 0 cut to 65536 units (longest score 65536)"});
+}
+
 // Window-mode frame results with these MIDI numbers, one score unit a frame.
 WaveAnalysis stored(const std::vector<int>& midi) {
   WaveAnalysis wa;
@@ -103,12 +122,18 @@ TEST(Segmenter, WindowWriteFailuresAreReportedAndTheResultsStay) {
   WaveAnalysis wa = stored({69, 0});
   wa.results[0].assigned = true;
   const std::string missing_dir = dir.file("no/such/dir/fft.sco");
+  // The wave file under another name is never written over.
+  const std::string wave = dir.file("tone.wav"), link = dir.file("link.sco");
+  write_file(wave, "RIFF recording");
+  ASSERT_EQ(symlink(wave.c_str(), link.c_str()), 0);
+  wa.wave_file = wave;
   struct Case {
     std::string path, message;
   };
   const Case cases[] = {
       {missing_dir, "Could not open file " + missing_dir},
       {"/dev/full", "/dev/full not written"},
+      {link, link + " is the wave file: not written"},
   };
   for (const Case& c : cases) {
     alerts.clear();
@@ -117,6 +142,7 @@ TEST(Segmenter, WindowWriteFailuresAreReportedAndTheResultsStay) {
   }
   EXPECT_TRUE(wa.results[0].assigned);
   EXPECT_EQ(wa.results[0].midinr, 69);
+  EXPECT_EQ(read_file(wave), "RIFF recording");
 }
 
 }  // namespace
