@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,12 +31,14 @@ void print_usage() {
   std::exit(1);
 }
 
-int parse_shift(const char* text) {
+// The semitones after -nms: a whole number of -127..127 and nothing else.
+bool parse_shift(const char* text, int& shift) {
   errno = 0;
-  long v = std::strtol(text, nullptr, 10);
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (end == text || *end || errno == ERANGE || v < -127 || v > 127) return false;
+  shift = static_cast<int>(v);
+  return true;
 }
 
 void route_messages(const char* text) { log_line("%s", text); }
@@ -60,7 +61,10 @@ int main(int argc, char** argv) {
       opt.mode = m;
       if (m == 's') {
         if (i + 1 >= argc) fail("number after -nms missing");
-        opt.shift = parse_shift(argv[++i]);
+        if (!parse_shift(argv[++i], opt.shift)) {
+          print_usage();
+          return 1;
+        }
       }
     } else if (std::strcmp(arg, "-hi") == 0) {
       opt.signs_mode = 1;

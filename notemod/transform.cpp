@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 
 #include "score/msg.h"
 #include "score/pitch.h"
@@ -25,17 +26,26 @@ bool midinr_to_lnr(int midinr, int& line, int& sign, int signs_mode) {
 namespace {
 constexpr int name_max = 50;
 
+// Words are separated by blanks, tabs, line ends (also CRLF) and form feeds.
+constexpr const char* blanks = " \t\n\r\f\v";
+bool is_blank(int c) { return c != 0 && c != EOF && std::strchr(blanks, c) != nullptr; }
+
+// Reads up to the next character that is not a blank and leaves it unread.
+int skip_blanks(FILE* in) {
+  int c;
+  while (is_blank(c = getc(in))) {
+  }
+  if (c != EOF) ungetc(c, in);
+  return c;
+}
+
 bool fits_int(long long v) { return v >= INT_MIN && v <= INT_MAX; }
 
 // Reads the quoted tune name that follows a header word, as " \"%50[^\"]".
 bool read_name(FILE* in, char* name) {
-  int c;
-  while ((c = getc(in)) == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
-  }
-  if (c != '"') {
-    if (c != EOF) ungetc(c, in);
-    return false;
-  }
+  int c = skip_blanks(in);
+  if (c != '"') return false;
+  getc(in);  // the opening quote
   int n = 0;
   while (n < name_max && (c = getc(in)) != EOF && c != '"') name[n++] = static_cast<char>(c);
   name[n] = 0;
@@ -136,7 +146,8 @@ bool copy_note(const Str& word, FILE* out, const NotemodOptions& opt) {
 bool transform_score(FILE* in, FILE* out, const NotemodOptions& opt) {
   Str word;
   for (;;) {
-    word.rword(in, " \n");
+    skip_blanks(in);
+    word.rword(in, blanks);
     if (word.empty() && word.sep == Str::eof) return true;
     // A word that begins with a NUL byte does not begin with a number.
     int code = word.empty() ? 0 : leading_int(word.s);

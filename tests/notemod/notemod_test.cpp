@@ -88,7 +88,7 @@ TEST_F(Notemod, ModesRewriteRecords) {
       {{"-nms", "-1"}, "4m8 2L44N0d1i0s0c0g0 ", "4m82L44N0d1i2s0c0g0 "},
       {{"-nms", "-2"}, "4m8 2L44N0d1i0s0c0g0 ", "4m8"},
       {{"-nms", "5"}, "4m8 2L-3N0d1i0s0c0g0 2L50N0d1i0s0c0g0 ", "4m8"},
-      {{"-nms", "2147483647"}, "4m8 2L20N0d1i0s0c0g0 ", "4m8"},
+      {{"-nms", "+127"}, "4m8 2L20N0d1i0s0c0g0 ", "4m8"},
       {{"-nmh"}, "4m8", "4m4"},
       {{"-nmq"}, "4m8", "4m8"},
       // Later options replace earlier ones.
@@ -104,6 +104,38 @@ TEST_F(Notemod, ModesRewriteRecords) {
     EXPECT_EQ(r.out, "Output file: nm.sco\n");
     EXPECT_EQ(output(), c.out) << c.in;
     EXPECT_EQ(read_file(dir.file("in.sco")), c.in);
+  }
+}
+
+TEST_F(Notemod, ShiftMustBeAWholeNumberOfAtMost127) {
+  write_file(dir.file("in.sco"), "4m8 2L20N0d1i0s0c0g0 ");
+  for (const char* shift : {"abc", "", "5x", "1.5", "128", "-128", "2147483647", "99999999999"}) {
+    RunResult r = run({"-nms", shift, "in.sco"});
+    EXPECT_EQ(r.status, 1) << shift;
+    EXPECT_EQ(r.out.rfind("Usage:\n  notemod <options> <score-file>\n", 0), 0u) << shift;
+    EXPECT_FALSE(output_exists()) << shift;
+  }
+}
+
+TEST_F(Notemod, TabsCarriageReturnsAndFormFeedsAreBlanks) {
+  const std::string twin = "4m8\n7m0e32g1k3 \"tune\" 2L20N5d3i0s0c0g0 2L22N6d4i0s0c0g0\n2L24N8d2i0s0c0g0 \n";
+  auto with = [&](char from, const std::string& to) {
+    std::string s;
+    for (char c : twin) s += c == from ? to : std::string(1, c);
+    return s;
+  };
+  for (const char* mode : {"-nmh", "-nmq"}) {
+    write_file(dir.file("in.sco"), twin);
+    ASSERT_EQ(run({mode, "in.sco"}).status, 0);
+    const std::string expected = output();
+    ASSERT_NE(expected.find("2L24N"), std::string::npos) << expected;
+    for (const std::string& in : {with(' ', "\t"), with('\n', "\r\n"), with(' ', "\f"), with(' ', " \t \r")}) {
+      write_file(dir.file("in.sco"), in);
+      RunResult r = run({mode, "in.sco"});
+      EXPECT_EQ(r.status, 0) << mode << " " << in;
+      EXPECT_EQ(r.out, "Output file: nm.sco\n");
+      EXPECT_EQ(output(), expected) << mode << " " << in;
+    }
   }
 }
 
