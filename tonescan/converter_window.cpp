@@ -31,6 +31,11 @@ struct ConverterWindow {
   HSlider* coarse = nullptr;  // hundreds; null below 100 frames
   TextWin* info = nullptr;
   Button* play = nullptr;
+
+  // The selected frame: fine value + 100 x coarse value, at most frames - 1.
+  int sample_nr(int frames) const {
+    return selected_frame(fine->value->value, coarse ? coarse->value->value : 0, frames);
+  }
 };
 
 struct ScoreDisplay {
@@ -65,7 +70,7 @@ void draw_stop_icon(Window win, XftDraw*, Id, int, int) {
 
 // The marks strip; harmonics of a hand-assigned position only right after
 // the middle click that set it.
-void draw_marks(const FrameResult& r, bool harmonics) {
+void draw_spectrum_marks(const FrameResult& r, bool harmonics) {
   BgrWin* w = cw.spectrum;
   if (r.quiet || (!r.midinr && !r.assigned)) return;
   const int n = wa().win;
@@ -102,7 +107,7 @@ void draw_spectrum(int, int) {
     if (r.spectrum[k])
       draw_color_line(w->win, 1, col_black, Point(p * k, spectrum_base),
                       Point(p * k, spectrum_base - r.spectrum[k]));
-  draw_marks(r, false);
+  draw_spectrum_marks(r, false);
 
   const int strip = spectrum_height - 18;
   fill_color_rect(w->win, col_scale, Rect(0, strip, spectrum_width, 18));
@@ -212,7 +217,7 @@ void draw_wave_overview(int, int) {
                                                         : ColumnState::normal);
 }
 
-void wave_detail_expose(int, int) {
+void draw_wave_detail() {
   const int h = cs.layout.overview_h;
   const WaveView w = wave_view(wa());
   const ChannelLines lines = channel_lines(w, h);
@@ -226,13 +231,13 @@ void wave_detail_expose(int, int) {
   }
 }
 
+void wave_detail_expose(int, int) { draw_wave_detail(); }
+
 // --- selection ---
 
 void update_sample_view() {
-  const int fine = cw.fine->value->value;
-  const int coarse = cw.coarse ? cw.coarse->value->value : 0;
   const int old_col = cs.selected_column;
-  select_frame(cs, selected_frame(fine, coarse, wa().frames));
+  select_frame(cs, cw.sample_nr(wa().frames));
   redraw_spectrum();
   draw_info_panel();
   if (score_display) draw_score_display(Rect(), 0, 0);
@@ -243,7 +248,7 @@ void update_sample_view() {
     draw_overview_column(cs.selected_column, ColumnState::selected);
   }
   cw.detail->clear();
-  wave_detail_expose(0, 0);
+  draw_wave_detail();
 }
 
 void fine_slider_cmd(int, int, int value, int, char** text, bool) {
@@ -280,7 +285,7 @@ void spectrum_click(int, int, int x, int, int button) {
     FrameResult& r = cs.wa->result(cs.frame);
     apply_assignment(r, assign_from_click(wa(), r, click_to_bin(wa().win, x)));
     fill_color_rect(cw.spectrum->win, col_spectrum_bg, Rect(0, 0, spectrum_width, 5));
-    draw_marks(r, true);
+    draw_spectrum_marks(r, true);
     draw_info_panel();
     if (score_display) draw_score_display(Rect(), 0, 0);
   }

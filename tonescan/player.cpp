@@ -35,6 +35,10 @@ void play_wave(const PlayJob& job, PlayState& state) {
   state.playing.store(false, std::memory_order_release);
 }
 
+namespace {
+void play_thread(PlayJob job, PlayState* state) { play_wave(job, *state); }
+}  // namespace
+
 bool toggle_play(const PlayJob& job, PlayState& state) {
   if (state.playing.load(std::memory_order_acquire)) {
     state.stop_request.store(true, std::memory_order_relaxed);
@@ -42,7 +46,6 @@ bool toggle_play(const PlayJob& job, PlayState& state) {
   }
   state.playing.store(true, std::memory_order_relaxed);
   state.stop_request.store(false, std::memory_order_relaxed);
-  PlayJob copy = job;
-  std::thread([copy, &state] { play_wave(copy, state); }).detach();
+  std::thread(play_thread, job, &state).detach();
   return true;
 }

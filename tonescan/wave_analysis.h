@@ -31,17 +31,23 @@ struct FrameResult {
   int spectrum_size = 0;
 };
 
+struct WaveAnalysis;
+// The settings' start values, before the command line and the settings file.
+void init_defaults(WaveAnalysis& wa);
+
 struct WaveAnalysis {
+  WaveAnalysis() { init_defaults(*this); }
+
   // Settings (command line, then the settings file in window mode).
-  int win = 0;       // FFT window N; 0 = not given yet
-  int min = 0;       // MIDI number of the lowest fundamental, 0 = none
-  int max = 0;       // MIDI number of the highest harmonic, 0 = none
-  char ch = 0;       // 'L' or 'R' for one channel of a stereo file, 0 = both
-  float c = 48.0f;   // MIDI-number offset of the pitch formula
-  float th = 0.2f;   // spectrum-line threshold, fraction of the frame's largest magnitude
-  float dur = 1.0f;  // factor on the note durations
-  bool es = false;   // each valid frame yields one score unit
-  int signs = 0;     // signs_mode of the written notes
+  int win;      // FFT window N; 0 = not given yet
+  int min;      // MIDI number of the lowest fundamental, 0 = none
+  int max;      // MIDI number of the highest harmonic, 0 = none
+  char ch;      // 'L' or 'R' for one channel of a stereo file, 0 = both
+  float c;      // MIDI-number offset of the pitch formula
+  float th;     // spectrum-line threshold, fraction of the frame's largest magnitude
+  float dur;    // factor on the note durations
+  bool es;      // each valid frame yields one score unit
+  int signs;    // signs_mode of the written notes
 
   std::string wave_file;
   std::string settings_file;  // wave_file + ".tsq", never cut
