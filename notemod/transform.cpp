@@ -26,7 +26,8 @@ bool midinr_to_lnr(int midinr, int& line, int& sign, int signs_mode) {
 namespace {
 constexpr int name_max = 50;
 
-// Words are separated by blanks, tabs, line ends (also CRLF) and form feeds.
+// Words are separated by blanks, tabs, line ends (also CRLF), form feeds and
+// vertical tabs.
 constexpr const char* blanks = " \t\n\r\f\v";
 bool is_blank(int c) { return c != 0 && c != EOF && std::strchr(blanks, c) != nullptr; }
 

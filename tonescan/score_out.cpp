@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "score/msg.h"
 #include "score/pitch.h"
 #include "score/safe_file.h"
 #include "score/score.h"
-#include "score/msg.h"
 
 int to_note_time(const NoteSegmenter& seg, int frames) {
   if (seg.wa->es) return frames;
