@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "score/msg.h"
+
 namespace {
 
 // The process's umask without changing it (umask() would race other threads).
@@ -21,6 +23,12 @@ unsigned current_umask() {
   return mask;
 }
 
+// The folder part of path with its slash ("" for a bare name).
+std::string dir_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 }  // namespace
 
 bool SafeFile::open(const char* path) {
@@ -31,6 +39,12 @@ bool SafeFile::open(const char* path) {
   struct stat st;
   if (stat(path, &st) == 0) {
     if (!S_ISREG(st.st_mode)) {
+      // A device such as /dev/full is written in place; a pipe would block
+      // until a reader comes, a folder or socket cannot be written.
+      if (!S_ISCHR(st.st_mode) && !S_ISBLK(st.st_mode)) {
+        report("'%s' is not a regular file: not written", path);
+        return false;
+      }
       in_place = true;
       fd = ::open(path, O_WRONLY | O_CLOEXEC);
       if (fd < 0) return false;
@@ -48,7 +62,8 @@ bool SafeFile::open(const char* path) {
     mode = 0666 & ~current_umask();
   }
   in_place = false;
-  tmp = target + ".XXXXXX";
+  // A short name beside the target, so a target with a long name still fits.
+  tmp = dir_of(target) + ".lirn-tmp-XXXXXX";
   fd = mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) {
     tmp.clear();

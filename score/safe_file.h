@@ -1,7 +1,8 @@
 // Writing a file without losing the old one: the data goes to a temporary
 // file in the same folder, which replaces the target only when every write,
-// the flush and the close succeeded. An existing device or pipe (such as
-// /dev/full) is written in place. Symbolic links are followed.
+// the flush and the close succeeded. An existing device (such as /dev/full)
+// is written in place; a pipe, socket or folder is refused with a message.
+// Symbolic links are followed.
 #pragma once
 
 #include <cstddef>

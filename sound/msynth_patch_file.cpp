@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "score/msg.h"
 #include "score/safe_file.h"
 #include "toolkit/alert.h"
 
@@ -52,6 +53,16 @@ FILE* open_file(const std::string& path) {
 }  // namespace
 
 bool PatchList::add(const char* name, const char* patch) {
+  // The file keeps a name as one word: a name with blanks would not read back.
+  for (const char* c = name; *c; ++c)
+    if (*c == ' ' || *c == '\t' || *c == '\n' || *c == '\r') {
+      report("patch name '%s' has blanks: not added", name);
+      return false;
+    }
+  if (!*name) {
+    report("empty patch name: not added");
+    return false;
+  }
   if (last >= max_entries_read - 1) {
     alert("patches > %d", max_patches);
     return false;

@@ -19,7 +19,8 @@ struct PatchList {
   bool load(const char* work_dir = ".", const char* shared_dir = shared_data_dir);
   // Writes the list safely to work_dir; an empty list is not written.
   bool save(const char* work_dir = ".") const;
-  // Appends an entry; "patches > %d" when the list holds 99.
+  // Appends an entry; "patches > %d" when the list holds 99. A name that is
+  // empty or has blanks is refused with a message (the file keeps one word).
   bool add(const char* name, const char* patch);
 
   int last = -1;  // index of the last entry, -1 empty

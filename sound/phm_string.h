@@ -12,6 +12,23 @@ struct PhmParams {
 
 constexpr int phm_max_len = 44100;
 
+// The string: masses 0 and 5 fixed without neighbours, masses 1..4 linked to
+// their left and right neighbours.
+struct PhmString {
+  static constexpr int nr_masses = 6;
+  struct Mass {
+    bool fixed;
+    float x, y, vx, vy;
+    int left, right;  // neighbour indexes, -1 for none
+  };
+  Mass masses[nr_masses];
+
+  // At rest along y with the given spacing, mass 1 plucked sideways.
+  explicit PhmString(float spacing);
+  // One step: spring forces from the neighbours, damped velocities, moves.
+  void step(float speed, float damp);
+};
+
 // Length of the sample the settings give (at most phm_max_len).
 int phm_length(const PhmParams& p);
 

@@ -11,7 +11,6 @@ const int Reverb::long_taps[10] = {233, 377, 610, 987, 1597, 2584, 4181, 6765, 1
 
 namespace {
 // Every index below is at most one line length out of range.
-inline int wrap(int j) { return j >= Reverb::len ? j - Reverb::len : j < 0 ? j + Reverb::len : j; }
 }  // namespace
 
 Reverb::Reverb() : taps(long_taps) { clear(); }

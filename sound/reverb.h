@@ -31,6 +31,9 @@ struct Reverb {
   // modulation 0 (off), 1 (1.0 Hz) or 2 (2.0 Hz).
   void attach(Instrument* instr, int type, int modulation);
 
+  // A read index brought back into the line: j - len above it, j + len - 1 below 0.
+  static int wrap(int j) { return j >= len ? j - len : j < 0 ? j + len - 1 : j; }
+
   static const int short_taps[10];
   static const int long_taps[10];
 };

@@ -94,4 +94,10 @@ TEST(Reverb, MovesBetweenInstruments) {
   EXPECT_EQ(s.green.reverb, &r);
 }
 
+TEST(Reverb, ReadIndexesWrapIntoTheLine) {
+  const int len = Reverb::len;
+  const int cases[][2] = {{0, 0}, {len - 1, len - 1}, {len, 0}, {len + 40, 40}, {-1, len - 2}, {-40, len - 41}};
+  for (const auto& c : cases) EXPECT_EQ(Reverb::wrap(c[0]), c[1]) << c[0];
+}
+
 }  // namespace

@@ -124,4 +124,22 @@ TEST(PatchFile, FailedOrEmptySavesKeepTheOldFile) {
   EXPECT_TRUE(alerts.has("file " + missing + "/monosynth-patches not opened"));
 }
 
+TEST(PatchFile, NamesThatWouldNotReadBackAreRefused) {
+  PatchList list;
+  for (const char* name : {"my bass", "tab\tname", ""}) {
+    MessageCapture msgs;
+    EXPECT_FALSE(list.add(name, msynth_default_patch)) << name;
+    EXPECT_EQ(msgs.lines.size(), 1u) << name;
+  }
+  EXPECT_EQ(list.last, -1);
+  ASSERT_TRUE(list.add("my_bass", msynth_default_patch));
+  TempDir work, shared;
+  ASSERT_TRUE(list.save(work.path.c_str()));
+  PatchList back;
+  ASSERT_TRUE(back.load(work.path.c_str(), shared.path.c_str()));
+  ASSERT_EQ(back.last, 0);
+  EXPECT_STREQ(back.entries[0].name, "my_bass");
+  EXPECT_STREQ(back.entries[0].patch, msynth_default_patch);
+}
+
 }  // namespace

@@ -49,4 +49,28 @@ TEST(SafeFile, AbandonedOrFailedWritesLeaveTheOldFile) {
   EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"out"});  // no temporary file left
 }
 
+TEST(SafeFile, ATargetWithALongNameIsSaved) {
+  TempDir dir;
+  std::string file = dir.file(std::string(250, 'n'));
+  write_file(file, "old");
+  ASSERT_TRUE(write_file_safely(file.c_str(), "new", 3));
+  EXPECT_EQ(read_file(file), "new");
+  EXPECT_EQ(dir_entries(dir.path).size(), 1u);
+}
+
+TEST(SafeFile, PipesAndFoldersAreRefusedWithoutBlocking) {
+  TempDir dir;
+  std::string fifo = dir.file("fifo"), folder = dir.file("folder");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  for (const std::string& path : {fifo, folder}) {
+    MessageCapture msgs;
+    EXPECT_FALSE(write_file_safely(path.c_str(), "x", 1)) << path;
+    EXPECT_TRUE(msgs.has("'" + path + "' is not a regular file: not written")) << path;
+  }
+  struct stat st;
+  ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 }  // namespace
