@@ -9,4 +9,5 @@ struct EditHooks {
   void (*tools_off)() = nullptr;             // the tools group switched off
   void (*score_changed)() = nullptr;         // the score lamp turns red
   void (*selection_shown)(bool some) = nullptr;  // "unselect" red while notes are selected
+  void (*unset_active)() = nullptr;          // App::unset_active
 };

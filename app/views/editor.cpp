@@ -291,7 +291,8 @@ void ScoreView::draw_gesture(int col, int line, int sign, int button) {
       }
       state = ms_done;
     } else if (button == 1 || (button == 2 && q->sampled())) {
-      if (q->selected() && selection.view == this && selection.contains(line, col)) selection.remove(line, col);
+      if (q->selected() && selection.view && selection.view->score == score && selection.contains(line, col))
+        selection.remove(line, col);
       if (q->porta_delta()) draw_portando(*q, col, line, true);
       q->reset();
     } else if (button == 2) {
@@ -384,7 +385,8 @@ void ScoreView::mouse_moved(int x, int y) {
             break;
           }
           bool end = q->stacc() || q->sampled();
-          if (q->selected() && selection.view == this && selection.contains(anchor_line, c))
+          if (q->selected() && selection.view && selection.view->score == score &&
+              selection.contains(anchor_line, c))
             selection.remove(anchor_line, c);
           if (q->porta_delta()) draw_portando(*q, c, anchor_line, true);
           q->reset();
@@ -511,9 +513,12 @@ void ScoreView::drop(int, int) {
     NotePos np = list[i];
     if (np.col < 0 || np.col >= src->len || np.line >= sclin_max) continue;
     Section* q = src->get_section(np.line, np.col);
+    if (!q->is_note()) continue;  // a stale node
     int tl = np.line + drag_dline, tc = np.col + off;
-    bool on_target = tl >= 0 && tl < sclin_max && tc >= 0 && tc < dst->len;
-    if (!full && on_target) {
+    bool off_lines = tl < 0 || tl >= sclin_max || tc < 0;
+    // Beyond the longest score (growth refused) the note is not done.
+    bool beyond = !off_lines && tc >= dst->len;
+    if (!full && !off_lines && !beyond) {
       Transfer t;
       t.copying = copying;
       t.group = dst->group;
@@ -530,13 +535,13 @@ void ScoreView::drop(int, int) {
       }
       full = true;
     }
-    if (full && src == dst) {
+    if ((full || beyond) && src == dst) {
       // Not done: the note stays selected where it is.
       list[keep++] = np;
       max_sel = std::max(max_sel, np.col);
       continue;
     }
-    if (full || copying) {
+    if (full || beyond || copying) {
       q->set_selected(false);
       q->set_selected2(false);
     } else {

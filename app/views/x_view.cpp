@@ -204,6 +204,8 @@ void view_expose(int id1, int id2) {
     v->flush();
     return;
   }
+  // The note area follows the window's width.
+  if (auto* h = static_cast<XViewHost*>(v->host); h && h->surf[s_notes]) v->area_width = h->surf[s_notes]->width;
   v->scroll_range();
   v->redraw(false, 0);
 }
