@@ -14,7 +14,7 @@ enum class Step : uint8_t {
   fill_rect,  // x, y, w, h in a0, a1
   fill_tri,   // a0, a1, a2
   clear,      // the whole surface
-  text,       // texts[text] at a0, rgb
+  text,       // texts[first] at a0, rgb; count 1: centred across the surface
   sharp_sign, // 5x6 sign bitmap at a0
   flat_sign,
   map,        // the surface shown (width 1) or hidden (width 0)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/views/draw_list.h"
 #include "app/views/view_colors.h"
@@ -122,11 +123,14 @@ struct ScoreView : ScoreViewBase {
   int anchor_line = 0, anchor_col = 0, last_col = 0;
   int drag_dline = 0, drag_dcol = 0, paste_off = 0;
   DPoint drag_origin, drag_last;
+  std::string chord_name;
 
   ScoreView(int view_nr, int area_width, int area_height);
 
   void draw_end(bool on) override;
   void set_score(Score* sc, bool redraw_now);
+  // Draws the chord or scale name into the name strip; a null text keeps the last one.
+  void show_chord_name(const char* text);
   void unshow();
   // Line and sign under y at col; false off the 45 lines.
   bool y_to_line(int y, int col, int& line, int& sign) const;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/app.h"
 #include "app/views/score_view.h"
@@ -195,15 +196,16 @@ void ScoreViewBase::draw_note(const Section& s, int line, DPoint from, DPoint to
       if (s.selected())
         pen2 = cidx == 3 || cidx == 5 || cidx == chain_colour ? rgb::white : rgb::grey;
   }
+  auto sampled_sign = [&] {
+    if (s.sign() == 1) dl.fill_rect(Surface::notes, rgb::white, x + 3, y - 2, 3, 2);
+    else if (s.sign() == 2) dl.fill_rect(Surface::notes, rgb::white, x + 3, y + 1, 3, 2);
+  };
   if (s.sampled() && mode != mode_keys) {
     dl.line(Surface::notes, 1, pen, {x, y - 2}, {x + 6, y + 1}, pen2);
     dl.line(Surface::notes, 1, pen, {x, y - 1}, {x + 6, y + 2}, pen2);
     dl.line(Surface::notes, 1, pen, {x, y + 1}, {x + 6, y - 2}, pen2);
     dl.line(Surface::notes, 1, pen, {x, y + 2}, {x + 6, y - 1}, pen2);
-  }
-  if (s.sampled()) {
-    if (s.sign() == 1) dl.fill_rect(Surface::notes, rgb::white, x + 3, y - 2, 3, 2);
-    else if (s.sign() == 2) dl.fill_rect(Surface::notes, rgb::white, x + 3, y + 1, 3, 2);
+    sampled_sign();
     return;
   }
   if (s.stacc()) to.x -= 2;
@@ -213,7 +215,8 @@ void ScoreViewBase::draw_note(const Section& s, int line, DPoint from, DPoint to
   } else {
     dl.line(Surface::notes, 3, pen, from, to, pen2);
   }
-  if (mode != mode_keys && s.sign() == 1) dl.line(Surface::notes, 1, rgb::white, {x + 2, y - 1}, {to.x, y - 1});
+  if (s.sampled()) sampled_sign();
+  else if (mode != mode_keys && s.sign() == 1) dl.line(Surface::notes, 1, rgb::white, {x + 2, y - 1}, {to.x, y - 1});
   else if (mode != mode_keys && s.sign() == 2) dl.line(Surface::notes, 1, rgb::white, {x + 2, y + 1}, {to.x, y + 1});
 }
 
@@ -352,3 +355,11 @@ MusicView::MusicView(int w, int h) : ScoreViewBase(kind_music, w, h) {
 MusicView::~MusicView() { delete score; }
 
 void MusicView::draw_info() { dl.clear(Surface::info); }
+
+void ScoreView::show_chord_name(const char* text) {
+  if (text) chord_name = text;
+  dl.clear(Surface::name);
+  dl.text(Surface::name, rgb::black, {2, strip_text_y}, chord_name.c_str());
+  dl.steps.back().count = 1;  // centred in the strip
+  flush();
+}

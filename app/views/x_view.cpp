@@ -59,7 +59,9 @@ void signs_expose(int, int id2) {
     v->flush();
   }
 }
-void no_display(int, int) {}
+void name_expose(int, int id2) {
+  if (ScoreView* v = score_view(id2)) v->show_chord_name(nullptr);
+}
 }  // namespace
 
 unsigned long XViewHost::pixel(uint32_t rgb) {
@@ -119,8 +121,11 @@ void XViewHost::execute(const DrawList& dl) {
         XClearWindow(dpy, win);
         break;
       case Step::text:
-        if (fits(s.a0) && w->xft)
-          xft_draw_string(w->xft, xft(s.rgb), Point(s.a0.x, s.a0.y), dl.texts[s.first].c_str());
+        if (fits(s.a0) && w->xft) {
+          const char* t = dl.texts[s.first].c_str();
+          int x = s.count == 1 ? std::max(2, (w->width - text_width(t)) / 2) : s.a0.x;
+          xft_draw_string(w->xft, xft(s.rgb), Point(x, s.a0.y), t);
+        }
         break;
       case Step::sharp_sign:
       case Step::flat_sign: {
@@ -217,7 +222,7 @@ XScoreView::XScoreView(Window parent, Rect r, int nr) : view(nr, 240, r.height -
   notes = new BgrWin(parent, Rect(x + 14, y + 12, 240, h - 20), 2, view_expose, view_mouse_down,
                      view_mouse_moved, view_mouse_up, col_white, Id('scv', nr));
   signs = new BgrWin(parent, Rect(x, y + 12, 13, h - 20), 0, signs_expose, calc_color("#F0F0F0"), 0, Id(0, nr));
-  name_strip = new BgrWin(notes->win, Rect(20, h - 35, 200, 14), 1, no_display, calc_color("#EEE8CD"), 0,
+  name_strip = new BgrWin(notes->win, Rect(20, h - 35, 200, 14), 1, name_expose, calc_color("#EEE8CD"), 0,
                           Id(0, nr));
   name_strip->unmap();
   scroll = new HScrollbar(parent, Rect(x + 14, y + h - 7, 240, 0), Style(1, 0, 0), 2, 250, score_scroll,

@@ -401,3 +401,72 @@ TEST_F(EditorTest, UnshowOfLinkedViewsOnOneTuneEnds) {
   v0.mouse_up(10, 10);
 }
 }  // namespace
+
+namespace {
+struct CursorHost : ViewHost {
+  std::vector<ViewCursor> cursors;
+  void set_cursor(ViewCursor c) override { cursors.push_back(c); }
+};
+
+std::vector<int> shown_tools;
+
+TEST_F(EditorTest, PortandoCursorsFollowThePointer) {
+  CursorHost h;
+  v0.host = &h;
+  note(20, 10, 1);
+  note(24, 12, 1);
+  a.edit_action = 'p';
+  v0.mouse_down(cx(v0, 10), cy(20), 1);
+  v0.mouse_moved(cx(v0, 12), cy(24));   // over a note
+  v0.mouse_moved(cx(v0, 13), cy(24));   // beside it
+  v0.mouse_moved(cx(v0, 13), 5000);     // off the lines
+  v0.mouse_up(cx(v0, 12), cy(24));
+  v0.host = nullptr;
+  EXPECT_EQ(h.cursors, (std::vector<ViewCursor>{ViewCursor::porta_note, ViewCursor::porta_note,
+                                                ViewCursor::porta_other, ViewCursor::porta_other,
+                                                ViewCursor::normal}));
+  EXPECT_EQ(cell(20, 10).porta_delta(), 4);
+}
+
+TEST_F(EditorTest, ToolFeedbackAndShiftKeepsTheTool) {
+  shown_tools.clear();
+  a.edit_hooks.show_tool = [](int action) { shown_tools.push_back(action); };
+  note(20, 10, 1);
+  held_key_for_tests = 'i';  // a held key chooses the action and is shown
+  click(v0, 20, 10);
+  held_key_for_tests = 0;
+  EXPECT_EQ(shown_tools, (std::vector<int>{'i'}));
+  EXPECT_EQ(a.edit_action, 0);
+  a.edit_action = 'a';
+  held_key_for_tests = act_shift;
+  click(v0, 20, 10);
+  EXPECT_EQ(a.edit_action, 'a');  // Shift: the tool stays for the next click
+  held_key_for_tests = 0xFFE2;    // Shift_R counts as Shift
+  click(v0, 20, 10);
+  EXPECT_EQ(a.edit_action, 'a');
+  held_key_for_tests = 0;
+  click(v0, 20, 10);
+  EXPECT_EQ(a.edit_action, 0);
+  held_key_for_tests = 'q';
+  click(v0, 20, 11);
+  EXPECT_TRUE(msgs.has("unexpected key pressed"));
+}
+
+TEST_F(EditorTest, ZoomedTimingModeStepsOffsets) {
+  note(20, 4, 2);
+  v0.zoom_cmd(true);
+  v0.display_cmd(1);
+  for (unsigned want : {1u, 2u, 0u, 1u}) {
+    click(v0, 20, 4, 1);
+    EXPECT_EQ(cell(20, 4).start_off(), want);
+  }
+  click(v0, 20, 5, 3);  // right button: the end offset, not the end column
+  EXPECT_EQ(cell(20, 5).end_off(), 1u);
+  EXPECT_EQ(sc->end, 0);
+  click(v0, 20, 7, 1);  // an empty cell stays empty
+  EXPECT_FALSE(cell(20, 7).is_note());
+  v0.zoom_cmd(false);
+  click(v0, 20, 4, 1);  // unzoomed timing mode: nothing
+  EXPECT_TRUE(cell(20, 4).is_note());
+}
+}  // namespace
