@@ -101,7 +101,9 @@ void Selection::take_for(ScoreViewBase* v) {
 }
 
 void Selection::order_for(int dline, int dcol) {
-  if ((!reversed && (dline > 0 || dcol > 0)) || (reversed && (dline < 0 || dcol < 0))) reverse();
+  // The column displacement decides; without one the line displacement.
+  int d = dcol != 0 ? dcol : dline;
+  if ((!reversed && d > 0) || (reversed && d < 0)) reverse();
 }
 
 void Selection::normalise() {

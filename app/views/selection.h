@@ -30,7 +30,8 @@ struct Selection {
   void reverse();
   // The selection moves to v; a selection of another view is reset first.
   void take_for(ScoreViewBase* v);
-  // Reverses the list when a displacement points against its order.
+  // Reverses the list when the displacement points against its order: the
+  // column displacement when there is one, else the line displacement.
   void order_for(int dline, int dcol);
   // Sorts the list into its order again and merges nodes of one cell.
   void normalise();

@@ -470,3 +470,30 @@ TEST_F(EditorTest, ZoomedTimingModeStepsOffsets) {
   EXPECT_TRUE(cell(20, 4).is_note());
 }
 }  // namespace
+
+namespace {
+TEST_F(EditorTest, OneColumnTune) {
+  Score* one = new Score("one", 1, kind_tune);
+  scores.add(one);
+  v0.set_score(one, true);
+  sc = one;
+  drag(v0, 20, 0, 5);  // draws the one cell, the drag stops at the length
+  EXPECT_EQ(row(20, 0, 1), "0");
+  a.edit_action = 's';
+  click(v0, 20, 0);
+  EXPECT_EQ(sel(), "20:0 ");
+  a.edit_action = 'm';
+  int x = cx(v0, 0), y = cy(20);
+  v0.mouse_down(x, y, 1);
+  v0.mouse_moved(x + 18, y);
+  v0.mouse_moved(x + 6, y);
+  v0.mouse_up(x + 6, y);
+  ASSERT_GE(one->len, 2);
+  EXPECT_EQ(row(20, 0, 2), ".S");
+  EXPECT_EQ(sel(), "20:1 ");
+  click(v0, 20, 1);  // erase, and the node leaves the selection
+  EXPECT_TRUE(selection.empty());
+  click(v0, 20, 0, 3);
+  EXPECT_EQ(one->end, 0);  // column 0 as the end means none
+}
+}  // namespace
