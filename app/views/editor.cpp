@@ -23,6 +23,9 @@ void show_tool(int action) {
 void score_changed() {
   if (app && app->edit_hooks.score_changed) app->edit_hooks.score_changed();
 }
+// The selection lists cells of sc.
+bool selects_in(const Score* sc) { return selection.view && selection.view->score == sc; }
+
 void cursor(ViewHost* h, ViewCursor c) {
   if (h) h->set_cursor(c);
 }
@@ -235,9 +238,9 @@ void ScoreView::change_sign(int col, int line, int key) {
       int steps = 0;
       for (Section* p = q; p && steps <= pool_size; p = p->next(), ++steps) p->set_sign(0);
       Section* target = score->get_section(tl, c);
-      if (target->selected() && selection.contains(tl, c)) selection.remove(tl, c);
+      if (target->selected() && selects_in(score) && selection.contains(tl, c)) selection.remove(tl, c);
       *target = *q;
-      if (q->selected() && selection.contains(line, c)) {
+      if (q->selected() && selects_in(score) && selection.contains(line, c)) {
         selection.remove(line, c);
         selection.insert(tl, c, 0);
       }
@@ -246,7 +249,7 @@ void ScoreView::change_sign(int col, int line, int key) {
     } else {
       int steps = 0;
       for (Section* p = q; p && steps <= pool_size; p = p->next(), ++steps) p->set_sign(new_sign);
-      if (q->selected() && selection.contains(line, c)) {
+      if (q->selected() && selects_in(score) && selection.contains(line, c)) {
         selection.remove(line, c);
         selection.insert(line, c, static_cast<int>(new_sign));
       }
@@ -291,8 +294,7 @@ void ScoreView::draw_gesture(int col, int line, int sign, int button) {
       }
       state = ms_done;
     } else if (button == 1 || (button == 2 && q->sampled())) {
-      if (q->selected() && selection.view && selection.view->score == score && selection.contains(line, col))
-        selection.remove(line, col);
+      if (q->selected() && selects_in(score) && selection.contains(line, col)) selection.remove(line, col);
       if (q->porta_delta()) draw_portando(*q, col, line, true);
       q->reset();
     } else if (button == 2) {
@@ -385,8 +387,7 @@ void ScoreView::mouse_moved(int x, int y) {
             break;
           }
           bool end = q->stacc() || q->sampled();
-          if (q->selected() && selection.view && selection.view->score == score &&
-              selection.contains(anchor_line, c))
+          if (q->selected() && selects_in(score) && selection.contains(anchor_line, c))
             selection.remove(anchor_line, c);
           if (q->porta_delta()) draw_portando(*q, c, anchor_line, true);
           q->reset();
@@ -468,7 +469,7 @@ void ScoreView::mouse_up(int x, int y) {
     case ms_copy_time:
     case ms_copy_pitch:
       feedback(true);
-      if (held_key() != 'k' && (drag_dline || drag_dcol || selection.view != this)) drop(x, y);
+      if (held_key() != 'k' && (drag_dline || drag_dcol || selection.view != this)) drop();
       tools_off();
       break;
     case ms_portando:
@@ -490,7 +491,7 @@ void ScoreView::mouse_up(int x, int y) {
   if (ScoreViewBase* t = twin()) t->flush();
 }
 
-void ScoreView::drop(int, int) {
+void ScoreView::drop() {
   ScoreViewBase* sv = selection.view;
   if (!sv || !sv->score) return;
   Score* src = sv->score;

@@ -78,7 +78,7 @@ struct ScoreViewBase {
   void redraw(bool clear, int delta);
   void draw_normal(int a, int b);
   void draw_keyboard(int a, int b);
-  void draw_note(const Section& s, int line, DPoint from, DPoint to, int line_sign);
+  void draw_note(const Section& s, DPoint from, DPoint to, int line_sign);
   void draw_portando(const Section& s, int col, int line, bool erase);
   void draw_cell(int col, int line);
   void draw_cell_both(int col, int line);
@@ -147,7 +147,7 @@ struct ScoreView : ScoreViewBase {
   void set_end(int col);
   void feedback(bool erase);
   bool paste_start(int x, int y, int col, bool copying);
-  void drop(int x, int y);
+  void drop();
   void portando_up(int x, int y);
   void tools_off();
 };

@@ -147,11 +147,8 @@ bool transfer(Score* src, int line, int col, Score* dst, int tline, int tcol, co
   if (head_only) copy.set_next_ind(0);
   int n_copied = 1 + chain_len(&copy);
   Section* target = dst->get_section(tline, tcol);
-  bool same = target == q;
-  if (same && !t.copying) {
-    // The note stays in its cell: only its marks and signs change.
-    copy = *q;
-  } else {
+  // A move within one cell changes only signs; otherwise merge, then erase.
+  if (target != q || t.copying) {
     if (!target->merge(copy, dst->kind)) return false;
     // Marks stay on the head only.
     int steps = 0;
@@ -159,11 +156,11 @@ bool transfer(Score* src, int line, int col, Score* dst, int tline, int tcol, co
       p->set_selected(false);
       p->set_selected2(false);
     }
-    if (t.copying) {
+    if (!t.copying) {
+      erase_note(*q);
+    } else if (target != q) {
       q->set_selected(false);
       q->set_selected2(false);
-    } else {
-      erase_note(*q);
     }
   }
   int k = 0;

@@ -129,7 +129,7 @@ void ScoreViewBase::draw_normal(int a, int b) {
       if (!s.is_note()) continue;
       if (c < a && s.porta_delta() == 0) continue;
       int x = col_x(c);
-      draw_note(s, l, {x, y}, {x + col_width, y}, sign);
+      draw_note(s, {x, y}, {x + col_width, y}, sign);
       int steps = 0;
       for (const Section* p = &s; p && steps <= pool_size; p = p->next(), ++steps)
         if (p->is_note() && p->porta_delta() != 0) draw_portando(*p, c, l, false);
@@ -162,7 +162,7 @@ void ScoreViewBase::draw_keyboard(int a, int b) {
       const Section& s = row[c];
       if (!s.is_note() || (c < a && s.porta_delta() == 0)) continue;
       int x = col_x(c), y = key_row_y(l, s.sign());
-      draw_note(s, l, {x, y}, {x + col_width, y}, sign);
+      draw_note(s, {x, y}, {x + col_width, y}, sign);
       int steps = 0;
       for (const Section* p = &s; p && steps <= pool_size; p = p->next(), ++steps)
         if (p->is_note() && p->porta_delta() != 0) draw_portando(*p, c, l, false);
@@ -170,8 +170,7 @@ void ScoreViewBase::draw_keyboard(int a, int b) {
   }
 }
 
-void ScoreViewBase::draw_note(const Section& s, int line, DPoint from, DPoint to, int line_sign) {
-  (void)line;
+void ScoreViewBase::draw_note(const Section& s, DPoint from, DPoint to, int line_sign) {
   int cidx = s.next() ? chain_colour : static_cast<int>(s.colour());
   int x = from.x, y = from.y, cell_end = to.x;
   if (zoomed) {
@@ -240,7 +239,7 @@ void ScoreViewBase::draw_cell(int col, int line) {
   int y = note_y(line, s.sign());
   dl.line(Surface::notes, mode == mode_keys ? 3 : 5, rgb::white, {x, y}, {x + col_width, y});
   if (s.cat() == cat_note) {
-    draw_note(s, line, {x, y}, {x + col_width, y}, score->lines[line].sign);
+    draw_note(s, {x, y}, {x + col_width, y}, score->lines[line].sign);
   } else if (s.cat() == cat_empty) {
     if (mode == mode_keys) {
       uint32_t c = row_color(line, s.sign());

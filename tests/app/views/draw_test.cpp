@@ -138,7 +138,7 @@ TEST_F(DrawTest, NotePensByModeTable) {
     s.set_end_off(k.end);
     v0.mode = k.mode;
     v0.dl.clear_all();
-    v0.draw_note(s, 12, {0, 50}, {6, 50}, k.line_sign);
+    v0.draw_note(s, {0, 50}, {6, 50}, k.line_sign);
     ASSERT_FALSE(v0.dl.steps.empty());
     EXPECT_EQ(v0.dl.steps[0].rgb, k.pen) << char(k.mode) << " " << k.line_sign << " " << k.sign;
   }

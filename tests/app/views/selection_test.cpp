@@ -175,3 +175,20 @@ TEST_F(SelectionTest, ResetAfterTheScoreIsReplacedOrShrunk) {
   EXPECT_TRUE(selection.empty());
 }
 }  // namespace
+
+namespace {
+TEST_F(SelectionTest, ShiftCopyWithinOneCellKeepsTheCopySelected) {
+  // F natural copied a semitone up lands on the F line as F sharp.
+  note(10, 3, 1, 0, 0);
+  sc->signs_mode = signs_sharps;
+  v0.select_col(3);
+  v0.selection_cmd('shcu', 1);
+  const Section& f = cell(10, 3);
+  ASSERT_NE(f.next(), nullptr);
+  EXPECT_TRUE(f.selected());
+  EXPECT_EQ(f.sign(), 1u);
+  EXPECT_EQ(f.next()->sign(), 0u);
+  EXPECT_FALSE(f.next()->selected());
+  EXPECT_EQ(sel(), "10:3 ");
+}
+}  // namespace
