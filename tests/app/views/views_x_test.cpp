@@ -37,13 +37,20 @@ struct Views {
   Score* sc;
   Views() {
     reset_model();
+    // Widgets live for the whole run, as in the program: one view for every test.
     static TopWin* t = nullptr;
+    static XScoreView* x = nullptr;
     if (!t) {
       t = create_top_win("views", Rect(300, 100, 450, 260), false, nullptr, col_cream);
       map_top_win();
+      x = new XScoreView(t->win, Rect(10, 10, 400, 220), 0);
     }
     top = t;
-    xv = new XScoreView(top->win, Rect(10, 10, 400, 220), 0);
+    xv = x;
+    xv->view.zoom_cmd(false);
+    xv->view.mode = mode_instr;
+    xv->view.prev_mode = 0;
+    xv->view.key_y_off = key_y_normal;
     a.edit_hooks.held_key = [] { return static_cast<int>(last_key); };
     sc = new Score("t", 200, kind_tune);
     scores.add(sc);
@@ -53,7 +60,6 @@ struct Views {
     selection.view = nullptr;
     selection.drop();
     xv->view.score = nullptr;
-    score_views[0] = nullptr;
     reset_model();
   }
   Window notes() const { return xv->notes->win; }
