@@ -1,9 +1,11 @@
 #include "app/views/x_view.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <vector>
 
+#include "app/views/tools.h"
 #include "app/views/view_registry.h"
 #include "score/msg.h"
 #include "score/score.h"
@@ -213,6 +215,17 @@ void view_expose(int id1, int id2) {
   if (auto* h = static_cast<XViewHost*>(v->host); h && h->surf[s_notes]) v->area_width = h->surf[s_notes]->width;
   v->scroll_range();
   v->redraw(false, 0);
+}
+
+void music_display_cmd(int, int, int nr, int) {
+  if (MusicView* v = music_view()) v->display_cmd(nr);
+}
+
+void meter_cmd(int, int, int pos, int, char** text, bool release) {
+  constexpr int text_len = 12;
+  if (!*text) *text = static_cast<char*>(std::calloc(text_len, 1));
+  if (*text) std::snprintf(*text, text_len, "%d", meter_shown(pos));
+  if (release) meter_release(pos);
 }
 
 XScoreView::XScoreView(Window parent, Rect r, int nr) : view(nr, 240, r.height - 20) {
