@@ -557,7 +557,6 @@ void ScoreView::drop() {
     draw_end(false);
     if (t) t->draw_end(false);
     dst->end = max_sel + 1;
-    if (dst->ensure(dst->end + 1) && dst->len > max_tc + 1) grew = true;
     draw_end(true);
     if (t) t->draw_end(true);
   }

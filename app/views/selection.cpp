@@ -181,7 +181,7 @@ void ScoreViewBase::select_col(int c) {
     selection.insert(l, c, static_cast<int>(s->sign()));
     s->set_selected(true);
     s->set_selected2(false);
-    draw_cell(c, l);
+    draw_cell_both(c, l);
   }
 }
 
@@ -212,7 +212,7 @@ void ScoreViewBase::select_col_color(int c, int colour, bool sampled) {
     selection.insert(l, c, static_cast<int>(head->sign()));
     head->set_selected(true);
     head->set_selected2(true);
-    draw_cell(c, l);
+    draw_cell_both(c, l);
   }
 }
 
@@ -221,6 +221,7 @@ void ScoreViewBase::select_from(int c) {
   int to = score->end > 0 ? std::min(score->end, score->len) : score->len;
   for (int col = std::max(c, 0); col < to; ++col) select_col(col);
   flush();
+  if (ScoreViewBase* t = twin()) t->flush();
 }
 
 void ScoreViewBase::select_from_color(int c) {
@@ -230,6 +231,7 @@ void ScoreViewBase::select_from_color(int c) {
   bool sampled = app && app->sampled_notes;
   for (int col = std::max(c, 0); col < to; ++col) select_col_color(col, colour, sampled);
   flush();
+  if (ScoreViewBase* t = twin()) t->flush();
 }
 
 void ScoreViewBase::selection_cmd(int tag, int semis) {

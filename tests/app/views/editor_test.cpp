@@ -497,3 +497,19 @@ TEST_F(EditorTest, OneColumnTune) {
   EXPECT_EQ(one->end, 0);  // column 0 as the end means none
 }
 }  // namespace
+
+namespace {
+TEST_F(EditorTest, MoveInTimePastTheEndMovesTheEnd) {
+  note(20, 3, 2);
+  sc->end = 5;
+  a.edit_action = 's';
+  click(v0, 20, 3);
+  a.edit_action = 'm';
+  int x = cx(v0, 3), y = cy(20);
+  v0.mouse_down(x, y, 1);
+  v0.mouse_moved(x + 18, y);
+  v0.mouse_up(x + 18, y);
+  EXPECT_EQ(row(20, 3, 9), "...SS.");
+  EXPECT_EQ(sc->end, 8);
+}
+}  // namespace
