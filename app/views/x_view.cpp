@@ -277,3 +277,9 @@ XMusicView::XMusicView(Window parent, Rect r) : view(r.width, r.height - 70) {
   view.host = &host;
   the_music_view = &view;
 }
+
+void XScoreView::chord_mode(const char* name) {
+  if (RButton* rb = display->nr2rb(3)) display->re_label(rb, "chord, scale");
+  view.name_strip_flag = true;
+  view.show_chord_name(name);
+}

@@ -44,6 +44,9 @@ struct XScoreView {
   RButWin* display;
 
   XScoreView(Window parent, Rect r, int nr);
+  // The chords window names a chord or scale: the fourth display button says
+  // so and the name strip shows it in the keyboard display.
+  void chord_mode(const char* name);
 };
 
 struct XMusicView {

@@ -13,6 +13,8 @@
 #include "tests/support/tune_gen.h"
 #include "tests/support/xserver.h"
 #include "toolkit/bgrwin.h"
+#include "toolkit/button.h"
+#include "toolkit/rbutton.h"
 #include "toolkit/loop.h"
 #include "toolkit/topwin.h"
 #include "toolkit/xwindows.h"
@@ -150,6 +152,32 @@ TEST(ViewsX, ShiftDragMovesTheSelection) {
     EXPECT_NE(t.px_cell(20, c), 0xFFFFFFu) << c;
   }
   EXPECT_EQ(t.px_cell(20, 4), 0xFFFFFFu);
+}
+
+TEST(ViewsX, SidePanelWidgetsZoomAndChangeTheDisplay) {
+  Views t;
+  t.note(20, 3, 1, note_colour::red);
+  t.show();
+  click(dpy, t.xv->zoom->win, 5, 5);
+  pump();
+  EXPECT_TRUE(t.v().zoomed);
+  EXPECT_EQ(pixel_at(dpy, t.notes(), 3 * 18 + 9, 82), 0xFF0000u);
+  click(dpy, t.xv->zoom->win, 5, 5);
+  pump();
+  EXPECT_FALSE(t.v().zoomed);
+  // The fourth row of the display radio: the keyboard display, signs column hidden.
+  click(dpy, t.xv->display->win, 10, 3 * 14 + 7);
+  pump();
+  EXPECT_EQ(t.v().mode, mode_keys);
+  EXPECT_EQ(pixel_at(dpy, t.notes(), 3 * 6 + 3, t.v().key_row_y(20, 0)), 0xFF0000u);
+  XWindowAttributes wa;
+  XGetWindowAttributes(dpy, t.xv->signs->win, &wa);
+  EXPECT_EQ(wa.map_state, IsUnmapped);
+  click(dpy, t.xv->display->win, 10, 7);
+  pump();
+  EXPECT_EQ(t.v().mode, mode_instr);
+  XGetWindowAttributes(dpy, t.xv->signs->win, &wa);
+  EXPECT_NE(wa.map_state, IsUnmapped);
 }
 
 TEST(ViewsX, ViewsFollowZoomScrollAndDisplay) {
