@@ -50,6 +50,7 @@ TEST_F(RandomGestureTest, SelectionStaysInStep) {
     v1.set_score(seed % 2 ? other : sc, false);
     for (Score* s : {sc, other})
       for (int n = 0; n < 150; ++n) note_in(s, pick(13, 32), pick(0, 20), pick(1, 3), pick(0, 5), pick(0, 2));
+    if (seed == 6) fill_pool(6);  // the last round runs with the pool nearly full
     for (int step = 0; step < 400; ++step) {
       ScoreView& v = pick(0, 1) ? v0 : v1;
       a.cur_colour = pick(0, 5);
@@ -76,5 +77,6 @@ TEST_F(RandomGestureTest, SelectionStaysInStep) {
       v1.dl.clear_all();
     }
   }
+  EXPECT_TRUE(msgs.has("> 8192 multi notes"));
 }
 }  // namespace
