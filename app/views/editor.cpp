@@ -156,8 +156,7 @@ void ScoreView::mouse_down(int x, int y, int button) {
         state = ms_done;
     }
   }
-  flush();
-  if (ScoreViewBase* t = twin()) t->flush();
+  flush_both();
 }
 
 void ScoreView::set_end(int col) {

@@ -146,8 +146,7 @@ void ScoreView::mouse_moved(int x, int y) {
       report("mouse moving state %d?", state);
       state = ms_idle;
   }
-  flush();
-  if (ScoreViewBase* t = twin()) t->flush();
+  flush_both();
 }
 
 void ScoreView::mouse_up(int x, int y) {
@@ -185,8 +184,7 @@ void ScoreView::mouse_up(int x, int y) {
       report("mouse-up state %d?", state);
   }
   state = ms_idle;
-  flush();
-  if (ScoreViewBase* t = twin()) t->flush();
+  flush_both();
 }
 
 void ScoreView::drop() {
@@ -260,10 +258,7 @@ void ScoreView::drop() {
   }
   selection.view = this;
   selection.normalise();
-  if (sv != this) {
-    sv->flush();
-    if (ScoreViewBase* t = sv->twin()) t->flush();
-  }
+  if (sv != this) sv->flush_both();
   if (grew) {
     scroll_range();
     redraw(true, 0);

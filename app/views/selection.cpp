@@ -82,8 +82,7 @@ void Selection::reset() {
       q->set_selected2(false);
       view->draw_cell_both(p.col, p.line);
     }
-    view->flush();
-    if (ScoreViewBase* t = view->twin()) t->flush();
+    view->flush_both();
   }
   drop();
 }
@@ -220,8 +219,7 @@ void ScoreViewBase::select_from(int c) {
   if (!score) return;
   int to = score->end > 0 ? std::min(score->end, score->len) : score->len;
   for (int col = std::max(c, 0); col < to; ++col) select_col(col);
-  flush();
-  if (ScoreViewBase* t = twin()) t->flush();
+  flush_both();
 }
 
 void ScoreViewBase::select_from_color(int c) {
@@ -230,8 +228,7 @@ void ScoreViewBase::select_from_color(int c) {
   int colour = app ? app->cur_colour : 0;
   bool sampled = app && app->sampled_notes;
   for (int col = std::max(c, 0); col < to; ++col) select_col_color(col, colour, sampled);
-  flush();
-  if (ScoreViewBase* t = twin()) t->flush();
+  flush_both();
 }
 
 void ScoreViewBase::selection_cmd(int tag, int semis) {
@@ -312,6 +309,5 @@ void ScoreViewBase::selection_cmd(int tag, int semis) {
   }
   selection.normalise();
   if (not_done) report(copying ? "warning: some notes not copied" : "warning: some notes not shifted");
-  flush();
-  if (ScoreViewBase* tw = twin()) tw->flush();
+  flush_both();
 }
