@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include <X11/cursorfont.h>
+
 #include "app/views/tools.h"
 #include "app/views/view_registry.h"
 #include "score/msg.h"
@@ -169,8 +171,10 @@ void XViewHost::set_cursor(ViewCursor c) {
   BgrWin* w = surf[s_notes];
   if (!w) return;
   Cursor cur = c == ViewCursor::porta_note ? note_cursor : c == ViewCursor::porta_other ? other_cursor : normal_cursor;
+  // Until the application's cursors are given, X's own shapes stand in.
   if (cur) ::set_cursor(w->win, cur);
   else if (c == ViewCursor::normal) undefine_cursor(w->win);
+  else set_font_cursor(w->win, c == ViewCursor::porta_note ? XC_dotbox : XC_crosshair);
 }
 
 void view_mouse_down(int id1, int id2, int x, int y, int button) {
