@@ -180,6 +180,32 @@ TEST(ViewsX, SidePanelWidgetsZoomAndChangeTheDisplay) {
   EXPECT_NE(wa.map_state, IsUnmapped);
 }
 
+TEST(ViewsX, HeldKeyChoosesPortandoAndTheLinkIsDrawn) {
+  Views t;
+  t.note(20, 3, 2, note_colour::black);
+  t.note(24, 8, 1, note_colour::black);
+  t.show();
+  move_pointer(dpy, t.notes(), t.v().col_x(3) + 2, 82);
+  pump();
+  key_down(dpy, XK_p);
+  pump();
+  press_button(dpy, t.notes(), t.v().col_x(3) + 2, 82);
+  pump();
+  key_up(dpy, XK_p);
+  pump();
+  move_pointer(dpy, t.notes(), t.v().col_x(8) + 2, 4 * 24 + 2);
+  pump();
+  release_button(dpy);
+  pump();
+  const Section& last = *t.sc->get_section(20, 4);
+  EXPECT_EQ(last.porta_delta(), 4);
+  EXPECT_EQ(last.porta_dist(), 3u);
+  EXPECT_EQ(t.a.edit_action, 0);
+  // The link runs from the right end of column 4 to column 8, four lines down.
+  int x0 = t.v().col_x(5), x1 = t.v().col_x(8);
+  EXPECT_EQ(pixel_at(dpy, t.notes(), (x0 + x1) / 2, (82 + 98) / 2), 0x000000u);
+}
+
 TEST(ViewsX, ViewsFollowZoomScrollAndDisplay) {
   Views t;
   t.note(20, 3, 1, note_colour::red);
