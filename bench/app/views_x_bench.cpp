@@ -11,6 +11,9 @@
 #include "toolkit/topwin.h"
 #include "toolkit/xwindows.h"
 
+void handle_uev(int, int, int) {}
+void exit_hook() {}
+
 namespace {
 struct XSetup {
   App a;
