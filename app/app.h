@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/app_hooks.h"
+#include "app/views/edit_hooks.h"
 
 struct Score;
 
@@ -11,6 +12,14 @@ struct App {
   Score* play_score = nullptr;  // the score whose playing was started last
   int meter = 8;                // global meter: columns per measure
   AppHooks hooks;
+
+  // views and editing
+  int active_view = -99;       // ScoreView whose "active" button is on; below -98 none
+  int cur_colour = 0;          // NoteColor of new notes
+  int edit_action = 0;         // note-edit tool, 0 none
+  bool sampled_notes = false;  // the "sampled notes" box
+  int chords_key = 0;          // semitone of the chords window's key
+  EditHooks edit_hooks;
 
   App();
   ~App();
