@@ -192,6 +192,7 @@ void AbcParser::begin_tune() {
   voice_count_ = 0;
   current_voice_ = 0;
   has_music_ = false;
+  tune_unit_ = doc_unit_;
   state_ = ParseState::header;
 }
 
@@ -336,9 +337,9 @@ void AbcParser::voice_field(AbcTune* tune, AbcSymbol* s, std::string_view value)
     voices_[0].unit_length = tune_unit_;
   }
   TextScan sc(value);
-  sc.skip_blanks();
+  std::string_view first = TextScan(value).word();
   std::string_view name = sc.name();
-  if (name.empty()) {
+  if (name.empty() || first.find('=') != std::string_view::npos) {
     syntax_error("No voice name in V: field", value.data());
     return;
   }
