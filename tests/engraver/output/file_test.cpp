@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "engraver/engrave.h"
+#include "engraver/internal_error.h"
 #include "engraver/tune_info.h"
 #include "tests/engraver/output/out_fixture.h"
 
@@ -180,6 +181,17 @@ TEST_F(Export, MessagesArePerExportAndBounded) {
   cap.clear();
   ASSERT_EQ(engrave("X:1\nK:C xyz\n", temp("quiet.ps")), engrave_ok);
   EXPECT_EQ(cap.all().size(), 1u);
+}
+
+TEST(InternalError, StopsOnlyTheExport) {
+  MsgCapture cap;
+  Messages msg;
+  internal_error(msg, "Only one symbol", false);
+  EXPECT_EQ(cap.all(), (std::vector<std::string>{"This cannot happen! Internal error: Only one symbol",
+                                                 "Trying to continue..."}));
+  cap.clear();
+  EXPECT_THROW(internal_error(msg, "Symbol not drawn", true), EngraveAbort);
+  EXPECT_EQ(cap.all().back(), "Emergency stop");
 }
 
 }  // namespace
