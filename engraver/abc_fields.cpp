@@ -28,7 +28,7 @@ bool read_fraction(TextScan& s, int& length) {
 
 void copy_text(char* dst, size_t room, std::string_view src) {
   size_t n = std::min(room - 1, src.size());
-  std::memcpy(dst, src.data(), n);
+  if (n) std::memcpy(dst, src.data(), n);
   dst[n] = '\0';
 }
 

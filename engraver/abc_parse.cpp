@@ -324,7 +324,7 @@ int AbcParser::find_or_add_voice(std::string_view name) {
   }
   ParserVoice& pv = voices_[static_cast<size_t>(v)];
   pv = ParserVoice{};
-  std::memcpy(pv.name, name.data(), name.size());
+  if (!name.empty()) std::memcpy(pv.name, name.data(), name.size());
   pv.unit_length = tune_unit_;
   pv.main_voice = v;
   return v;
