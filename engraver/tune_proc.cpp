@@ -20,6 +20,8 @@ bool is_tune_keyword(std::string_view k) {
 
 void start_reference(Engraving& e, std::string_view value) {
   e.out.flush();
+  // A tune not closed by an empty line still gives its format back.
+  if (e.saved_format) e.run.format = *e.saved_format;
   e.saved_format = e.run.format;
   e.info = e.run.default_info;
   e.info.reference = std::string(value);

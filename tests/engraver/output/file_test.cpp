@@ -157,6 +157,10 @@ TEST_F(Export, FormatInsideATuneEndsWithIt) {
             engrave_ok);
   EXPECT_FLOAT_EQ(run.format.scale, 0.5f);
   EXPECT_FLOAT_EQ(run.format.topspace, 14.175f);
+  // Without the empty line between them, the second tune still starts from the format before the first.
+  ASSERT_EQ(engrave("X:1\n%%scale 0.9\nK:C\nX:2\nK:C\n%%topspace 30\n", temp("two.ps")), engrave_ok);
+  EXPECT_FLOAT_EQ(run.format.scale, 0.5f);
+  EXPECT_FLOAT_EQ(run.format.topspace, 14.175f);
   ASSERT_EQ(engrave("%%measurenb 4\n%%measurebox 1\n", temp("g.ps")), engrave_ok);
   EXPECT_EQ(run.format.measurenb, 0);
   EXPECT_EQ(run.format.measurebox, 0);
