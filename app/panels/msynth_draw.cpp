@@ -6,6 +6,7 @@
 namespace {
 struct Run {
   bool steep = false;
+  bool forward = true;  // the axis that moves more grows
   float slope = 0;
 };
 
@@ -13,6 +14,7 @@ bool segment(const DrawPoint& a, const DrawPoint& b, Run* r) {
   int dx = b.x - a.x, dy = b.y - a.y;
   if (dx == 0 && dy == 0) return false;
   r->steep = std::abs(dy) > std::abs(dx);
+  r->forward = r->steep ? dy > 0 : dx > 0;
   r->slope = r->steep ? float(dx) / float(dy) : float(dy) / float(dx);
   return true;
 }
@@ -35,7 +37,7 @@ void thin_polyline(DrawPoint* pts, int& count) {
     if (!have_run) {
       run = seg;
       have_run = true;
-    } else if (seg.steep != run.steep || std::fabs(seg.slope - run.slope) > 0.1f) {
+    } else if (seg.steep != run.steep || seg.forward != run.forward || std::fabs(seg.slope - run.slope) > 0.1f) {
       pts[kept++] = pts[i];
       run = seg;
     }

@@ -14,7 +14,7 @@ struct DrawPoint {
 // Drops the points of a poly-line that lie on a straight run: the first and
 // the last stay, and a new point starts where the slope (dy/dx or dx/dy,
 // whichever axis moves more) differs by more than 0.1 from the run's, or the
-// run turns between steep and flat. count becomes the number kept.
+// run turns between steep and flat or turns back. count becomes the number kept.
 void thin_polyline(DrawPoint* pts, int& count);
 
 // Time scale (envelope steps per pixel) of an envelope drawing of width w:

@@ -54,7 +54,7 @@ int ampl_suffix(int col, char* buf, int size) {
 
 bool panel_line(int col, char* buf, int size) {
   if (colour_settings[col].mode == mode_msynth) {
-    const MSynthPatch patch = col2msynth(col)->settings()->get().patch;
+    const MSynthPatch patch = col2msynth(col)->own.get().patch;
     return patch.write_line(buf, size_t(size), colour_word(col));
   }
   if (size <= ampl_suffix_room) return false;

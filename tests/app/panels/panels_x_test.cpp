@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/panels/colours.h"
+#include "app/panels/instr_panels.h"
+#include "app/panels/msynth_editor.h"
+#include "app/panels/panel_model.h"
+#include "app/panels/panels.h"
+#include "app/panels/phm_ctrl.h"
+#include "app/panels/set_line.h"
+#include "sound/instruments.h"
+#include "sound/phm_samples.h"
+#include "tests/app/panels/panel_x_env.h"
+#include "tests/support/xserver.h"
+#include "toolkit/loop.h"
+#include "toolkit/relaxed.h"
+#include "toolkit/xwindows.h"
+
+namespace {
+
+bool viewable(Window w) {
+  XWindowAttributes a;
+  return XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable;
+}
+
+int knob_x(const SliderAxis& a, int v) { return axis_offset(a, v) + 4; }
+
+void drag(HSlider* s, int to) {
+  SliderAxis a = s->axis();
+  press_button(dpy, s->win, knob_x(a, relaxed_load(s->value->value)), 5);
+  pump();
+  move_pointer(dpy, s->win, (knob_x(a, relaxed_load(s->value->value)) + knob_x(a, to)) / 2, 5);
+  pump();
+  move_pointer(dpy, s->win, knob_x(a, to), 5);
+  pump();
+  release_button(dpy);
+  pump();
+}
+
+// Frames of a note's release, rendered as the mixer does: the instrument's
+// value times the decay envelope, until it stays silent.
+int release_frames(Instrument& in) {
+  const int64_t units_per_third = 44100 / 2 / 11;
+  const int64_t len = in.decay * units_per_third;
+  float ph[3] = {0, 0, 0};
+  int last = -1;
+  for (int t = 0; t < 200000; ++t) {
+    in.next_sample(4.0f, ph);
+    if (std::fabs(in.sustain_value() * in.decay_value(t, len)) > 0) last = t;
+  }
+  return last + 1;
+}
+
+struct PanelsX : ::testing::Test {
+  void SetUp() override {
+    ensure_panels();
+    colors_cmd(0);
+    set_sampled_notes(false);
+    pump();
+  }
+};
+
+TEST_F(PanelsX, StartStateAgreesWithTheInstruments) {
+  InstrumentSet& in = instruments();
+  EXPECT_EQ(in.black.decay, 2);        // "decay" at 1
+  EXPECT_FLOAT_EQ(in.green.ratio, 2.002f);
+  EXPECT_EQ(in.green.decay, 10);       // "decay" at 3
+  EXPECT_EQ(in.blue.decay, 5);
+  EXPECT_EQ(in.red.attack, 2);         // "startup" at 2
+  EXPECT_EQ(in.blue.width, 10);
+  char buf[200];
+  ASSERT_TRUE(col2ctrl(1)->dump_settings(buf, sizeof buf));
+  EXPECT_STREQ(buf, "set red m:nat stw:4,3 suw:3,3 sa:2 su:2 dc:1 dl:0 tone:0 a:5");
+  auto* red = static_cast<RedCtrl*>(col2ctrl(1));
+  EXPECT_STREQ(red->dur_limit_sl->text, "no limit");
+  EXPECT_STREQ(red->ampl_slider->text, "0.25");
+  auto* green = static_cast<GreenCtrl*>(col2ctrl(3));
+  EXPECT_STREQ(green->freq_ratio_sl->text, "2.0");
+  auto* black = col2FMctrl(0);
+  EXPECT_STREQ(black->fm_sl->x_text, "3.0");
+  EXPECT_STREQ(black->fm_sl->y_text, "2.0");
+  EXPECT_STREQ(col2phm_ctrl(2)->wave_ampl->text, "0.12");
+}
+
+TEST_F(PanelsX, ColourChoiceShowsOnePanel) {
+  for (bool sampled : {false, true}) {
+    set_sampled_notes(sampled);
+    for (int col = 0; col < 6; ++col) {
+      SCOPED_TRACE(std::to_string(col) + (sampled ? " sampled" : ""));
+      colors_cmd(col);
+      pump();
+      for (int c = 0; c < 6; ++c) {
+        EXPECT_EQ(viewable(col2ctrl(c)->win), !sampled && c == col);
+        EXPECT_EQ(viewable(col2phm_ctrl(c)->win), sampled && c == col);
+      }
+      std::string name = std::string("panel-") + colour_word(col) + (sampled ? "-sampled" : "") + ".png";
+      screenshot(panels().current->win, name);
+    }
+  }
+  set_sampled_notes(false);
+}
+
+TEST_F(PanelsX, DraggingDecayChangesTheRenderedRelease) {
+  auto* red = static_cast<RedCtrl*>(col2ctrl(1));
+  colors_cmd(1);
+  pump();
+  const int before = release_frames(instruments().red);
+  drag(red->decay_sl, 4);
+  EXPECT_EQ(relaxed_load(red->decay_sl->value->value), 4);
+  EXPECT_EQ(instruments().red.decay, 20);
+  EXPECT_EQ(panel_positions().red.decay, 4);
+  const int after = release_frames(instruments().red);
+  EXPECT_EQ(after, 10 * before);  // 2 thirds before, 20 now
+  drag(red->decay_sl, 1);
+  EXPECT_EQ(release_frames(instruments().red), before);
+}
+
+TEST_F(PanelsX, EitherGreenRatioSliderSetsTheRatio) {
+  auto* green = static_cast<GreenCtrl*>(col2ctrl(3));
+  colors_cmd(3);
+  pump();
+  drag(green->chorus_sl, 3);
+  EXPECT_FLOAT_EQ(instruments().green.ratio, 2.006f);
+  drag(green->freq_ratio_sl, 0);
+  EXPECT_FLOAT_EQ(instruments().green.ratio, 1.006f);
+  EXPECT_STREQ(green->freq_ratio_sl->text, "1.0");
+  drag(green->chorus_sl, 1);
+  drag(green->freq_ratio_sl, 2);
+  EXPECT_FLOAT_EQ(instruments().green.ratio, 2.002f);
+}
+
+TEST_F(PanelsX, EqButtonHandsTheNotesToTheNextColour) {
+  CtrlBase* red = col2ctrl(1);
+  colors_cmd(1);
+  pump();
+  click(dpy, red->eq_button->win, 5, 5);
+  pump();
+  for (int g = 0; g < 3; ++g) EXPECT_EQ(red->settings().eq[g], 2);
+  EXPECT_EQ(pixel_at(dpy, red->win, 1, 60), 0x0000FFul);  // blue along the left edge
+  for (int k = 0; k < 5; ++k) click(dpy, red->eq_button->win, 5, 5), pump();
+  EXPECT_EQ(red->settings().eq[0], 1);
+  EXPECT_EQ(pixel_at(dpy, red->win, 1, 60), 0xCDBA96ul);
+}
+
+TEST_F(PanelsX, GroupRadioChoosesWhichLevelTheSliderEdits) {
+  CtrlBase* blue = col2ctrl(2);
+  colors_cmd(2);
+  blue->make_group_radio();
+  extended_syntax = true;
+  pump();
+  const float decay = float(instruments().blue.decay);
+  blue->group_radio->set_rbutnr(1, 1, true);
+  drag(blue->ampl_slider, 8);
+  EXPECT_EQ(blue->settings().ampl[1], 8);
+  EXPECT_EQ(blue->settings().ampl[0], 5);
+  EXPECT_EQ(get_ampl(2, false, 1), &blue->settings().ampl[1]);
+  blue->group_radio->set_rbutnr(0, 1, true);
+  EXPECT_EQ(relaxed_load(blue->ampl_slider->value->value), 5);
+  EXPECT_STREQ(blue->ampl_slider->text, "0.25");
+  EXPECT_EQ(float(instruments().blue.decay), decay);
+  char buf[200];
+  ASSERT_TRUE(blue->dump_settings(buf, sizeof buf));
+  EXPECT_NE(std::string(buf).find(" a-0:5 a-1:8 a-2:5"), std::string::npos) << buf;
+  extended_syntax = false;
+  blue->group_radio->set_rbutnr(0, 1, false);
+}
+
+TEST_F(PanelsX, ModeRadioOpensTheEditor) {
+  CtrlBase* purple = col2ctrl(4);
+  colors_cmd(4);
+  pump();
+  ASSERT_NE(purple->editor, nullptr);
+  purple->mode_radio->set_rbutnr(1, 1, true);
+  pump_for(100);
+  EXPECT_EQ(purple->settings().mode, mode_msynth);
+  EXPECT_TRUE(viewable(purple->editor->sw->win));
+  colors_cmd(0);  // hiding the panel hides its editor
+  pump_for(100);
+  EXPECT_FALSE(viewable(purple->editor->sw->win));
+  purple->mode_radio->set_rbutnr(0, 1, true);
+  EXPECT_EQ(purple->settings().mode, mode_native);
+}
+
+TEST_F(PanelsX, SampleModeMovesTheSharedWidgetsWithTheirTitles) {
+  PhmCtrl* p = col2phm_ctrl(5);
+  set_sampled_notes(true);
+  colors_cmd(5);
+  pump();
+  click(dpy, p->mode_radio->win, 10, 14 + 7);  // "wave file"
+  pump();
+  EXPECT_EQ(p->settings().sample_mode, sample_wave_file);
+  EXPECT_TRUE(viewable(p->wave_win->win));
+  EXPECT_FALSE(viewable(p->phys_win->win));
+  EXPECT_EQ(p->mode_radio->parent, p->wave_win->win);
+  EXPECT_EQ(p->wave_ampl->titled_in, p->wave_win);
+  bool listed = false;
+  for (int i = 0; i <= p->wave_win->child_top; ++i) listed = listed || p->wave_win->children[i] == p->mode_radio;
+  EXPECT_TRUE(listed);
+  screenshot(p->win, "panel-brown-wave-file.png");
+  EXPECT_FALSE(p->show_mode(sample_wave_file));  // already there
+  EXPECT_TRUE(p->show_mode(sample_phys_model));
+  p->mode_radio->set_rbutnr(0, 1, true);
+  EXPECT_EQ(p->settings().sample_mode, sample_phys_model);
+  set_sampled_notes(false);
+}
+
+TEST_F(PanelsX, DirtyBoxRendersTheStringAgain) {
+  PhmCtrl* p = col2phm_ctrl(0);
+  set_sampled_notes(true);
+  pump();
+  const SampleData* before = phm_samples().current(0)->data();
+  click(dpy, p->dirty->win, 5, 5);
+  pump();
+  EXPECT_TRUE(p->settings().phm_dirty);
+  EXPECT_NE(phm_samples().current(0)->data(), before);
+  char buf[200];
+  ASSERT_TRUE(p->dump_settings(buf, sizeof buf));
+  EXPECT_STREQ(buf, "set black phm:1,3,4,1 wa:3 cpit:off");
+  click(dpy, p->dirty->win, 5, 5);
+  pump();
+  set_sampled_notes(false);
+}
+
+}  // namespace
