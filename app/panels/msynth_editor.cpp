@@ -43,7 +43,7 @@ constexpr SliderPlace slider_places[msynth_sliders] = {
 constexpr int choice_vco1 = 0, choice_vco2 = 1, choice_lfo = 2;
 
 const Rect drawing_rects[nr_drawings] = {
-    Rect(565, 285, 90, 110), Rect(375, 225, 90, 60), Rect(475, 225, 90, 60), Rect(60, 80, 60, 40),
+    Rect(565, 272, 90, 78), Rect(375, 220, 90, 55), Rect(475, 220, 90, 55), Rect(60, 80, 60, 40),
     Rect(70, 350, 60, 40),   Rect(135, 80, 60, 40),  Rect(300, 80, 60, 40)};
 
 struct Section {

@@ -31,3 +31,10 @@ FMCtrl* col2FMctrl(int col);
 void colors_cmd(int col);
 // The "sampled notes" box.
 void set_sampled_notes(bool on);
+
+// The widgets of colour col's panel (or sampled-sound panel) take the
+// positions and settings of the model, with their value texts, without
+// commands and without drawing: any thread (timed settings during play).
+void sync_panel_widgets(int col, bool sampled);
+// Draws those widgets again (GUI thread; the redraw events of the timed settings).
+void redraw_panel_widgets(int col, bool sampled);

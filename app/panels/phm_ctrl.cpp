@@ -6,6 +6,7 @@
 #include "app/panels/panels.h"
 #include "app/panels/set_line.h"
 #include "app/panels/wave_choice.h"
+#include "score/intfuncs.h"
 #include "sound/colour_settings.h"
 #include "sound/wave_samples.h"
 #include "toolkit/alert.h"
@@ -119,6 +120,25 @@ bool PhmCtrl::show_mode(int mode) {
   to->map();
   return true;
 }
+
+void PhmCtrl::set_sample_mode(int mode, const int (&phm)[4]) {
+  ColourSettings& s = settings();
+  if (mode == sample_phys_model) {
+    s.phm_speed = minmax(1, phm[0], 5);
+    s.phm_tension = minmax(1, phm[1], 5);
+    s.phm_decay = minmax(1, phm[2], 5);
+    s.phm_dirty = phm[3] != 0;
+    speed_tension->set_hvsval(s.phm_speed, s.phm_tension, 0, false);
+    decay_sl->set_hsval(s.phm_decay, 0, false);
+    dirty->set_cbval(s.phm_dirty, 0, false);
+  } else {
+    mode = sample_wave_file;
+  }
+  relaxed_store(s.sample_mode, mode);
+  mode_radio->set_rbutnr(mode == sample_wave_file ? 1 : 0, 0, false);
+}
+
+void PhmCtrl::set_sampled_loc(int loc) { relaxed_store(settings().sampled_loc, minmax(0, loc, 4)); }
 
 void PhmCtrl::show_wave_ampl(int level) { set_text(&wave_ampl->text, gain_text(level).c_str()); }
 

@@ -15,6 +15,10 @@ class PhmCtrl : public CtrlBase {
   bool show_mode(int mode);
   void show_wave_ampl(int level);
   void reset_wave_ampl(bool redraw);
+  // Mode 9 with speed, tension, decay and "dirty", or mode 10: the settings
+  // and the widgets' values, without commands or drawing (timed settings).
+  void set_sample_mode(int mode, const int (&phm)[4]);
+  void set_sampled_loc(int loc);
   // The menu shows the colour's chosen file.
   void show_choice();
 

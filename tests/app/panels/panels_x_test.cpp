@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,71 @@ TEST_F(PanelsX, DirtyBoxRendersTheStringAgain) {
   click(dpy, p->dirty->win, 5, 5);
   pump();
   set_sampled_notes(false);
+}
+
+// What a script's set line does: the positions change in the model (here
+// from another thread, as the timed settings do), the instrument follows and
+// the widgets show the same values, so the panel writes the same line back.
+TEST_F(PanelsX, WidgetsFollowTheModelAndWriteTheSameLine) {
+  struct Case {
+    int col;
+    bool sampled;
+    void (*change)();
+    const char* line;
+  } cases[] = {
+      {0, false, [] { panel_positions().fm[fm_black] = FMPositions{-1, 5, 3, 2, 4, 1, 2}; },
+       "set black m:nat fm:-1,5 dt:3 at:2 dc:4 mm:1,2 bf:off a:5"},
+      {1, false, [] { panel_positions().red = RedPositions{2, 2, 5, 4, 0, 3, 5, 4, 1}; },
+       "set red m:nat stw:2,2 suw:5,4 sa:0 su:3 dc:5 dl:4 tone:1 a:5"},
+      {3, false, [] { panel_positions().green = GreenPositions{4, 4, 1, 2, 0, 3, 5, 0}; },
+       "set green m:nat w1:4,4 w2:1,2 fr:0 ch:3 at:5 dc:0 a:5"},
+      {2, false,
+       [] {
+         panel_positions().blue = BluePositions{1, 1, 2, 3};
+         colour_settings[2].blue_chorus = true;
+       },
+       "set blue m:nat rich:off ch:on at:1 dc:1 dl:2 lp:3 a:5"},
+      {4, false, [] { panel_positions().purple = PurplePositions{{1, 1, 1, 1, 1}, {0, 0, 0, 0, 3}, 0, 2, 5}; },
+       "set purple m:nat sth:1,1,1,1,1 suh:0,0,0,0,3 su:0 snd:2 dc:5 a:5"},
+      {4, true,
+       [] {
+         const int phm[4] = {5, 1, 2, 1};
+         col2phm_ctrl(4)->set_sample_mode(sample_phys_model, phm);
+         colour_settings[4].wave_ampl = 7;
+       },
+       "set purple phm:5,1,2,1 wa:7 cpit:off"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::thread audio([&] {
+      c.change();
+      if (!c.sampled) apply_panel(c.col);
+      sync_panel_widgets(c.col, c.sampled);
+    });
+    audio.join();
+    redraw_panel_widgets(c.col, c.sampled);
+    pump();
+    char buf[200];
+    CtrlBase* panel = c.sampled ? static_cast<CtrlBase*>(col2phm_ctrl(c.col)) : col2ctrl(c.col);
+    ASSERT_TRUE(panel->dump_settings(buf, sizeof buf));
+    EXPECT_STREQ(buf, c.line);
+  }
+  auto* red = static_cast<RedCtrl*>(col2ctrl(1));
+  EXPECT_EQ(relaxed_load(red->decay_sl->value->value), 5);
+  EXPECT_EQ(red->tone->act_rbutnr(), 1);
+  EXPECT_STREQ(red->dur_limit_sl->text, "8");
+  EXPECT_EQ(instruments().red.note_limit, 8);
+  auto* purple = static_cast<PurpleCtrl*>(col2ctrl(4));
+  EXPECT_EQ(relaxed_load(purple->sustain_harm[4]->value), 3);
+  EXPECT_EQ(instruments().purple.sound, 2);
+  // A widget moved by hand afterwards writes its new position: the model
+  // and the widgets agree.
+  colors_cmd(1);
+  pump();
+  drag(red->decay_sl, 2);
+  EXPECT_EQ(panel_positions().red.decay, 2);
+  EXPECT_EQ(relaxed_load(col2phm_ctrl(4)->wave_ampl->value->value), 7);
+  EXPECT_STREQ(col2phm_ctrl(4)->wave_ampl->text, "0.50");
 }
 
 }  // namespace
