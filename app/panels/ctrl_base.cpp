@@ -5,6 +5,7 @@
 #include "app/panels/panel_model.h"
 #include "app/panels/panel_tags.h"
 #include "app/panels/panels.h"
+#include "app/panels/phm_ctrl.h"
 #include "sound/colour_settings.h"
 #include "sound/instruments.h"
 #include "sound/uev_post.h"
@@ -39,6 +40,7 @@ void CtrlBase::show(bool on) {
     return;
   }
   if (editor) editor->show(false);
+  if (phm) static_cast<PhmCtrl*>(this)->wave_menu->reset();
   backgr->unmap();
 }
 
@@ -62,6 +64,10 @@ void CtrlBase::draw_eq_mark() {
   int played_by = settings().eq[shown_group()];
   unsigned long pixel = played_by == colour ? panel_bg() : col2color(played_by);
   draw_color_line(win, 2, pixel, Point(1, 0), Point(1, 126));
+}
+
+void draw_reverb_mark(BgrWin* panel, int reverb_colour) {
+  draw_color_line(panel->win, 2, col2color(reverb_colour), Point(1, 0), Point(1, panel->height));
 }
 
 void CtrlBase::set_eq(int col) {

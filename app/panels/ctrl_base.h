@@ -75,10 +75,14 @@ class CtrlBase {
 // Background of the panels.
 unsigned long panel_bg();
 
+// The reverb/ph panel's mark: its colour along the left edge.
+void draw_reverb_mark(BgrWin* panel, int reverb_colour);
+
 // Display callback of an instrument panel (Id: colour, 0).
 void ctrl_expose(int colour, int);
 
-// Commands of the panels' widgets (Ids: tag, colour).
+// Commands of the panels' widgets (Ids: tag, colour). The reverb/ph slider
+// ('rval') carries the reverb's colour as its second int.
 void panel_slider_cmd(int tag, int col, int value, int fire, char** text, bool release);
 void panel_hvslider_cmd(int tag, int col, int x, int y, char** x_text, char** y_text, bool release);
 void panel_rbutton_cmd(int tag, int col, int nr, int fire);

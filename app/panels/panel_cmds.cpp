@@ -128,6 +128,10 @@ void panel_hvslider_cmd(int tag, int col, int x, int y, char** x_text, char** y_
         render_phm(col);
       }
       break;
+    case tag_reverb:
+      set_reverb(col, x, y);
+      set_text(x_text, reverb_text(x).c_str());
+      break;
     default: alert("hvslider_cmd: unk cmd %d", tag);
   }
 }

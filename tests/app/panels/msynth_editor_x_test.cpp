@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,7 @@ struct EditorX : ::testing::Test {
     ed->selected = -1;
     ed->show(true);
     // The editor opens at x 700; the test screen is 1280 wide.
-    XMoveWindow(dpy, ed->sw->win, 20, 20);
+    XMoveWindow(dpy, ed->sw->win, 20, 200);
     pump_for(50);
   }
   void TearDown() override {
@@ -162,6 +163,23 @@ TEST_F(EditorX, PatchAppliedOffTheGuiThreadPostsRedrawEvents) {
   std::vector<std::vector<int>> want = {{'dr66', 1, 17}, {'dr67', 1, 2}, {'dr68', 1, 2}, {'dr69', 1, 31}, {'dr73', 1, 5}};
   EXPECT_EQ(got, want);
   EXPECT_TRUE(ed->synth->own.get().patch == p);
+}
+
+TEST_F(EditorX, PatchFileWithLongNamesAndBadDigits) {
+  const std::string good = "F5,32300,314,346,5000021,500,17680,0,065703,64010,c";
+  write_file(dir.file("monosynth-patches"),
+             std::string(200, 'n') + " " + good + "\nbad F5,3z300,314\nshort F4_\n");
+  ed->button_cmd('ldp');
+  ASSERT_GE(patch_list().last, 0);
+  EXPECT_LE(std::strlen(patch_list().entries[0].name), 50u);
+  ed->patch_select(0);
+  EXPECT_EQ(relaxed_load(ed->sliders[30]->value->value), 8);  // 'c' clamped to the slider's 8
+  const MSynthPatch before = ed->patch();
+  AlertCapture alerts;
+  for (int i = 1; i <= patch_list().last; ++i) ed->patch_select(i);
+  EXPECT_TRUE(ed->patch() == before);
+  EXPECT_EQ(ed->selected, 0);
+  screenshot(ed->sw->win, "msynth-editor-patch-list.png");
 }
 
 }  // namespace
