@@ -30,17 +30,6 @@ void make_panels(Window parent, Rect area) {
   p.sampled_notes = false;
 }
 
-void delete_panels() {
-  PanelSet& p = panels();
-  for (int c = 0; c < 6; ++c) {
-    delete p.phm[c];
-    delete p.ctrl[c];
-    p.phm[c] = nullptr;
-    p.ctrl[c] = nullptr;
-  }
-  p.current = nullptr;
-}
-
 CtrlBase* col2ctrl(int col) {
   if (col < 0 || col >= nr_colours) {
     alert("col2ctrl: col=%d", col);

@@ -18,9 +18,9 @@ struct PanelSet {
 PanelSet& panels();
 
 // Builds the panels in the panel area (only the black FM panel stays mapped),
-// each applying its start positions to its instrument.
+// each applying its start positions to its instrument. They live for the
+// whole run.
 void make_panels(Window parent, Rect area);
-void delete_panels();
 
 // Colour to panel; another value logs the function's message and gives black's.
 CtrlBase* col2ctrl(int col);

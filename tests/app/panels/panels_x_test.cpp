@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <thread>
 #include <string>
@@ -14,7 +15,12 @@
 #include "app/panels/set_line.h"
 #include "sound/instruments.h"
 #include "sound/phm_samples.h"
+#include "sound/wave_listen.h"
+#include "sound/wave_samples.h"
+#include "app/panels/panel_tags.h"
 #include "tests/app/panels/panel_x_env.h"
+#include "tests/sound/samples/wave_fixture.h"
+#include "tests/support/capture.h"
 #include "tests/support/xserver.h"
 #include "toolkit/loop.h"
 #include "toolkit/relaxed.h"
@@ -288,6 +294,44 @@ TEST_F(PanelsX, WidgetsFollowTheModelAndWriteTheSameLine) {
   EXPECT_EQ(panel_positions().red.decay, 2);
   EXPECT_EQ(relaxed_load(col2phm_ctrl(4)->wave_ampl->value->value), 7);
   EXPECT_STREQ(col2phm_ctrl(4)->wave_ampl->text, "0.50");
+}
+
+TEST_F(PanelsX, WaveMenuScansFirstThenChoosesOrListens) {
+  TempDir dir;
+  WaveFields w;
+  w.samples = ramp(500, 11);
+  write_file(dir.file("4tom.wav"), wave_bytes(w));
+  sample_dirs().clear();
+  ASSERT_TRUE(sample_dirs().add_dir(dir.path.c_str()));
+  wave_samples().last = -1;
+  PhmCtrl* p = col2phm_ctrl(1);
+  wavef_fill(tag_wave_file, 1);  // opening the menu before any scan
+  ASSERT_EQ(wave_samples().last, 0);
+  ASSERT_EQ(p->wave_menu->list->count(), 1);
+  EXPECT_STREQ(p->wave_menu->list->items[0].text, "4tom.wav");
+
+  std::atomic<bool> playing{true};
+  listen_config().is_playing = &playing;
+  p->just_listen_box->set_cbval(true, 0, false);
+  MenuItem item;
+  item.nr = 0;
+  wavef_menu_cmd(tag_wave_file, 1, &item);  // listening while playing: nothing
+  EXPECT_EQ(listen_buf().length(), 0);
+  EXPECT_EQ(wave_samples().bufs[1].length(), 0);
+  p->just_listen_box->set_cbval(false, 0, false);
+  wavef_menu_cmd(tag_wave_file, 1, &item);
+  EXPECT_EQ(wave_samples().bufs[1].length(), 500);
+  EXPECT_EQ(p->wave_menu->choice.nr, 0);
+  EXPECT_STREQ(p->wave_menu->choice.text, "4tom.wav");
+  colour_settings[1].sample_mode = sample_wave_file;
+  char buf[200];
+  ASSERT_TRUE(p->dump_settings(buf, sizeof buf));
+  EXPECT_STREQ(buf, "set red wf:4 wa:3 cpit:off");
+  colour_settings[1].sample_mode = sample_phys_model;
+  listen_config().is_playing = nullptr;
+  wave_samples().bufs[1].clear();
+  wave_samples().reset();
+  sample_dirs().clear();
 }
 
 }  // namespace
