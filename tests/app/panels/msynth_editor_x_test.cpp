@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -98,7 +100,16 @@ TEST_F(EditorX, EditedPatchIsStoredSavedAndReadBackWithTheSameSound) {
   const std::string file = read_file(dir.file("monosynth-patches"));
   EXPECT_NE(file.find(patch_list().entries[0].patch), std::string::npos) << file;
 
-  // A new start: the default patch, then the file read back.
+  // A new start of the program reads the file back and sounds the same.
+  const std::string frames(reinterpret_cast<const char*>(edited.data()), edited.size() * sizeof(float));
+  write_file(dir.file("frames.bin"), frames);
+  setenv("LIRN_PATCH_READBACK", dir.path.c_str(), 1);
+  RunResult r = run_program(dir.path, {"/proc/self/exe", "--gtest_filter=EditorX.NewStartReadsThePatchFile"});
+  unsetenv("LIRN_PATCH_READBACK");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+
+  // And so does this one, after going back to the default patch.
   patch_list().last = -1;
   ed->apply_patch(default_msynth_patch(), true);
   EXPECT_EQ(render_note(ed->synth), plain);
@@ -108,6 +119,21 @@ TEST_F(EditorX, EditedPatchIsStoredSavedAndReadBackWithTheSameSound) {
   EXPECT_EQ(relaxed_load(ed->sliders[28]->value->value), 12);
   EXPECT_EQ(render_note(ed->synth), edited);
   screenshot(ed->sw->win, "msynth-editor-edited.png");
+}
+
+// Run by the test above in a program of its own.
+TEST_F(EditorX, NewStartReadsThePatchFile) {
+  const char* from = getenv("LIRN_PATCH_READBACK");
+  if (!from) GTEST_SKIP() << "started by EditedPatchIsStoredSavedAndReadBackWithTheSameSound";
+  ASSERT_EQ(chdir(from), 0);
+  ed->button_cmd('ldp');
+  ASSERT_EQ(patch_list().last, 0);
+  ed->patch_select(0);
+  const std::vector<float> sound = render_note(ed->synth);
+  const std::string want = read_file(std::string(from) + "/frames.bin");
+  ASSERT_EQ(want.size(), sound.size() * sizeof(float));
+  EXPECT_EQ(std::memcmp(want.data(), sound.data(), want.size()), 0);
+  ASSERT_EQ(chdir(dir.path.c_str()), 0);
 }
 
 TEST_F(EditorX, UpdateChangesTheSelectedEntryOnly) {
