@@ -231,7 +231,7 @@ MSynthEditor::MSynthEditor(Point pos, int col, bool map_now) : synth(col2msynth(
   for (int k = 0; k < nr_drawings; ++k)
     drawings[k] = new BgrWin(sw->win, drawing_rects[k], 0, drawing_display, nullptr, nullptr, nullptr, col_white,
                              Id(col, k));
-  apply_patch(default_msynth_patch(), false);
+  set_widgets(default_msynth_patch(), false, false);
   if (map_now) show(true);
 }
 
@@ -281,7 +281,9 @@ MSynthPatch MSynthEditor::patch() const {
   return p;
 }
 
-void MSynthEditor::apply_patch(const MSynthPatch& np, bool draw_now) {
+void MSynthEditor::apply_patch(const MSynthPatch& np, bool draw_now) { set_widgets(np, draw_now, true); }
+
+void MSynthEditor::set_widgets(const MSynthPatch& np, bool draw_now, bool post) {
   const MSynthPatch old = patch();
   bool changed[msynth_values] = {};
   from_patch = true;
@@ -291,16 +293,17 @@ void MSynthEditor::apply_patch(const MSynthPatch& np, bool draw_now) {
     changed[i] = v != old.v[i];
     if (i < msynth_sliders) {
       sliders[i]->set_hsval(v, 2, draw_now);
-      if (!draw_now && changed[i]) post_uev('dr66', colour, i);
+      if (post && !draw_now && changed[i]) post_uev('dr66', colour, i);
     } else if (i < msynth_trigger) {
       choices[i - msynth_sliders]->set_rbutnr(v, 2, draw_now);
-      if (!draw_now) post_uev('dr67', colour, i - msynth_sliders);
+      if (post && !draw_now) post_uev('dr67', colour, i - msynth_sliders);
     } else {
       boxes[i - msynth_trigger]->set_cbval(v != 0, 1, draw_now);
-      if (!draw_now) post_uev('dr68', colour, i - msynth_trigger);
+      if (post && !draw_now) post_uev('dr68', colour, i - msynth_trigger);
     }
   }
   from_patch = false;
+  if (!post) return;
   bool eg = false;
   for (int i = 0; i < msynth_sliders; ++i) eg = eg || (changed[i] && affects_eg(i));
   if (eg) post_uev('dr69', colour, 31);
@@ -423,4 +426,37 @@ void MSynthEditor::patch_select(int entry) {
   draw_eg(1);
   draw_eg(2);
   for (int n = 1; n <= 4; ++n) draw_wave(n);
+}
+
+void draw_live_filter(int tag, int col) {
+  if (MSynthEditor* ed = editor_of(col)) ed->draw_live_filter(tag);
+}
+
+bool msynth_uev(int tag, int col, int param) {
+  MSynthEditor* ed = editor_of(col);
+  switch (tag) {
+    case 'dr66':
+      if (ed && param >= 0 && param < msynth_sliders) ed->sliders[param]->draw();
+      return true;
+    case 'dr67':
+      if (ed && param >= 0 && param < 5) ed->choices[param]->draw();
+      return true;
+    case 'dr68':
+      if (ed && param >= 0 && param < 3) ed->boxes[param]->draw();
+      return true;
+    case 'dr69':
+      if (ed) ed->draw_eg(1), ed->draw_eg(2);
+      return true;
+    case 'dr70':
+    case 'dr71':
+    case 'dr72':
+    case 'dr73':
+      if (ed) ed->draw_wave(tag - 'dr70' + 1);
+      return true;
+    case 'vcfd':
+    case 'clvd':
+      if (ed) ed->draw_live_filter(tag);
+      return true;
+    default: return false;
+  }
 }

@@ -38,3 +38,8 @@ void set_sampled_notes(bool on);
 void sync_panel_widgets(int col, bool sampled);
 // Draws those widgets again (GUI thread; the redraw events of the timed settings).
 void redraw_panel_widgets(int col, bool sampled);
+
+// The panels' redraw events ('sisa' colour mark, 'dr36' mode radio, 'msis'
+// editor colour mark) and the editors' (msynth_uev); GUI thread. False for
+// another tag.
+bool panel_uev(int tag, int col, int param);

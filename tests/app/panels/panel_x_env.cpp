@@ -8,10 +8,12 @@
 
 #include "app/panels/panels.h"
 #include "tests/support/xserver.h"
+#include "sound/uev_post.h"
 #include "toolkit/loop.h"
+#include "toolkit/uev.h"
 #include "toolkit/xwindows.h"
 
-void handle_uev(int, int, int) {}
+void handle_uev(int tag, int p1, int p2) { panel_uev(tag, p1, p2); }
 void exit_hook() {}
 
 namespace {
@@ -20,6 +22,7 @@ struct XEnv : ::testing::Environment {
     ASSERT_TRUE(test_xserver().ok()) << "Xvfb did not start";
     init_xwindows();
     start_xwindows();
+    set_uev_post(send_uev);
   }
 };
 const auto* env = ::testing::AddGlobalTestEnvironment(new XEnv);

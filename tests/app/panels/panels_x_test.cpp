@@ -334,4 +334,27 @@ TEST_F(PanelsX, WaveMenuScansFirstThenChoosesOrListens) {
   sample_dirs().clear();
 }
 
+// Timed settings run in the audio thread: they set values and post events,
+// and the GUI thread draws.
+TEST_F(PanelsX, SettingsFromTheAudioThreadAreDrawnByTheGuiThread) {
+  CtrlBase* green = col2ctrl(3);
+  colors_cmd(3);
+  pump();
+  std::thread audio([&] {
+    green->set_eq(4);
+    green->set_mode('m', true);
+  });
+  audio.join();
+  pump_for(50);
+  EXPECT_EQ(pixel_at(dpy, green->win, 1, 60), 0xC000C0ul);  // purple plays green's notes
+  EXPECT_EQ(green->mode_radio->act_rbutnr(), 1);
+  EXPECT_EQ(green->settings().mode, mode_msynth);
+  EXPECT_FALSE(viewable(green->editor->sw->win));  // a timed setting does not open the editor
+  EXPECT_FALSE(green->set_mode('x', true));
+  green->set_mode('n', true);
+  green->set_eq(3);
+  pump_for(50);
+  EXPECT_EQ(pixel_at(dpy, green->win, 1, 60), 0xCDBA96ul);
+}
+
 }  // namespace
