@@ -423,6 +423,7 @@ void MSynthEditor::patch_select(int entry) {
   if (!p.parse(colour, list.entries[entry].patch)) return;
   apply_patch(p, true);
   selected = entry;
+  if (entry <= patch_radio->buts.lst_ind) patch_radio->set_rbutnr(entry, 0, true);
   draw_eg(1);
   draw_eg(2);
   for (int n = 1; n <= 4; ++n) draw_wave(n);
