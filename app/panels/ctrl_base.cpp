@@ -27,7 +27,7 @@ CtrlBase::CtrlBase(Window parent, Rect r, int col, BgrDisplayFn display) : colou
 CtrlBase::~CtrlBase() {
   for (auto it = owned.rbegin(); it != owned.rend(); ++it) it->second(it->first);
   PanelSet& p = panels();
-  for (int c = 0; c < 6; ++c) {
+  for (int c = 0; c < nr_colours; ++c) {
     if (p.ctrl[c] == this) p.ctrl[c] = nullptr;
     if (p.phm[c] == this) p.phm[c] = nullptr;
   }

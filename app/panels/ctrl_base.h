@@ -3,14 +3,14 @@
 // positions (panel_model.h) and the colour's settings (colour_settings.h).
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "toolkit/bgrwin.h"
 #include "toolkit/button.h"
 #include "toolkit/child_win.h"
 #include "toolkit/rbutton.h"
 #include "toolkit/slider.h"
-
-#include <utility>
-#include <vector>
 
 struct ColourSettings;
 class MSynthEditor;

@@ -22,7 +22,7 @@ void make_panels(Window parent, Rect area) {
   new FMCtrl(parent, area, note_colour::brown);
   new PurpleCtrl(parent, area);
   for (int c : {0, 1, 3, 2, 5, 4}) new PhmCtrl(parent, area, c);
-  for (int c = 0; c < 6; ++c) {
+  for (int c = 0; c < nr_colours; ++c) {
     if (c != note_colour::black) p.ctrl[c]->show(false);
     p.phm[c]->show(false);
   }

@@ -3,13 +3,14 @@
 #pragma once
 
 #include "app/panels/ctrl_base.h"
+#include "score/section.h"
 
 class FMCtrl;
 class PhmCtrl;
 
 struct PanelSet {
-  CtrlBase* ctrl[6] = {};  // by colour: FM, red, blue, green, purple, FM
-  PhmCtrl* phm[6] = {};
+  CtrlBase* ctrl[nr_colours] = {};  // by colour: FM, red, blue, green, purple, FM
+  PhmCtrl* phm[nr_colours] = {};
   CtrlBase* current = nullptr;  // the panel shown
   int act_color = 0;            // the colour chosen on the main window
   bool sampled_notes = false;   // the main window's "sampled notes" box
