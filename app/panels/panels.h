@@ -34,10 +34,12 @@ void colors_cmd(int col);
 void set_sampled_notes(bool on);
 
 // The widgets of colour col's panel (or sampled-sound panel) take the
-// positions and settings of the model, with their value texts, without
-// commands and without drawing: any thread (timed settings during play).
+// positions and settings of the model, without commands and without drawing:
+// any thread (timed settings during play). Value texts follow on the GUI
+// thread only.
 void sync_panel_widgets(int col, bool sampled);
-// Draws those widgets again (GUI thread; the redraw events of the timed settings).
+// The same with the texts, then the widgets draw again (GUI thread; the
+// redraw events of the timed settings).
 void redraw_panel_widgets(int col, bool sampled);
 
 // The panels' redraw events ('sisa' colour mark, 'dr36' mode radio, 'msis'
