@@ -209,4 +209,18 @@ TEST_F(EditorX, PatchFileWithLongNamesAndBadDigits) {
   screenshot(ed->sw->win, "msynth-editor-patch-list.png");
 }
 
+TEST_F(EditorX, WindowManagerCloseHidesTheEditor) {
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(dpy, ed->sw->win, &a));
+  EXPECT_EQ(a.map_state, IsViewable);
+  send_wm_close(ed->sw->win);
+  pump_for(100);
+  ASSERT_TRUE(XGetWindowAttributes(dpy, ed->sw->win, &a));
+  EXPECT_NE(a.map_state, IsViewable);
+  ed->show(true);  // and it opens again
+  pump_for(50);
+  ASSERT_TRUE(XGetWindowAttributes(dpy, ed->sw->win, &a));
+  EXPECT_EQ(a.map_state, IsViewable);
+}
+
 }  // namespace
