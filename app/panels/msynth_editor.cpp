@@ -49,12 +49,13 @@ const Rect drawing_rects[nr_drawings] = {
 struct Section {
   Rect r;
   const char* title;
+  int title_x = 4;  // of the title from the frame's left
 };
 const Section sections[10] = {
     {Rect(2, 22, 126, 240), "VCO1"},         {Rect(2, 290, 126, 150), "VCO2"},
     {Rect(130, 22, 106, 230), "VCO3"},       {Rect(240, 22, 126, 310), "LFO"},
     {Rect(130, 365, 106, 118), "MIXER"},     {Rect(370, 22, 96, 300), "EG1: ampl"},
-    {Rect(470, 22, 90, 350), "EG2: pitch,filter"}, {Rect(562, 22, 96, 240), "VCF"},
+    {Rect(470, 22, 90, 350), "EG2: pitch,filter"}, {Rect(562, 22, 96, 240), "VCF", 30},
     {Rect(240, 400, 126, 48), "AMPLITUDE"},  {Rect(130, 290, 106, 58), "PORTAMENTO"}};
 // Signal flow between the sections, from the right edge of one to another.
 constexpr int links[10][4] = {{128, 140, 130, 400}, {128, 360, 130, 420}, {236, 100, 240, 100},
@@ -155,7 +156,7 @@ void editor_display(Rect, int col, int) {
   for (const Section& s : sections) {
     set_width_color(1, col_grey);
     XDrawRectangle(dpy, w, gc, s.r.x, s.r.y, s.r.width, s.r.height);
-    xft_draw_string(ed->sw->xft, xft_blue, Point(s.r.x + 4, s.r.y - 2), s.title, 1);
+    xft_draw_string(ed->sw->xft, xft_blue, Point(s.r.x + s.title_x, s.r.y - 2), s.title, 1);
   }
   const Rect& lr = drawing_rects[draw_live];
   xft_draw_string(ed->sw->xft, xft_black, Point(lr.x, lr.y + lr.height + 12), "vcf cutoff", 2);
