@@ -1,7 +1,10 @@
 // The application object: the state shared by the subsystems of lirn.
 #pragma once
 
+#include <string>
+
 #include "app/app_hooks.h"
+#include "app/script_ui.h"
 
 struct Score;
 
@@ -23,6 +26,25 @@ struct App {
   bool save_sco(const char* path);
   // read_sco, then the tunes list's buttons and the score views.
   bool load_sco(const char* path, bool add);
+
+  // scripts
+  Score* music = nullptr;  // the music score, made by the App
+  int key = 0;             // key of the export, "out-par key:"
+  int nupq = 4;            // units per quarter note, "out-par nupq:"
+  std::string last_cmd;    // the last command line that ran
+  ScriptUiHooks script_ui;
+  void init_scripts();
+  void drop_scripts();
+  // Runs a script text over the music score as it is.
+  bool run_script(const char* text);
+  // Reads a script file into the editor and runs it.
+  bool read_script(const char* path);
+  // "run script": a fresh music score from the editor's text.
+  bool run_script_cmd();
+  // "mod times": the editor's times moved past the music view's marks, then run.
+  bool mod_times_cmd();
+  // "cmd...": one line on the music score as it is.
+  bool run_cmd_line(const char* line);
 };
 
 extern App* app;
