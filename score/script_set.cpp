@@ -142,20 +142,21 @@ Match find_option(const char* word, int col) {
     if (!(o.colours & (1u << col))) continue;
     const char* name = option_name(o, col);
     const char* matched = nullptr;
+    int group = 0;
     if (o.flags & f_group) {
-      m.group = group_of(word, name);
-      if (m.group >= 0) matched = word;
+      group = group_of(word, name);
+      if (group >= 0) matched = word;
     } else if (std::strcmp(word, name) == 0 || (o.short_name && std::strcmp(word, o.short_name) == 0)) {
       matched = name;
     }
     if (!matched) continue;
     m.opt = &o;
+    m.group = group;
     // At most 39 characters: colour word, blank, the name (cut).
     int n = std::snprintf(m.msg_name, sizeof m.msg_name, "%s ", colour_words[col]);
     std::strncat(m.msg_name, matched, sizeof m.msg_name - 1 - n);
     return m;
   }
-  m.group = 0;
   return m;
 }
 
