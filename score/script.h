@@ -43,5 +43,9 @@ extern bool extended_syntax;  // per run; enables a-0..a-2 and eq-0..eq-2
 // True at the end of the text or at "exit", false after the first error.
 bool run_script(const char* text, const ScriptEnv& env, bool fresh = true);
 
+// The colour words of scripts by note colour; colour_word gives -1 for another word.
+extern const char* const colour_words[6];
+int colour_word(const char* word);
+
 // Reads M or M.B (measure M, column B) as columns; a leading '-' subtracts B too.
 int script_time(const char* m_word, const char* b_word, int meter);

@@ -44,7 +44,3 @@ struct ScriptRun {
   int read_int(const char* delims = " \n;");
   bool append(InfoCmd& rec);           // at every time of the list
 };
-
-// Index of a colour word, -1 when it is none.
-int colour_word(const char* word);
-extern const char* const colour_words[6];
