@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "score/section.h"
 #include "sound/colour_settings.h"
 
 struct Score;
+class Instrument;
 
 enum NoteCat : uint8_t {
   eSleep = 1,      // end of the voice's list
@@ -20,11 +22,6 @@ enum NoteCat : uint8_t {
 };
 
 constexpr int max_voices = 50;
-
-// Amplitude levels by index 0..9.
-extern const float ampl_levels[10];
-// Level of an amplitude index; out-of-range indices are clamped.
-float ampl_level(int index);
 
 struct NoteEvent {
   uint8_t cat = eSleep;
@@ -57,12 +54,13 @@ struct NoteBuf {
   int last = -1;           // index of the last event, -1 empty
   std::vector<NoteEvent> events;  // capacity() == events.size(); kept between plays
   ColourSettings* panel = nullptr;
+  int cur = 0;             // the mixer's current event
 
   int capacity() const { return static_cast<int>(events.size()); }
   // Doubles the capacity, keeping the events.
   void grow();
-  // Phases, busy, last index and panel back to their start values.
-  void reset();
+  // Phases (0 and rnd % 512 twice), busy, last index and panel back to their start values.
+  void reset(uint32_t rnd = 0);
   // Appends an event, growing first when the array is full; returns it.
   NoteEvent& append();
   // Debug print of voice n (verbose only).
@@ -75,7 +73,6 @@ struct FillParams {
   int only_colour = -99;   // negative: all colours
   bool only_sampled = false;  // with only_colour: the "sampled notes" box
   int tempo = 11;          // tempo/10
-  int meter = 8;           // global meter, for messages
   bool repeat = false;
   bool verbose = false;
 };
@@ -90,6 +87,19 @@ struct NoteBufs {
   // sample is missing or corrupt, or the range holds no note ("empty score").
   bool fill_note_bufs(int start, int stop, Score* sc);
   bool fill_note_bufs(int start, int stop, Score* sc, const FillParams& p);
+
+ private:
+  bool run_info(Score* sc, int from, int to, bool show);
+  bool walk(int start, int stop, Score* sc, const FillParams& p);
+  int free_voice() const;
+  // Puts the note of cell into a voice; false when the rest of the chain is
+  // to be skipped (no voice, or a failure: then failed is set).
+  bool place(Score* sc, int line, int col, Section* head, Section* cell, const FillParams& p);
+  bool sampled_length(NoteBuf& v, NoteEvent& e, int start_off, const FillParams& p);
+  void follow_glide(Score* sc, NoteBuf& v, int ev, int col, int n, const Section* last,
+                    const Instrument* instr, bool exp);
+  bool failed = false;
+  int walk_end = 0;
 };
 
 // The program's note lists.
