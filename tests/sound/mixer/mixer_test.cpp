@@ -19,7 +19,7 @@ namespace {
 // Events the mixer posted, drained from its ring.
 std::vector<RingEvent> posted;
 void record_post(int tag, int a, int b) { posted.push_back({tag, a, b}); }
-int count(int tag) {
+int count(int tag) {  // events of that tag posted so far
   int n = 0;
   for (const RingEvent& e : posted) n += e.tag == tag;
   return n;
@@ -229,6 +229,128 @@ TEST_F(Mixer, SameBytesAtEveryPeriodSize) {
     EXPECT_EQ(diff, n) << "period " << size << ": frame " << diff / 2;
   }
   instruments().reverb.attach(nullptr, 0, 0);
+}
+
+// Index of the first frame from `from` on whose left side is not silent.
+size_t onset(const std::vector<int16_t>& f, size_t from) {
+  for (size_t i = from; 2 * i < f.size(); ++i)
+    if (f[2 * i] != 0) return i;
+  return f.size();
+}
+
+TEST_F(Mixer, NoteAfterALongReleaseStartsOnTime) {
+  col2instr(0)->decay = 40;  // 40 thirds of release
+  note({22, 0, 1, 0, 0, 0});
+  note({22, 20, 1, 0, 0, 0});  // the same voice, after the release
+  ASSERT_TRUE(prepare());
+  ASSERT_EQ(note_bufs().highest, 0);
+  std::vector<int16_t> f = render_frames();
+  const double col = 3.0 * h / 11;  // frames per column at tempo 11
+  size_t second = onset(f, size_t(15 * col));
+  EXPECT_NEAR(double(second), 20 * col, 3);
+}
+
+TEST_F(Mixer, PlayEndsThePeriodAfterTheLastEvent) {
+  note({22, 0, 1, 0, 0, 0});
+  ASSERT_TRUE(prepare());
+  // One column and black's release of one third: 4 thirds.
+  const int64_t frames = 4 * int64_t{h} / 11;
+  int periods = 0;
+  std::vector<int16_t> buf(2 * period_size);
+  while (mix_period_frames(buf.data()) && periods < 100) ++periods;
+  EXPECT_EQ(periods, int(frames / period_size) + 1);
+  EXPECT_EQ(count('scop'), periods + 1);
+}
+
+TEST_F(Mixer, RepeatEndsAtTheEndColumnWhileANoteSounds) {
+  sc->end = 4;
+  note({22, 0, 2, 0, 0, 0});
+  note({20, 0, 12, 0, 1, 0});  // still sounding at column 4
+  play_ctx().repeat = true;
+  ASSERT_TRUE(prepare());
+  std::vector<int16_t> f = render_frames();
+  const double end = 4 * 3.0 * h / 11;
+  EXPECT_GE(double(f.size() / 2), end);
+  EXPECT_LT(double(f.size() / 2), end + period_size);
+}
+
+TEST_F(Mixer, FailingTimedSettingStopsAfterThePeriod) {
+  static int runs;
+  runs = 0;
+  play_ctx().exec_info_col = [](int col, Score*, bool show) {
+    if (show) ++runs;
+    return !(show && col == 3);
+  };
+  for (int c = 0; c < 8; c += 2) note({22, c, 1, 0, 0, 0});
+  ASSERT_TRUE(prepare());
+  std::vector<int16_t> f = render_frames();
+  EXPECT_TRUE(play_ctx().stop.load());
+  // Column 3's settings run when the note of column 4 starts; the play ends with that period.
+  const double at = 4 * 3.0 * h / 11;
+  EXPECT_LE(double(f.size() / 2), at + period_size);
+  EXPECT_GE(double(f.size() / 2), at);
+  EXPECT_EQ(runs, 1 + 3);  // column 0 after the fill, then 1, 2, 3
+  play_ctx().stop = false;
+}
+
+TEST_F(Mixer, ClippingPostsOnceAPeriod) {
+  for (int c = 0; c < nr_colours; ++c) colour_settings[c].ampl[0] = 9;
+  for (int l = 10; l < 40; ++l) note({l, 0, 3, 0, l % 6, 0});
+  ASSERT_TRUE(prepare());
+  std::vector<int16_t> f = render_frames(10);
+  int periods = int(f.size() / 2 / period_size);
+  EXPECT_GT(count('clip'), 0);
+  EXPECT_LE(count('clip'), periods);
+  EXPECT_TRUE(play_ctx().clipped.load());
+  for (int16_t v : f) ASSERT_LE(std::abs(int(v)), 30000);
+}
+
+TEST_F(Mixer, MeasuresAreAnnounced) {
+  for (int c = 0; c < 20; c += 2) note({22, c, 1, 0, 0, 0});
+  ASSERT_TRUE(prepare());
+  render_frames();
+  std::vector<int> cols;
+  for (const RingEvent& e : posted)
+    if (e.tag == 'repm') cols.push_back(e.a);
+  EXPECT_EQ(cols, (std::vector<int>{8, 16}));
+}
+
+TEST_F(Mixer, UnknownCategoryIsReportedAndSkipped) {
+  note({22, 0, 1, 0, 0, 0});
+  ASSERT_TRUE(prepare());
+  note_bufs().voices[0].events[0].cat = 0;
+  MessageCapture msgs;
+  std::vector<int16_t> buf(2 * period_size);
+  EXPECT_FALSE(mix_period_frames(buf.data()));
+  EXPECT_TRUE(msgs.has("unknown note 0"));
+}
+
+TEST_F(Mixer, TempoBelowOneIsRefused) {
+  note({22, 0, 1, 0, 0, 0});
+  for (int t : {0, -3}) {
+    play_ctx().tempo = t;
+    MessageCapture msgs;
+    EXPECT_FALSE(prepare());
+    EXPECT_TRUE(msgs.has("tempo " + std::to_string(t) + ": below 1"));
+  }
+}
+
+TEST_F(Mixer, ScopeTakesEveryEighthFrame) {
+  static std::vector<int> seen;
+  seen.clear();
+  play_ctx().scope_sample = [](int v) { seen.push_back(v); };
+  note({22, 0, 2, 0, 0, 0});
+  ASSERT_TRUE(prepare());
+  std::vector<int16_t> buf(2 * period_size);
+  mix_period_frames(buf.data());
+  play_ctx().scope_sample = nullptr;
+  ASSERT_EQ(seen.size(), size_t(period_size / 8));
+  int loud = 0;
+  for (int v : seen) {
+    EXPECT_LE(std::abs(v), 20000 / 700);
+    loud += v != 0;
+  }
+  EXPECT_GT(loud, 0);
 }
 
 }  // namespace
