@@ -31,6 +31,7 @@ void app_sample_dir_add(const char* path) { sample_dirs().add_dir(path); }
 
 void App::init_scripts() {
   music = new Score(nullptr, music_len0, kind_music);
+  play.exec_info_col = exec_info_col;
   score_hooks.reset_samples = reset_samples;
   script_hooks.parse_msynth = parse_msynth_values;
   script_hooks.sample_dirs_clear = app_sample_dirs_clear;

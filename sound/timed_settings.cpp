@@ -8,6 +8,7 @@
 #include "sound/msynth_patch.h"
 #include "sound/panel_positions.h"
 #include "sound/phm_samples.h"
+#include "sound/play_context.h"
 #include "sound/uev_post.h"
 #include "sound/wave_samples.h"
 #include "toolkit/alert.h"
@@ -175,15 +176,17 @@ bool exec_info_cmd(InfoCmd* rec, bool show) {
     case info_tune:
       return true;
     case info_tempo:
-      if (v.ival >= 1 && timed_hooks.tempo10) *timed_hooks.tempo10 = v.ival;
+      if (v.ival >= 1) play_ctx().tempo.store(v.ival, std::memory_order_relaxed);
       post(show, 'dr0');
       return true;
     case info_midi_instr:
     case info_midi_perc: {
-      int (*map)[6] = rec->tag == info_midi_instr ? timed_hooks.midi_instr : timed_hooks.midi_perc;
+      MidiMaps& maps = play_ctx().midi;
       int g = minmax(0, v.midi.group, 2);
-      if (map)
-        for (int i = 0; i < nr_colours; ++i) map[g][i] = v.midi.nr[i] - (rec->tag == info_midi_instr ? 1 : 0);
+      for (int i = 0; i < nr_colours; ++i) {
+        if (rec->tag == info_midi_instr) maps.program[g][i] = v.midi.nr[i] - 1;
+        else maps.perc[g][i] = v.midi.nr[i];
+      }
       return true;
     }
     case info_purple_start_harm:

@@ -9,13 +9,11 @@
 struct InfoCmd;
 struct Score;
 
-// What the timed settings reach outside the sound engine. Null pointers are
+// Tempo and the MIDI maps are the play context's. What the timed settings
+// reach outside the sound engine: Null pointers are
 // left out.
 struct TimedHooks {
-  int* tempo10 = nullptr;            // the App's tempo / 10
   const bool* ignore_set_cmds = nullptr;  // the main window's "ignore set cmd's" box
-  int (*midi_instr)[6] = nullptr;    // [3][6]: MIDI program per group and colour
-  int (*midi_perc)[6] = nullptr;     // [3][6]: percussion key per group and colour
   // Show pass only: the main window's reverb/ph slider shows (type, modulation) for colour.
   void (*reverb_slider)(int type, int modulation, int colour) = nullptr;
   // Show pass only: the colour's mono-synthesizer editor takes the patch values.

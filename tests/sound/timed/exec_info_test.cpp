@@ -165,18 +165,18 @@ TEST_F(TimedTest, TempoBelowOneIsNotTaken) {
   InfoCmd rec(info_tempo);
   rec.value.ival = 0;
   EXPECT_TRUE(exec_info_cmd(&rec, true));
-  EXPECT_EQ(tempo10, 11);
+  EXPECT_EQ(play_ctx().tempo, 11);
 }
 
 TEST_F(TimedTest, MidiMapsTakeTheProgramsOfTheirGroup) {
-  int instr[3][6] = {}, perc[3][6] = {};
-  timed_hooks.midi_instr = instr;
-  timed_hooks.midi_perc = perc;
   ASSERT_TRUE(run("out-par midi-instr-1:1,2,3,4,5,128 midi-perc-2:0,35,36,37,38,81"));
   ASSERT_TRUE(exec_info_col0(music));
+  auto& instr = play_ctx().midi.program;
+  auto& perc = play_ctx().midi.perc;
+  int black0 = MidiMaps().program[0][0];
   EXPECT_EQ(std::vector<int>(instr[1], instr[1] + 6), (std::vector<int>{0, 1, 2, 3, 4, 127}));
   EXPECT_EQ(std::vector<int>(perc[2], perc[2] + 6), (std::vector<int>{0, 35, 36, 37, 38, 81}));
-  EXPECT_EQ(instr[0][0], 0);
+  EXPECT_EQ(instr[0][0], black0);
 }
 
 TEST_F(TimedTest, APatchIsParsedOnceAndGivenToTheEditorWhenShown) {

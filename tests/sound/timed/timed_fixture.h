@@ -8,6 +8,7 @@
 #include "sound/colour_settings.h"
 #include "sound/instruments.h"
 #include "sound/panel_positions.h"
+#include "sound/play_context.h"
 #include "sound/timed_settings.h"
 #include "sound/uev_post.h"
 #include "tests/score/script/script_fixture.h"
@@ -18,14 +19,15 @@ struct TimedTest : ScriptTest {
     return e;
   }
   ColourSettings saved[nr_colours];
-  int tempo10 = 11;
+  int tempo10 = 11;  // the play context's tempo, read by model_state()
 
   void SetUp() override {
     ScriptTest::SetUp();
     for (int c = 0; c < nr_colours; ++c) saved[c] = colour_settings[c];
     panel_positions = PanelPositions();
     timed_hooks = TimedHooks();
-    timed_hooks.tempo10 = &tempo10;
+    play_ctx().tempo = 11;
+    play_ctx().midi.set_defaults();
     script_hooks.parse_msynth = parse_msynth_values;
     events().clear();
     set_uev_post([](int tag, int a, int b) {
@@ -34,6 +36,8 @@ struct TimedTest : ScriptTest {
   }
   void TearDown() override {
     set_uev_post(nullptr);
+    play_ctx().tempo = 11;
+    play_ctx().midi.set_defaults();
     for (int c = 0; c < nr_colours; ++c) colour_settings[c] = saved[c];
     panel_positions = PanelPositions();
     timed_hooks = TimedHooks();
@@ -47,7 +51,8 @@ struct TimedTest : ScriptTest {
 };
 
 // Every panel value and colour setting as "name=value ".
-inline std::string model_state(int tempo10) {
+inline std::string model_state(int = 0) {
+  int tempo10 = play_ctx().tempo;
   std::string s;
   auto put = [&](const std::string& name, int v) { s += name + "=" + std::to_string(v) + " "; };
   auto fm = [&](const char* n, const FMPositions& p) {
