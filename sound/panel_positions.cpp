@@ -2,13 +2,13 @@
 
 #include "sound/colour_settings.h"
 #include "sound/instruments.h"
-#include "toolkit/alert.h"
+#include "score/msg.h"
 
 PanelPositions panel_positions;
 
 FMPositions& PanelPositions::fm(int col) {
   if (col == note_colour::brown) return brown;
-  if (col != note_colour::black) alert("col2FMctrl: col=%d", col);
+  if (col != note_colour::black) report("col2FMctrl: col=%d", col);
   return black;
 }
 

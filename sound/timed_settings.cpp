@@ -11,7 +11,7 @@
 #include "sound/play_context.h"
 #include "sound/uev_post.h"
 #include "sound/wave_samples.h"
-#include "toolkit/alert.h"
+#include "score/msg.h"
 
 TimedHooks timed_hooks;
 
@@ -122,7 +122,7 @@ bool exec_wave_file(InfoCmd* rec, bool show) {
     int nr = rec->value.cv.v[0];
     int index = ws.find(nr);
     if (index < 0) {
-      alert("wave file %d not found", nr);
+      report("wave file %d not found", nr);
       return false;
     }
     if (!ws.read(index, buf)) return false;
@@ -288,7 +288,7 @@ bool exec_info_cmd(InfoCmd* rec, bool show) {
       return true;
     }
     default:
-      if (!show) alert("exec_info_cmd: unknown tag %u", static_cast<unsigned>(rec->tag));
+      if (!show) report("exec_info_cmd: unknown tag %u", static_cast<unsigned>(rec->tag));
       return false;
   }
 }

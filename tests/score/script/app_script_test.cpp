@@ -6,7 +6,6 @@
 #include "sound/panel_positions.h"
 #include "sound/phm_samples.h"
 #include "tests/score/script/script_fixture.h"
-#include "tests/support/alert_capture.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "sound/msynth_patch.h"
 #include "sound/phm_samples.h"
 #include "tests/sound/timed/timed_fixture.h"
-#include "tests/support/alert_capture.h"
 
 namespace {
 
@@ -154,11 +153,10 @@ TEST_F(TimedTest, ColumnsRunTheirRecordsInScriptOrder) {
 }
 
 TEST_F(TimedTest, AnUnknownTagFailsItsColumn) {
-  AlertCapture alerts;
   ASSERT_TRUE(run("set red dc:3"));
   music->info[0].tag = 99;
   EXPECT_FALSE(exec_info_col(0, music, false));
-  EXPECT_TRUE(alerts.has("exec_info_cmd: unknown tag 99"));
+  EXPECT_TRUE(msgs.has("exec_info_cmd: unknown tag 99"));
 }
 
 TEST_F(TimedTest, TempoBelowOneIsNotTaken) {
@@ -198,10 +196,9 @@ TEST_F(TimedTest, APatchIsParsedOnceAndGivenToTheEditorWhenShown) {
 }
 
 TEST_F(TimedTest, ABadPatchMakesNoRecord) {
-  AlertCapture alerts;
   ASSERT_TRUE(run("set red msynth:F5,12 dc:1"));
   EXPECT_EQ(all_recs(music), "0=[23:1] ");
-  EXPECT_TRUE(alerts.has("string: F5,12"));
+  EXPECT_TRUE(msgs.has("string: F5,12"));
 }
 
 TEST_F(TimedTest, APhysicalModelIsRenderedBeforePlayAndOnlySwitchedWhenShown) {

@@ -2,7 +2,6 @@
 #include "sound/wave_samples.h"
 #include "tests/sound/samples/wave_fixture.h"
 #include "tests/sound/timed/timed_fixture.h"
-#include "tests/support/alert_capture.h"
 
 namespace {
 
@@ -39,10 +38,9 @@ TEST_F(WaveFileTest, IsReadInTheSilentPassAndSwitchedWhenShown) {
 }
 
 TEST_F(WaveFileTest, AMissingNumberFailsTheColumn) {
-  AlertCapture alerts;
   ASSERT_TRUE(run("set green wf:8"));
   EXPECT_FALSE(exec_info_col0(music));
-  EXPECT_TRUE(alerts.has("wave file 8 not found"));
+  EXPECT_TRUE(msgs.has("wave file 8 not found"));
   EXPECT_EQ(event_text(), "");
   EXPECT_EQ(wave_samples().current(3), &wave_samples().bufs[3]);
 }
