@@ -48,7 +48,7 @@ struct AppScripts : ModelTest {
     delete a;
     win = nullptr;
     colour_settings[1] = saved;
-    panel_positions = PanelPositions();
+    panel_positions() = PanelPositions();
     ModelTest::TearDown();
   }
 };
@@ -59,7 +59,7 @@ TEST_F(AppScripts, RunScriptStartsFromAnEmptyMusicScoreAndAppliesColumnZero) {
   ASSERT_TRUE(a->run_script_cmd());
   EXPECT_EQ(notes_of(a->music), "10:0:0:0:t0 ");
   EXPECT_EQ(w.shown_end, 40);
-  EXPECT_EQ(panel_positions.red.decay, 4);
+  EXPECT_EQ(panel_positions().red.decay, 4);
   EXPECT_EQ(colour_settings[1].ampl[2], 7);
   EXPECT_EQ(note_pool.used(kind_music), 0);
 }

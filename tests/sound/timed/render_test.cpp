@@ -36,14 +36,14 @@ class TimedRender : public PlayFixture {
     play_ctx().score = nullptr;
     delete music;
     delete scratch;
-    panel_positions = PanelPositions();
+    panel_positions() = PanelPositions();
     PlayFixture::TearDown();
   }
   std::vector<int16_t> render(const char* script) {
     music->reset(false);
     note_pool.reset(kind_music);
     col2instr(0)->set_decay(1);
-    panel_positions = PanelPositions();
+    panel_positions() = PanelPositions();
     int key = 0, nupq = 4;
     ScriptEnv env{music, scratch, "", &key, &nupq};
     EXPECT_TRUE(run_script(script, env));
@@ -74,7 +74,7 @@ TEST_F(TimedRender, ADecayAtMeasureTwoLengthensTheNotesFromThere) {
   double tail_timed = energy(timed, 18 * col, 22 * col);
   EXPECT_GT(tail_timed, 100 * (tail_plain + 1));
   EXPECT_EQ(std::count(posted.begin(), posted.end(), 'dr15'), 1);
-  EXPECT_EQ(panel_positions.black.decay, 5);
+  EXPECT_EQ(panel_positions().fm[fm_black].decay, 5);
 }
 
 }  // namespace
