@@ -3,12 +3,17 @@
 #include <cstdio>
 
 #include "app/app.h"
+#include "app/panels/ctrl_base.h"
+#include "app/panels/msynth_editor.h"
+#include "app/panels/panel_model.h"
+#include "app/panels/panels.h"
 #include "score/mod_script.h"
 #include "score/msg.h"
 #include "score/notepool.h"
 #include "score/score.h"
 #include "score/score_hooks.h"
 #include "score/script.h"
+#include "sound/msynth.h"
 #include "sound/phm_samples.h"
 #include "sound/timed_settings.h"
 #include "sound/wave_samples.h"
@@ -27,6 +32,33 @@ bool refused_while_playing(const char* what) {
 
 void app_sample_dirs_clear() { sample_dirs().clear(); }
 void app_sample_dir_add(const char* path) { sample_dirs().add_dir(path); }
+
+// The panels, once the main window has made them.
+CtrlBase* panel(int col) { return panels().ctrl[col]; }
+
+void reset_eq() {
+  for (int c = 0; c < nr_colours; ++c) {
+    if (panel(c)) panel(c)->set_eq(c);
+    else for (int& e : colour_settings[c].eq) e = c;
+  }
+}
+
+void add_group_radios() {
+  for (int c = 0; c < nr_colours; ++c)
+    if (panel(c)) panel(c)->make_group_radio();
+}
+
+int shown_group(int col) { return panel(col) ? panel(col)->shown_group() : 0; }
+
+// The editor's widgets take the patch; their redraws are posted.
+void apply_patch(int col, const uint8_t* values) {
+  MSynthPatch patch;
+  patch.colour = col;
+  for (int i = 0; i < msynth_values; ++i) patch.v[i] = values[i];
+  if (MSynthEditor* ed = col2editor(col)) ed->apply_patch(patch, false);
+}
+
+void ms_eq(int col, int from) { col2msynth(col)->share_settings(from == col ? nullptr : &col2msynth(from)->own); }
 }  // namespace
 
 void App::init_scripts() {
@@ -36,6 +68,11 @@ void App::init_scripts() {
   script_hooks.parse_msynth = parse_msynth_values;
   script_hooks.sample_dirs_clear = app_sample_dirs_clear;
   script_hooks.sample_dir_add = app_sample_dir_add;
+  script_hooks.reset_eq = reset_eq;
+  script_hooks.add_group_radios = add_group_radios;
+  timed_hooks.apply_patch = apply_patch;
+  timed_hooks.ms_eq = ms_eq;
+  timed_hooks.shown_group = shown_group;
 }
 
 void App::drop_scripts() {

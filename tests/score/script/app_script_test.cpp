@@ -1,5 +1,7 @@
 // The App's script drivers over the main window's hooks.
 #include "app/app.h"
+#include "app/panels/panel_model.h"
+#include "sound/msynth.h"
 #include "score/notepool.h"
 #include "score/score_hooks.h"
 #include "sound/colour_settings.h"
@@ -48,6 +50,7 @@ struct AppScripts : ModelTest {
     delete a;
     win = nullptr;
     colour_settings[1] = saved;
+    col2msynth(1)->share_settings(nullptr);
     panel_positions() = PanelPositions();
     ModelTest::TearDown();
   }
@@ -126,6 +129,19 @@ TEST_F(AppScripts, AResetMusicScoreDropsTheSamplesItsSettingsChose) {
   w.editor = "";
   ASSERT_TRUE(a->run_script_cmd());
   EXPECT_EQ(phm_samples().current(2), &phm_samples().own[2]);
+}
+
+TEST_F(AppScripts, PanelSettingsWithoutPanelsChangeTheModelOnly) {
+  w.editor = "extended-syntax\nset red time:0 msynth:F5,32300,314,346,5000021,500,17680,0,065703,64010,5 eq:blue"
+             " ms-eq:green a-1:3";
+  ASSERT_TRUE(a->run_script_cmd()) << msgs.lines.size();
+  EXPECT_EQ(colour_settings[1].mode, mode_msynth);
+  EXPECT_EQ(panel_positions().msynth_shared[1], 3);
+  EXPECT_EQ(colour_settings[1].ampl[1], 3);
+  w.editor = "";
+  ASSERT_TRUE(a->run_script_cmd());
+  EXPECT_EQ(colour_settings[1].eq[0], 1);  // a fresh run gives every panel its own colour again
+  EXPECT_FALSE(extended_syntax);
 }
 
 }  // namespace
