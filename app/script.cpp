@@ -12,6 +12,7 @@
 #include "score/notepool.h"
 #include "score/score.h"
 #include "score/score_hooks.h"
+#include "score/scores.h"
 #include "score/script.h"
 #include "sound/msynth.h"
 #include "sound/phm_samples.h"
@@ -48,6 +49,14 @@ void add_group_radios() {
     if (panel(c)) panel(c)->make_group_radio();
 }
 
+// A tune that "put" names for the first time, with its tunes-list button.
+Score* put_new_tune(const char* name) {
+  auto* sc = new Score(name, tune_len0, kind_tune);
+  scores.add(sc);
+  if (app && app->hooks.add_tune_button) sc->rbut = app->hooks.add_tune_button(tune_name(sc));
+  return sc;
+}
+
 int shown_group(int col) { return panel(col) ? panel(col)->shown_group() : 0; }
 
 // The editor's widgets take the patch; their redraws are posted.
@@ -69,6 +78,7 @@ void App::init_scripts() {
   script_hooks.sample_dirs_clear = app_sample_dirs_clear;
   script_hooks.sample_dir_add = app_sample_dir_add;
   script_hooks.reset_eq = reset_eq;
+  script_hooks.new_tune = put_new_tune;
   script_hooks.add_group_radios = add_group_radios;
   timed_hooks.apply_patch = apply_patch;
   timed_hooks.ms_eq = ms_eq;
@@ -90,11 +100,15 @@ bool App::run_script(const char* text) {
   return ok;
 }
 
-bool App::run_script_cmd() {
-  if (refused_while_playing("run script")) return false;
+void App::reset_music() {
   music->reset(false);
   note_pool.reset(kind_music);
   if (script_ui.clear_music_view) script_ui.clear_music_view();
+}
+
+bool App::run_script_cmd() {
+  if (refused_while_playing("run script")) return false;
+  reset_music();
   std::string text = script_ui.editor_text ? script_ui.editor_text() : std::string();
   return run_script(text.c_str());
 }
@@ -126,6 +140,7 @@ bool App::run_cmd_line(const char* line) {
 }
 
 bool App::read_script(const char* path) {
+  if (refused_while_playing("read script")) return false;
   std::FILE* f = std::fopen(path, "r");
   if (!f) {
     report("'%s' unknown", path);
@@ -140,6 +155,7 @@ bool App::read_script(const char* path) {
     report("'%s' unknown", path);
     return false;
   }
+  reset_music();  // a script always starts from an empty music score
   if (script_ui.editor_read_file && !script_ui.editor_read_file(path)) return false;
   if (script_ui.set_editor_text && !script_ui.editor_read_file) script_ui.set_editor_text(text);
   return run_script(text.c_str());

@@ -115,6 +115,7 @@ TEST_F(AppScripts, ReadScriptRunsTheFile) {
   TempDir dir;
   write_file(dir.file("a.scr"), "add t1 time:1\n");
   ASSERT_TRUE(a->read_script(dir.file("a.scr").c_str()));
+  ASSERT_TRUE(a->read_script(dir.file("a.scr").c_str()));
   EXPECT_EQ(w.editor, "add t1 time:1\n");
   EXPECT_EQ(notes_of(a->music), "10:8:0:0:t0 ");
   EXPECT_FALSE(a->read_script(dir.file("none.scr").c_str()));
@@ -129,6 +130,18 @@ TEST_F(AppScripts, AResetMusicScoreDropsTheSamplesItsSettingsChose) {
   w.editor = "";
   ASSERT_TRUE(a->run_script_cmd());
   EXPECT_EQ(phm_samples().current(2), &phm_samples().own[2]);
+}
+
+TEST_F(AppScripts, PutGivesANewTuneItsButton) {
+  static std::vector<std::string> buttons;
+  buttons.clear();
+  a->hooks.add_tune_button = [](const char* label) {
+    buttons.push_back(label);
+    return static_cast<RButton*>(nullptr);
+  };
+  ASSERT_TRUE(a->run_cmd_line("take t1; put t2"));
+  EXPECT_EQ(buttons, std::vector<std::string>{"t2"});
+  ASSERT_NE(scores.find("t2"), nullptr);
 }
 
 TEST_F(AppScripts, PanelSettingsWithoutPanelsChangeTheModelOnly) {
