@@ -96,7 +96,8 @@ TEST_F(TimedRender, APlayFromColumnSixCatchesUpSilentlyThenShowsAsTheAudioGoes) 
   EXPECT_EQ(posted, std::vector<int>{'dr5'});
   posted.clear();
   std::vector<int16_t> period(2 * period_size);
-  for (int p = 0; p < 200 && std::count(posted.begin(), posted.end(), 'dr25') == 0; ++p) mix_period_frames(period.data());
+  for (int p = 0; p < 200 && std::count(posted.begin(), posted.end(), 'dr25') == 0; ++p)
+    mix_period_frames(period.data());
   std::vector<int> shown;
   for (int tag : posted)
     if (tag != 'scop' && tag != 'repm') shown.push_back(tag);
