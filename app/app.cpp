@@ -21,12 +21,16 @@ App::App() {
   app = this;
   score_hooks.global_meter = app_meter;
   score_hooks.tune_removed = app_tune_removed;
+  score_hooks.playing = app_playing;
   scratch = new Score(nullptr, tune_len0, kind_tune);
+  init_scripts();
 }
 
 App::~App() {
+  drop_scripts();
   delete scratch;
   score_hooks.global_meter = nullptr;
   score_hooks.tune_removed = nullptr;
+  score_hooks.playing = nullptr;
   if (app == this) app = nullptr;
 }

@@ -9,8 +9,6 @@
 #include "sound/msynth.h"
 #include "toolkit/alert.h"
 
-bool extended_syntax = false;
-
 namespace {
 const char* const colour_words[nr_colours] = {"black", "red", "blue", "green", "purple", "brown"};
 
@@ -27,11 +25,6 @@ std::string format(const char* fmt, double v) {
 }
 }  // namespace
 
-PanelPositions& panel_positions() {
-  static PanelPositions p;
-  return p;
-}
-
 void reset_panel_positions() { panel_positions() = PanelPositions(); }
 
 MSynth* col2msynth(int col) {
@@ -39,12 +32,6 @@ MSynth* col2msynth(int col) {
   if (col < 0 || col >= nr_colours) col = 0;
   if (!synths[col]) synths[col] = std::make_unique<MSynth>(col);
   return synths[col].get();
-}
-
-int fm_index(int col) {
-  if (col == note_colour::brown) return fm_brown;
-  if (col != note_colour::black) alert("col2FMctrl: col=%d", col);
-  return fm_black;
 }
 
 void apply_fm(int col) {
