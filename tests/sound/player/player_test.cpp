@@ -265,4 +265,19 @@ TEST_F(Player, FailedWaveWriteEndsThePlayAndIsReported) {
   EXPECT_EQ(play_ctx().task.load(), task_audio);
 }
 
+TEST_F(Player, FailedFillDropsTheWaveExport) {
+  TempDir dir;
+  std::string path = dir.file("out.wav");
+  write_file(path, "the earlier export");
+  ASSERT_TRUE(wave_dump().create(path.c_str()));
+  play_ctx().task = task_wave;
+  MessageCapture msgs;
+  EXPECT_EQ(start_play(40, 0), PlayStart::failed);  // beyond the score
+  EXPECT_TRUE(msgs.has("empty score"));
+  EXPECT_FALSE(wave_dump().open);
+  EXPECT_EQ(read_file(path), "the earlier export");
+  EXPECT_EQ(play_ctx().task.load(), task_audio);
+  EXPECT_FALSE(play_ctx().is_playing.load());
+}
+
 }  // namespace
