@@ -30,7 +30,7 @@ TEST(RingLoop, MixingThreadPostsArriveInOrder) {
   set_ring_wake(wake_loop);
   set_uev_feeder(drain_mixer_ring);
   const int n = 2000;
-  std::atomic<bool> done{false}, rescued{false};
+  LoopWatchdog watchdog;
   std::thread mixer([] {
     mark_mixing_thread();
     for (int i = 0; i < n; ++i) {
@@ -39,24 +39,12 @@ TEST(RingLoop, MixingThreadPostsArriveInOrder) {
     }
     post_uev('done', 0, 0);
   });
-  std::thread watchdog([&] {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done.load() && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    while (!done.load()) {
-      rescued.store(true);
-      wake_loop();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  });
   while (got.empty() || got.back().tag != 'done') xw_step(-1);
-  done.store(true);
+  EXPECT_FALSE(watchdog.finish());
   mixer.join();
-  watchdog.join();
   set_uev_feeder(nullptr);
   set_ring_wake(nullptr);
   set_uev_post(nullptr);
-  EXPECT_FALSE(rescued.load());
   ASSERT_EQ(got.size(), size_t(n + 1));
   for (int i = 0; i < n; ++i) ASSERT_EQ(got[i].param1, i);
 }
