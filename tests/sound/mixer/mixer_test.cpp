@@ -353,4 +353,24 @@ TEST_F(Mixer, ScopeTakesEveryEighthFrame) {
   EXPECT_GT(loud, 0);
 }
 
+// Cells with every field at random (colours and groups beyond their range,
+// offsets past the cell, glides anywhere): the fill and the mixer stay inside
+// their arrays and the play ends.
+TEST_F(Mixer, CellsWithAnyBitsPlayAndEnd) {
+  init_phm_samples();
+  std::mt19937 rng(3);
+  for (int round = 0; round < 20; ++round) {
+    fresh();
+    for (int i = 0; i < 200; ++i) {
+      Section* c = sc->get_section(int(rng() % 45), int(rng() % sc->len));
+      c->w0 = uint32_t(rng()) & ~(3u << 4);  // category 0: a note
+      c->set_selected(false);
+    }
+    MessageCapture msgs;
+    if (!prepare()) continue;
+    std::vector<int16_t> f = render_frames(3000);
+    EXPECT_LT(f.size(), 3000u * 2 * period_size) << "round " << round;
+  }
+}
+
 }  // namespace
