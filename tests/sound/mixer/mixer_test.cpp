@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "score/score_hooks.h"
 #include "sound/event_ring.h"
 #include "sound/msynths.h"
 #include "sound/phm_samples.h"
@@ -306,13 +307,25 @@ TEST_F(Mixer, ClippingPostsOnceAPeriod) {
 }
 
 TEST_F(Mixer, MeasuresAreAnnounced) {
-  for (int c = 0; c < 20; c += 2) note({22, c, 1, 0, 0, 0});
-  ASSERT_TRUE(prepare());
-  render_frames();
-  std::vector<int> cols;
-  for (const RingEvent& e : posted)
-    if (e.tag == 'repm') cols.push_back(e.a);
-  EXPECT_EQ(cols, (std::vector<int>{8, 16}));
+  static int meter;
+  struct {
+    int meter;
+    std::vector<int> cols;
+  } cases[] = {{8, {8, 16}}, {5, {5, 10, 15}}, {0, {8, 16}}};  // 0: the default
+  for (const auto& c : cases) {
+    fresh();
+    posted.clear();
+    meter = c.meter;
+    score_hooks.global_meter = [] { return meter; };
+    for (int col = 0; col < 20; col += 2) note({22, col, 1, 0, 0, 0});
+    ASSERT_TRUE(prepare());
+    render_frames();
+    score_hooks.global_meter = nullptr;
+    std::vector<int> cols;
+    for (const RingEvent& e : posted)
+      if (e.tag == 'repm') cols.push_back(e.a);
+    EXPECT_EQ(cols, c.cols) << "meter " << c.meter;
+  }
 }
 
 TEST_F(Mixer, UnknownCategoryIsReportedAndSkipped) {
