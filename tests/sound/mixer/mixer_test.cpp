@@ -12,7 +12,7 @@
 #include "sound/uev_post.h"
 #include "sound/wave_samples.h"
 #include "tests/sound/instruments/render.h"
-#include "tests/sound/notes/play_fixture.h"
+#include "tests/sound/play_fixture.h"
 #include "tests/support/capture.h"
 
 namespace {
