@@ -1,10 +1,11 @@
 #include "app/app.h"
 #include "sound/player.h"
 
-bool app_playing() { return play_ctx().is_playing.load(); }
+bool App::playing() { return play_ctx().is_playing.load(); }
 
 void App::start_play(int start, int stop) {
   play.score.store(play_score);
+  play.only_sampled.store(sampled_notes);
   const int task = play.task.load();
   switch (::start_play(start, stop)) {
     case PlayStart::started: return;
