@@ -1,0 +1,32 @@
+// The state of one export: made by engrave_abc, dropped when it returns.
+#pragma once
+
+#include <optional>
+
+#include "engraver/abc_parse.h"
+#include "engraver/arena.h"
+#include "engraver/format.h"
+#include "engraver/messages.h"
+#include "engraver/ps_output.h"
+#include "engraver/run_state.h"
+#include "engraver/tune_info.h"
+
+struct Engraving {
+  explicit Engraving(EngraverRun& r) : run(r), out(r, msg), parser(arena, msg) {
+    out.set_tune_info(&info);
+  }
+  Engraving(const Engraving&) = delete;
+  Engraving& operator=(const Engraving&) = delete;
+
+  FormatContext format_context() {
+    return {run.format, run.fonts, out.header_written(), run.user_postscript, msg};
+  }
+
+  EngraverRun& run;
+  Messages msg;
+  Arena arena;
+  PsOutput out;
+  AbcParser parser;
+  TuneInfo info;                             // of the tune being processed
+  std::optional<FormatParams> saved_format;  // the format at X:, restored at the tune's end
+};

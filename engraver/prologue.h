@@ -1,0 +1,13 @@
+// The definitions a PostScript file carries in its setup section.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class FontRegistry;
+
+void write_encoding_vector(std::string& out, int encoding);
+// The mkfontext procedure that re-encodes a font with encoding's vector.
+void write_mkfontext(std::string& out, int encoding);
+void write_font_definition(std::string& out, std::string_view name, int index);
+void write_procedures(std::string& out);

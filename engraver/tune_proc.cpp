@@ -1,0 +1,126 @@
+#include "engraver/tune_proc.h"
+
+#include <string>
+#include <string_view>
+
+#include "engraver/abc_parse.h"
+#include "engraver/engraving.h"
+#include "engraver/ps_string.h"
+#include "engraver/text_scan.h"
+
+namespace {
+
+// Pseudo-comments that act on the tune itself rather than on the format.
+bool is_tune_keyword(std::string_view k) {
+  for (const char* w : {"EPS", "begintext", "endtext", "text", "center", "multicol", "newpage",
+                        "setbarnb", "sep", "staffbreak", "staves", "vskip"})
+    if (k == w) return true;
+  return false;
+}
+
+void start_reference(Engraving& e, std::string_view value) {
+  e.out.flush();
+  // A tune not closed by an empty line still gives its format back.
+  if (e.saved_format) e.run.format = *e.saved_format;
+  e.saved_format = e.run.format;
+  e.info = e.run.default_info;
+  e.info.reference = std::string(value);
+}
+
+TuneInfo& info_for(Engraving& e, const AbcSymbol* s) {
+  return s->state == ParseState::outside ? e.run.default_info : e.info;
+}
+
+void add_title(Engraving& e, const AbcSymbol* s, std::string_view value) {
+  TuneInfo& info = info_for(e, s);
+  // The default title gives way to the first real one.
+  if (&info == &e.info && info.titles == e.run.default_info.titles && !info.titles.empty() &&
+      info.titles.front() == "(notitle)")
+    info.titles.clear();
+  if (static_cast<int>(info.titles.size()) >= max_titles) {
+    e.msg.say("Too many T: (line %d)", s->line);
+    return;
+  }
+  info.titles.emplace_back(value);
+}
+
+void start_tune_output(Engraving& e) {
+  e.out.tune_started();
+  e.out.put("\n%% --- %s (%s) ---\n", without_control_bytes(e.info.reference).c_str(),
+            without_control_bytes(e.info.first_title()).c_str());
+  e.out.skip(e.run.format.topspace);
+}
+
+void info_field(Engraving& e, const AbcSymbol* s) {
+  std::string_view text = s->text;
+  char letter = text[0];
+  std::string_view value = trim_blanks(text.substr(2));
+  TuneInfo& info = info_for(e, s);
+  switch (letter) {
+    case 'X': start_reference(e, value); break;
+    case 'T':
+      if (s->state == ParseState::outside) {
+        start_reference(e, {});
+        e.info.titles.clear();
+        e.info.titles.emplace_back(value);
+      } else if (s->state == ParseState::header) {
+        add_title(e, s, value);
+      }
+      break;
+    case 'K':
+      if (s->state == ParseState::header) start_tune_output(e);
+      break;
+    case 'A': info.area = value; break;
+    case 'B': info.book = value; break;
+    case 'O': info.origin = value; break;
+    case 'R': info.rhythm = value; break;
+    case 'S': info.source = value; break;
+    case 'P':
+      if (s->state != ParseState::body) info.parts = value;
+      break;
+    case 'C':
+      if (static_cast<int>(info.composers.size()) >= max_composers)
+        e.msg.say("Too many composer lines (line %d)", s->line);
+      else
+        info.composers.emplace_back(value);
+      break;
+    default: break;
+  }
+}
+
+// Returns the symbol after a text block that starts at s.
+const AbcSymbol* skip_text_block(const AbcSymbol* s) {
+  for (s = s->next; s; s = s->next)
+    if (s->kind == SymKind::pseudo && pseudo_keyword(s->text) == "endtext") return s->next;
+  return nullptr;
+}
+
+}  // namespace
+
+void process_tune(Engraving& e, AbcTune* tune) {
+  e.out.set_buffering(!e.run.format.splittune);
+  e.saved_format.reset();
+  for (const AbcSymbol* s = tune->first; s;) {
+    if (s->kind == SymKind::info) {
+      info_field(e, s);
+    } else if (s->kind == SymKind::pseudo) {
+      std::string_view value;
+      std::string_view keyword = pseudo_keyword(s->text, &value);
+      if (keyword == "begintext") {
+        s = skip_text_block(s);
+        continue;
+      }
+      if (!is_tune_keyword(keyword) && !(keyword == "postscript" && s->state == ParseState::body)) {
+        FormatContext ctx = e.format_context();
+        if (interpret_format_line(ctx, keyword, value) == format_changed)
+          apply_fixed_options(e.run.format);
+      }
+    }
+    s = s->next;
+  }
+  e.out.flush();
+  if (e.saved_format) {
+    e.run.format = *e.saved_format;
+    e.saved_format.reset();
+  }
+}
