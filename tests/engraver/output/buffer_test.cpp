@@ -118,6 +118,15 @@ TEST_F(PsBuffer, SecondTuneThatDoesNotFitStartsANewPage) {
   EXPECT_GT(ps.find("% second"), page2);
 }
 
+TEST_F(PsBuffer, ANewPageRepeatsTheTextFont) {
+  open();
+  out.put("%% a\n");
+  out.set_text_font_selection("10.0 F3 ");
+  out.new_page();
+  std::string ps = finish();
+  EXPECT_NE(ps.find("%%Page: 2 2\ngsave 0 777.8 T\n10.0 F3 \n"), std::string::npos);
+}
+
 TEST_F(PsBuffer, OnePerPageStartsEveryLaterTuneOnANewPage) {
   run.format.oneperpage = 1;
   open();
