@@ -110,6 +110,10 @@ void process_tune(Engraving& e, AbcTune* tune) {
       if (take_text_pseudo(e, s, keyword, value)) {
         // a text block, page or spacing action
       } else if (!is_tune_keyword(keyword) && !(keyword == "postscript" && s->state == ParseState::body)) {
+        // The margins and the scale change where the next lines go.
+        if (s->state == ParseState::body &&
+            (keyword == "leftmargin" || keyword == "rightmargin" || keyword == "scale"))
+          e.out.mark_line();
         FormatContext ctx = e.format_context();
         if (interpret_format_line(ctx, keyword, value) == format_changed)
           apply_fixed_options(e.run.format);
