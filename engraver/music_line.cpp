@@ -268,6 +268,7 @@ void MusicScanner::scan_line(AbcParser& parser, AbcTune* tune, std::string_view 
             c.i = c.line.size();
           } else {
             parser.parse_inline_field(tune, c.line.substr(c.i + 1, close - c.i - 1));
+            follow_fields(tune);
             c.i = close + 1;
           }
         } else {
