@@ -503,3 +503,10 @@ LayoutSymbol* prepare_symbols(VoiceLayout& layout, Messages& msg) {
   }
   return first;
 }
+
+LayoutSymbol* lay_out_tune_music(VoiceLayout& layout, const AbcTune* tune, bool square_breve,
+                                 Messages& msg) {
+  layout.square_breve = square_breve;
+  layout.build(tune);
+  return prepare_symbols(layout, msg);
+}

@@ -10,6 +10,11 @@ class Messages;
 // Runs every step once; returns the first symbol of the time list.
 LayoutSymbol* prepare_symbols(VoiceLayout& layout, Messages& msg);
 
+// The music of one tune into layout's voices, prepared: what tune processing
+// calls once per tune before its lines are set.
+LayoutSymbol* lay_out_tune_music(VoiceLayout& layout, const AbcTune* tune, bool square_breve,
+                                 Messages& msg);
+
 // Steps that the tests run alone.
 void beam_words(VoiceState& v);
 LayoutSymbol* time_order(VoiceLayout& layout, Messages& msg);
