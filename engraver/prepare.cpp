@@ -504,9 +504,7 @@ LayoutSymbol* prepare_symbols(VoiceLayout& layout, Messages& msg) {
   return first;
 }
 
-LayoutSymbol* lay_out_tune_music(VoiceLayout& layout, const AbcTune* tune, bool square_breve,
-                                 Messages& msg) {
-  layout.square_breve = square_breve;
+LayoutSymbol* lay_out_tune_music(VoiceLayout& layout, const AbcTune* tune, Messages& msg) {
   layout.build(tune);
   return prepare_symbols(layout, msg);
 }

@@ -11,9 +11,9 @@ class Messages;
 LayoutSymbol* prepare_symbols(VoiceLayout& layout, Messages& msg);
 
 // The music of one tune into layout's voices, prepared: what tune processing
-// calls once per tune before its lines are set.
-LayoutSymbol* lay_out_tune_music(VoiceLayout& layout, const AbcTune* tune, bool square_breve,
-                                 Messages& msg);
+// calls once per tune before its lines are set (with the layout's
+// square_breve and free_gchord taken from the format).
+LayoutSymbol* lay_out_tune_music(VoiceLayout& layout, const AbcTune* tune, Messages& msg);
 
 // Steps that the tests run alone.
 void beam_words(VoiceState& v);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "engraver/arena.h"
 #include "engraver/messages.h"
@@ -74,6 +76,34 @@ HeadShape note_head_shape(int a, bool square_breve, Messages& msg, int line) {
   else if (8 * a64 == 15 * d64) h.dot_count = 3;
   else msg.say("Note too much dotted (line %d)", line);
   return h;
+}
+
+const char* convert_chord_text(Arena& arena, const char* text, bool free_gchord) {
+  if (!text) return nullptr;
+  std::string_view in(text);
+  bool annotation = !in.empty() && std::strchr("^_<>@", in[0]);
+  bool signs = !annotation && !free_gchord;
+  std::string out;
+  out.reserve(in.size());
+  auto sign = [](char c) {
+    return static_cast<char>(c == '#' ? sign_sharp : c == 'b' ? sign_flat : sign_natural);
+  };
+  for (size_t i = 0; i < in.size(); ++i) {
+    char c = in[i];
+    if (c == '\\' && i + 1 < in.size()) {
+      char n = in[++i];
+      if (n == '#' || n == 'b' || n == '=') out += sign(n);
+      else if (n == 'n') out += '\n';
+      else out += n;
+    } else if (c == ';') {
+      out += '\n';
+    } else if (signs && (c == '#' || c == 'b' || c == '=')) {
+      out += sign(c);
+    } else if (c != '\\') {
+      out += c;
+    }
+  }
+  return arena.copy(out);
 }
 
 void VoiceLayout::reset_voices() {
@@ -399,6 +429,7 @@ void VoiceLayout::note(const AbcSymbol* s, const NoteData& src) {
     grace_last_ = l;
     return;
   }
+  l->gchord = convert_chord_text(arena_, n.gchord, free_gchord);
   l->type = s->kind == SymKind::note ? LayoutType::note : LayoutType::rest;
   l->time_order = order_key(l->type);
   l->duration = n.length_min;
@@ -501,6 +532,7 @@ void VoiceLayout::bar(const AbcSymbol* s, const BarData& b) {
   }
   LayoutSymbol* l = add_bar(cur_, b.code, v.time);
   l->source = s;
+  l->gchord = convert_chord_text(arena_, b.gchord, free_gchord);
   if (b.has_text) l->bar_text = s->text;
   if (bar_chars(b.code) > 1 && (b.code >> (4 * (bar_chars(b.code) - 1))) == bar_dots)
     l->layout_flags |= lf_bar_dots_first;

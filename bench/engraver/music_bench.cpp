@@ -49,7 +49,7 @@ void BM_ScanAndPrepare(benchmark::State& state) {
     scanner.attach(parser);
     AbcTune* tune = parser.parse_text(doc);
     VoiceLayout layout(arena, msg);
-    benchmark::DoNotOptimize(lay_out_tune_music(layout, tune, false, msg));
+    benchmark::DoNotOptimize(lay_out_tune_music(layout, tune, msg));
     state.counters["messages"] = msg.count();
   }
   state.SetItemsProcessed(state.iterations() * notes);
