@@ -222,6 +222,109 @@ LayoutSymbol* time_order(VoiceLayout& layout, Messages& msg) {
   return head;
 }
 
+namespace {
+
+bool fits_clef(const LayoutSymbol& n, bool bass) { return bass ? highest(n) < 14 : lowest(n) > 18; }
+
+// A note of another voice at the time of n on its staff that lies on the
+// other side of the change to bass (or treble).
+bool other_side_at_same_time(const LayoutSymbol* n, bool to_bass) {
+  auto blocks = [&](const LayoutSymbol* o) {
+    return is_note(o) && o->staff == n->staff && o->voice != n->voice &&
+           (to_bass ? lowest(*o) >= 19 : lowest(*o) < 14);
+  };
+  for (const LayoutSymbol* o = n->time_prev; o && o->time == n->time; o = o->time_prev)
+    if (blocks(o)) return true;
+  for (const LayoutSymbol* o = n->time_next; o && o->time == n->time; o = o->time_next)
+    if (blocks(o)) return true;
+  return false;
+}
+
+ClefData bass_clef() {
+  ClefData c;
+  c.type = ClefType::bass;
+  c.line = 4;
+  return c;
+}
+
+}  // namespace
+
+LayoutSymbol* automatic_clefs(VoiceLayout& layout, LayoutSymbol* first) {
+  bool given[max_staves] = {};
+  for (const VoiceState& v : layout.voices)
+    if (v.voice_flags & vf_clef_given) given[std::clamp(v.staff, 0, max_staves - 1)] = true;
+  for (int st = 0; st < max_staves; ++st) {
+    if (given[st]) continue;
+    ClefData& clef = layout.staves[static_cast<size_t>(st)].clef;
+    int low = middle_c, high = middle_c;
+    bool any = false;
+    for (const LayoutSymbol* s = first; s; s = s->time_next) {
+      if (!is_note(s) || s->staff != st) continue;
+      any = true;
+      if (highest(*s) > high)
+        high = highest(*s);
+      else if (lowest(*s) < low)
+        low = lowest(*s);
+    }
+    clef = ClefData{};
+    if (!any || low >= 13) continue;
+    if (high < 20) {
+      clef = bass_clef();
+      continue;
+    }
+    bool bass = false;
+    for (LayoutSymbol* s = first; s; s = s->time_next) {
+      if (!is_note(s) || s->staff != st) continue;
+      bool to_bass = !bass && lowest(*s) < 13 && highest(*s) < 21;
+      bool to_treble = bass && lowest(*s) > 11 && highest(*s) > 19;
+      if ((!to_bass && !to_treble) || other_side_at_same_time(s, to_bass)) continue;
+      // Walk back to the last note that fits the old clef: the change goes
+      // before the first bar met, else before the earliest beam word start.
+      LayoutSymbol* bar = nullptr;
+      LayoutSymbol* word = (s->layout_flags & lf_word_start) ? s : nullptr;
+      bool earlier_note = false;
+      for (LayoutSymbol* p = s->time_prev; p; p = p->time_prev) {
+        if (p->staff != st) continue;
+        if (is_note(p)) {
+          earlier_note = true;
+          if (fits_clef(*p, bass)) break;
+          if (p->layout_flags & lf_word_start) word = p;
+        } else if (p->type == LayoutType::bar && !bar &&
+                   !(layout.voices[static_cast<size_t>(p->voice)].voice_flags & vf_secondary)) {
+          bar = p;
+        }
+      }
+      bass = to_bass;
+      ClefData next = bass ? bass_clef() : ClefData{};
+      if (!earlier_note) {
+        clef = next;
+        continue;
+      }
+      LayoutSymbol* at = bar ? bar : word ? word : s;
+      LayoutSymbol* c = at->voice_prev ? layout.insert_layout_symbol(LayoutType::clef, at->voice_prev)
+                                       : layout.insert_first_symbol(LayoutType::clef, at);
+      c->subtype = 1;
+      c->clef = next;
+      c->time = at->time;
+      // Into the time list before at's time step.
+      LayoutSymbol* step = at;
+      while (step->time_prev && step->time_prev->time == at->time &&
+             step->time_prev->time_order == at->time_order)
+        step = step->time_prev;
+      c->time_next = step;
+      c->time_prev = step->time_prev;
+      if (step->time_prev)
+        step->time_prev->time_next = c;
+      else
+        first = c;
+      step->time_prev = c;
+    }
+  }
+  for (VoiceState& v : layout.voices)
+    if (!(v.voice_flags & vf_clef_given)) v.clef = layout.staves[static_cast<size_t>(std::clamp(v.staff, 0, max_staves - 1))].clef;
+  return first;
+}
+
 // Step 5.
 void vertical_anchors(VoiceLayout& layout, LayoutSymbol* time_first) {
   int shift[max_staves];
@@ -231,7 +334,8 @@ void vertical_anchors(VoiceLayout& layout, LayoutSymbol* time_first) {
     const VoiceState& v = layout.voices[static_cast<size_t>(std::clamp<int>(s->voice, 0, max_voices - 1))];
     switch (s->type) {
       case LayoutType::clef:
-        if (!(v.voice_flags & vf_secondary)) shift[st] = clef_shift(s->clef);
+        // Clef changes made from the notes hold for the whole staff.
+        if (!(v.voice_flags & vf_secondary) || !s->source) shift[st] = clef_shift(s->clef);
         s->y_ref = -6;
         s->low_head_y = -6;
         s->high_head_y = 30;
@@ -491,6 +595,7 @@ void stem_lengths(LayoutSymbol& s) {
 LayoutSymbol* prepare_symbols(VoiceLayout& layout, Messages& msg) {
   for (VoiceState& v : layout.voices) beam_words(v);
   LayoutSymbol* first = time_order(layout, msg);
+  if (layout.auto_clef) first = automatic_clefs(layout, first);
   vertical_anchors(layout, first);
   voice_sides(layout, first);
   for (VoiceState& v : layout.voices) {

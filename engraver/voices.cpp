@@ -141,22 +141,35 @@ LayoutSymbol* VoiceLayout::new_layout_symbol(int voice, LayoutType type) {
   return s;
 }
 
-LayoutSymbol* VoiceLayout::insert_layout_symbol(LayoutType type, LayoutSymbol* after) {
-  cur_ = after->voice;
-  VoiceState& v = voices[static_cast<size_t>(cur_)];
+// A new symbol of type in the voice, staff and time of ref.
+LayoutSymbol* VoiceLayout::symbol_like(LayoutType type, const LayoutSymbol* ref) {
+  cur_ = ref->voice;
   LayoutSymbol* s = arena_.make<LayoutSymbol>();
   s->type = type;
   s->time_order = order_key(type);
-  s->voice = after->voice;
-  s->staff = after->staff;
-  s->time = after->time;
+  s->voice = ref->voice;
+  s->staff = ref->staff;
+  s->time = ref->time;
+  return s;
+}
+
+LayoutSymbol* VoiceLayout::insert_layout_symbol(LayoutType type, LayoutSymbol* after) {
+  LayoutSymbol* s = symbol_like(type, after);
   s->voice_prev = after;
   s->voice_next = after->voice_next;
   if (after->voice_next)
     after->voice_next->voice_prev = s;
   else
-    v.last = s;
+    voices[static_cast<size_t>(cur_)].last = s;
   after->voice_next = s;
+  return s;
+}
+
+LayoutSymbol* VoiceLayout::insert_first_symbol(LayoutType type, LayoutSymbol* first) {
+  LayoutSymbol* s = symbol_like(type, first);
+  s->voice_next = first;
+  first->voice_prev = s;
+  voices[static_cast<size_t>(cur_)].first = s;
   return s;
 }
 
@@ -351,7 +364,10 @@ void VoiceLayout::clef_symbol(const AbcSymbol* s) {
   const ClefData* c = std::get_if<ClefData>(&s->data);
   if (!c) return;
   if (in_header_) {
-    for (VoiceState& v : voices) v.clef = *c;
+    for (VoiceState& v : voices) {
+      v.clef = *c;
+      v.voice_flags |= vf_clef_given;
+    }
     for (StaffState& st : staves) st.clef = *c;
     return;
   }

@@ -75,9 +75,12 @@ class VoiceLayout {
   void append_to_voice(LayoutSymbol* s);
   LayoutSymbol* new_layout_symbol(int voice, LayoutType type);
   LayoutSymbol* insert_layout_symbol(LayoutType type, LayoutSymbol* after);
+  // The same, in front of the first symbol of its voice.
+  LayoutSymbol* insert_first_symbol(LayoutType type, LayoutSymbol* first);
 
   bool square_breve = false;
   bool free_gchord = false;
+  bool auto_clef = false;
   std::array<VoiceState, max_voices> voices{};
   std::array<StaffState, max_staves> staves{};
   int voice_count = 0;  // voices met
@@ -89,6 +92,7 @@ class VoiceLayout {
     LayoutSymbol* first = nullptr;
     int p = 0, q = 0, r = 0, seen = 0;
   };
+  LayoutSymbol* symbol_like(LayoutType type, const LayoutSymbol* ref);
   void add(const AbcSymbol* s);
   void use_voice(int v, bool merge);
   void link_after(int v, int after);

@@ -8,7 +8,9 @@
 namespace {
 
 struct Prepared {
-  explicit Prepared(std::string text) : m(std::move(text)), layout(m.arena, m.msg) {
+  explicit Prepared(std::string text, bool auto_clef = false)
+      : m(std::move(text)), layout(m.arena, m.msg) {
+    layout.auto_clef = auto_clef;
     layout.build(m.first);
     first = prepare_symbols(layout, m.msg);
   }
@@ -24,6 +26,16 @@ struct Prepared {
       if (s->voice_side) out += s->voice_side > 0 ? '+' : '_';
       if (s->layout_flags & lf_subgroup_break) out += '/';
       if (s->note->flags & note_word_end) out += ']';
+    }
+    return out;
+  }
+  // Clefs in the time list: t treble, b bass, '.' for the notes between.
+  std::string clefs() const {
+    std::string out;
+    for (const LayoutSymbol* s = first; s; s = s->time_next) {
+      if (s->type == LayoutType::clef) out += s->clef.type == ClefType::bass ? 'b' : 't';
+      if (s->type == LayoutType::note) out += '.';
+      if (s->type == LayoutType::bar) out += '|';
     }
     return out;
   }
@@ -176,4 +188,32 @@ TEST(Prepare, TiesPointAtTheMatchingHead) {
   EXPECT_EQ(n.tie_start[0], 0);  // no C in the next chord
   EXPECT_EQ(n.tie_start[1], 1);
   EXPECT_EQ(n.tie_start[2], 2);
+}
+
+TEST(Prepare, AutomaticClefs) {
+  struct Case {
+    const char* body;
+    ClefType start;
+    const char* clefs;
+  } cases[] = {
+      {"C,D,E,F,|", ClefType::bass, "....|"},
+      {"cdef|", ClefType::treble, "....|"},
+      {"C,D,E,F,|cdef|C,D,E,F,|", ClefType::bass, "....t|....b|....|"},
+      {"C,c C,c|", ClefType::bass, ".t.b.t.|"},
+  };
+  for (const Case& c : cases) {
+    Prepared p(tune_with(c.body, "L:1/4\n"), true);
+    EXPECT_EQ(p.layout.staves[0].clef.type, c.start) << c.body;
+    EXPECT_EQ(p.clefs(), c.clefs) << c.body;
+  }
+  // A clef the voice gives holds.
+  Prepared given("X:1\nL:1/4\nK:C\nV:1 clef=treble\nC,D,E,F,|\n", true);
+  EXPECT_EQ(given.layout.staves[0].clef.type, ClefType::treble);
+  Prepared header("X:1\nL:1/4\nK:C clef=bass\nC,D,cd|\n", true);
+  EXPECT_EQ(header.clefs(), "....|");
+}
+
+TEST(Prepare, BassClefShiftsTheAnchors) {
+  Prepared p(tune_with("C,", "L:1/4\n"), true);
+  EXPECT_EQ(p.layout.voices[0].first->low_head_y, 9);
 }
