@@ -379,9 +379,63 @@ void vertical_anchors(VoiceLayout& layout, LayoutSymbol* time_first) {
   }
 }
 
+namespace {
+
+// Reach of a rest glyph above and below its y, by flag count + 4.
+struct RestReach {
+  int above, below;
+};
+constexpr RestReach rest_reach[] = {{10, 13}, {10, 7}, {10, 4}, {7, 7}, {10, 13},
+                                    {10, 13}, {10, 19}, {16, 19}, {16, 25}};
+
+int floor6(int v) { return v >= 0 ? v / 6 * 6 : -((-v + 5) / 6 * 6); }
+
+struct MeasureVoices {
+  bool present[max_voices] = {};
+  bool notes[max_voices] = {};
+  int top[max_voices] = {};
+  int bottom[max_voices] = {};
+  int count[max_staves] = {};
+  int last_rank[max_staves] = {};
+};
+
+// The voice of the staff at the nearest rank after (step 1) or before (-1)
+// rank that has notes in the measure; -1 when none.
+int neighbour(const int* voice_at, int n, const MeasureVoices& m, int rank, int step) {
+  for (int r = rank + step; r >= 0 && r < n; r += step)
+    if (m.notes[voice_at[r]]) return voice_at[r];
+  return -1;
+}
+
+void place_rest(LayoutSymbol& s, const MeasureVoices& m, const int* voice_at, int n, int rank,
+                int first_rank, int last_rank) {
+  const RestReach& reach = rest_reach[std::clamp(s.flag_count + 4, 0, 8)];
+  int next = neighbour(voice_at, n, m, rank, 1);
+  int prev = neighbour(voice_at, n, m, rank, -1);
+  int y;
+  if (rank == first_rank) {
+    if (next < 0) return;
+    y = std::max(floor6(m.top[next] + reach.below), middle_line_y);
+  } else if (rank == last_rank) {
+    if (prev < 0) return;
+    y = std::min(floor6(m.bottom[prev] + 48 - reach.above) - 48, middle_line_y);
+  } else {
+    if (next < 0 || prev < 0) return;
+    y = floor6((m.top[next] + m.bottom[prev]) / 2);
+    s.head_offsets[0] = 10;
+    s.width_right += 10;
+  }
+  s.y_ref = static_cast<int16_t>(y);
+  s.extent_top = static_cast<float>(y + reach.above);
+  s.extent_bottom = static_cast<float>(y - reach.below);
+}
+
+}  // namespace
+
 // Step 6, measure by measure: on a staff with several voices that have
 // visible music, the last of them in staff order goes below (-1), the
-// others above (1); a two-staff voice alone gets -1.
+// others above (1), and their rests make room for the other voices; a
+// two-staff voice alone gets -1.
 void voice_sides(VoiceLayout& layout, LayoutSymbol* time_first) {
   int count = 0;
   for (int v = 0; v < max_voices; ++v)
@@ -389,36 +443,48 @@ void voice_sides(VoiceLayout& layout, LayoutSymbol* time_first) {
   if (count < 2) return;
   int rank[max_voices] = {};  // place of each voice on its staff
   int on_staff[max_staves] = {};
+  int voice_at[max_staves][max_voices] = {};
   for (int v = layout.first_voice, guard = 0; v >= 0 && guard < max_voices;
        v = layout.voices[static_cast<size_t>(v)].next, ++guard) {
     int st = std::clamp(layout.voices[static_cast<size_t>(v)].staff, 0, max_staves - 1);
+    voice_at[st][on_staff[st]] = v;
     rank[v] = on_staff[st]++;
   }
   LayoutSymbol* start = time_first;
   while (start) {
+    MeasureVoices m;
+    std::fill(std::begin(m.last_rank), std::end(m.last_rank), -1);
+    std::fill(std::begin(m.bottom), std::end(m.bottom), 24);
+    int first_rank[max_staves];
+    std::fill(std::begin(first_rank), std::end(first_rank), max_voices);
     LayoutSymbol* end = start;
-    int present_max[max_staves];
-    int present[max_staves] = {};
-    bool seen[max_voices] = {};
-    std::fill(std::begin(present_max), std::end(present_max), -1);
     for (; end; end = end->time_next) {
       if (end != start && end->type == LayoutType::bar && end->voice == layout.first_voice) break;
       int v = std::clamp<int>(end->voice, 0, max_voices - 1);
+      if (is_note(end)) {
+        m.notes[v] = true;
+        m.top[v] = std::max(m.top[v], static_cast<int>(end->extent_top));
+        m.bottom[v] = std::min(m.bottom[v], static_cast<int>(end->extent_bottom));
+      }
       bool visible = end->duration > 0 && !(end->note && (end->note->flags & note_invisible));
-      if (!visible || seen[v]) continue;
-      seen[v] = true;
+      if (!visible || m.present[v]) continue;
+      m.present[v] = true;
       int st = std::min<int>(end->staff, max_staves - 1);
-      ++present[st];
-      present_max[st] = std::max(present_max[st], rank[v]);
+      ++m.count[st];
+      m.last_rank[st] = std::max(m.last_rank[st], rank[v]);
+      first_rank[st] = std::min(first_rank[st], rank[v]);
     }
     for (LayoutSymbol* s = start; s != end; s = s->time_next) {
       int v = std::clamp<int>(s->voice, 0, max_voices - 1);
       int st = std::min<int>(s->staff, max_staves - 1);
-      if (present[st] < 2) {
+      if (m.count[st] < 2) {
         if (layout.voices[static_cast<size_t>(v)].voice_flags & vf_two_staves) s->voice_side = -1;
         continue;
       }
-      if (is_note_or_rest(s)) s->voice_side = static_cast<int8_t>(rank[v] == present_max[st] ? -1 : 1);
+      if (!is_note_or_rest(s)) continue;
+      s->voice_side = static_cast<int8_t>(rank[v] == m.last_rank[st] ? -1 : 1);
+      if (s->type == LayoutType::rest && m.present[v] && !(s->note && (s->note->flags & note_invisible)))
+        place_rest(*s, m, voice_at[st], on_staff[st], rank[v], first_rank[st], m.last_rank[st]);
     }
     start = end;
   }

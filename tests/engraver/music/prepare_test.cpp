@@ -217,3 +217,25 @@ TEST(Prepare, BassClefShiftsTheAnchors) {
   Prepared p(tune_with("C,", "L:1/4\n"), true);
   EXPECT_EQ(p.layout.voices[0].first->low_head_y, 9);
 }
+
+TEST(Prepare, RestsOfSharedStavesMakeRoom) {
+  // Upper voice rests above the lower voice's notes, the lower one below the upper's.
+  Prepared p("X:1\nL:1/4\nM:2/4\n%%staves (1 2)\nK:C\nV:1\nz c|ab|\nV:2\nCD|z E|\n");
+  const LayoutSymbol* upper_rest = p.layout.voices[0].first;
+  ASSERT_EQ(upper_rest->type, LayoutType::rest);
+  // D has its head at y -3 and its top at -1: the rest stays on the middle line.
+  EXPECT_EQ(upper_rest->y_ref, 12);
+  const LayoutSymbol* lower_rest = p.layout.voices[1].last->voice_prev->voice_prev;
+  ASSERT_EQ(lower_rest->type, LayoutType::rest);
+  // b has its lowest point at y 31: (31 + 48 - 10) floored to 66, - 48.
+  EXPECT_EQ(lower_rest->y_ref, 12);
+  Prepared high("X:1\nL:1/4\nM:2/4\n%%staves (1 2)\nK:C\nV:1\nz c|\nV:2\nc'a'|\n");
+  // The lower voice reaches y 53 (a' at 51, + 2): the upper rest goes over it,
+  // 53 + 13 floored to a multiple of 6.
+  EXPECT_EQ(high.layout.voices[0].first->y_ref, 66);
+  Prepared low("X:1\nL:1/4\nM:2/4\n%%staves (1 2)\nK:C\nV:1\nC,D,|\nV:2\nz E|\n");
+  // The upper voice goes down to y -29 (C, at -27, - 2): (-29 + 48 - 10) floored
+  // to 6, - 48.
+  EXPECT_EQ(low.layout.voices[1].first->y_ref, -42);
+  EXPECT_FLOAT_EQ(low.layout.voices[1].first->extent_top, -32);
+}
