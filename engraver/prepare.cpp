@@ -658,6 +658,151 @@ void stem_lengths(LayoutSymbol& s) {
   }
 }
 
+namespace {
+
+// Moves a note right by dx: its heads, its dots' reach, and its accidentals,
+// which stay left of their heads.
+void move_right(LayoutSymbol& s, float dx) {
+  for (int h = 0; h <= s.top_head; ++h) {
+    s.head_offsets[h] += dx;
+    s.accidental_offsets[h] -= dx;
+  }
+  s.head_shift_max += dx;
+}
+
+bool has_ratio(int a, int b) {
+  if (a < b) std::swap(a, b);
+  if (b <= 0) return false;
+  for (int r : {2, 4, 8, 16, 3})
+    if (a == r * b) return true;
+  return 2 * a == 3 * b || 3 * a == 4 * b;
+}
+
+bool lone(const LayoutSymbol& s) {
+  return (s.layout_flags & lf_word_start) && s.note && (s.note->flags & note_word_end);
+}
+
+// The second note shares the first's head.
+void share_head(LayoutSymbol& keep, LayoutSymbol& shared) {
+  shared.layout_flags |= lf_shared_head;
+  int top = std::clamp<int>(shared.top_head, 0, max_heads - 1);
+  shared.note->acc[top] = acc_none;
+  for (int h = 0; h <= shared.top_head; ++h) shared.head_offsets[h] = keep.head_offsets[0];
+}
+
+void pair_notes(LayoutSymbol* n1, LayoutSymbol* n2) {
+  int d = lowest(*n1) - highest(*n2);
+  bool big1 = n1->head_kind >= HeadKind::whole, big2 = n2->head_kind >= HeadKind::whole;
+  if (big1 != big2) {
+    LayoutSymbol* other = big1 ? n2 : n1;
+    for (int h = 0; h <= other->top_head; ++h) other->accidental_offsets[h] += 3;
+  }
+  int top2 = std::clamp<int>(n2->top_head, 0, max_heads - 1);
+  if (d >= 1 && d <= 5 && n1->note->acc[0] && n2->note->acc[top2])
+    n2->accidental_offsets[top2] += d >= 4 ? 4.5f : 7;
+  LayoutSymbol* first = n1;
+  LayoutSymbol* second = n2;
+  if (n1->stem_dir == n2->stem_dir) {
+    // Stem ranges: from the head the stem starts at to the stem end.
+    float lo1 = std::min<float>(n1->y_ref, n1->stem_end_y), hi1 = std::max<float>(n1->y_ref, n1->stem_end_y);
+    float lo2 = std::min<float>(n2->y_ref, n2->stem_end_y), hi2 = std::max<float>(n2->y_ref, n2->stem_end_y);
+    if (hi1 < lo2 || hi2 < lo1) return;
+    if (d > 0) {
+      d = -d;
+      std::swap(first, second);
+    }
+  }
+  bool breve = n1->head_kind == HeadKind::breve || n2->head_kind == HeadKind::breve;
+  bool unison_tried = false;
+  if (d == 0 && first->stem_dir != second->stem_dir && first->duration < whole_note &&
+      second->duration < whole_note) {
+    unison_tried = true;
+    int a = first->duration, b = second->duration;
+    if (a == b) {
+      share_head(*first, *second);
+      return;
+    }
+    if (has_ratio(a, b)) {
+      int longer = std::max(a, b), shorter = std::min(a, b);
+      if (longer < 768) {
+        if (second->dot_count == 0) {
+          share_head(*first, *second);
+        } else {
+          first->note->acc[0] = second->note->acc[top2];
+          share_head(*second, *first);
+          second->dot_shift = -3;
+        }
+        return;
+      }
+      if (shorter < 384) {
+        if (second->duration == 768)
+          share_head(*second, *first);
+        else
+          share_head(*first, *second);
+        return;
+      }
+    }
+  }
+  bool wholes_apart = first->head_kind == HeadKind::whole && second->head_kind == HeadKind::whole && d < -1;
+  bool side = d == 1 || (breve && std::abs(d) <= 3) || (d <= 0 && !wholes_apart) || unison_tried;
+  if (!side) return;
+  float o = first->duration < whole_note && second->duration < whole_note     ? 7.8f
+            : first->duration < 2 * whole_note && second->duration < 2 * whole_note ? 10.0f
+                                                                                   : 13.0f;
+  float applied;
+  if (d < 0) {
+    if (lone(*second) && second->duration < 384 && d >= -6)
+      o = 8;
+    else if (d != -1 && first->top_head == 0 && second->top_head == 0)
+      o /= 2;
+    applied = o + second->head_offsets[0];
+    move_right(*first, applied);
+    if (second->dot_count) second->head_shift_max += o;
+    first->dot_shift = -3;
+    second->dot_shift = 0;
+  } else {
+    bool move_first;
+    if (first->dot_count == 0)
+      move_first = first->head_kind != HeadKind::black && second->duration < first->duration;
+    else
+      move_first = second->dot_count == 0;
+    if (move_first) {
+      applied = o + second->head_offsets[0];
+      move_right(*first, applied);
+    } else {
+      applied = o;
+      move_right(*second, o);
+      if (first->dot_count) first->head_shift_max += o;
+    }
+    first->dot_shift = 0;
+    second->dot_shift = -3;
+  }
+  first->width_right += applied + 2;
+  second->width_right += applied + 2;
+}
+
+}  // namespace
+
+// Step 10: notes of two voices that sound together on one staff.
+void voice_pairs(LayoutSymbol* time_first) {
+  for (LayoutSymbol* n1 = time_first; n1; n1 = n1->time_next) {
+    if (!is_note(n1)) continue;
+    bool after_rest = false;
+    for (LayoutSymbol* o = n1->time_next; o && o->time == n1->time; o = o->time_next) {
+      if (o->staff != n1->staff || o->voice == n1->voice) continue;
+      if (is_note(o)) {
+        pair_notes(n1, o);
+        break;
+      }
+      if (o->type == LayoutType::rest && !after_rest) {
+        after_rest = true;
+        continue;
+      }
+      if (!after_rest) break;
+    }
+  }
+}
+
 LayoutSymbol* prepare_symbols(VoiceLayout& layout, Messages& msg) {
   for (VoiceState& v : layout.voices) beam_words(v);
   LayoutSymbol* first = time_order(layout, msg);
@@ -672,6 +817,7 @@ LayoutSymbol* prepare_symbols(VoiceLayout& layout, Messages& msg) {
     if (is_note(s)) stem_lengths(*s);
     for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) note_head_offsets(*g);
   }
+  voice_pairs(first);
   return first;
 }
 

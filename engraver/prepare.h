@@ -25,3 +25,4 @@ void stem_directions(VoiceState& v);
 void beam_subgroups(VoiceState& v);
 void note_head_offsets(LayoutSymbol& s);
 void stem_lengths(LayoutSymbol& s);
+void voice_pairs(LayoutSymbol* time_first);

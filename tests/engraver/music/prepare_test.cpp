@@ -239,3 +239,40 @@ TEST(Prepare, RestsOfSharedStavesMakeRoom) {
   EXPECT_EQ(low.layout.voices[1].first->y_ref, -42);
   EXPECT_FLOAT_EQ(low.layout.voices[1].first->extent_top, -32);
 }
+
+TEST(Prepare, UnisonsOfTwoVoices) {
+  struct Case {
+    const char* upper;
+    const char* lower;
+    bool shared;      // one of them shares the other's head
+    float offset;     // else the offset one of them moves by
+  } cases[] = {
+      {"B", "B", true, 0},       {"B/", "B2", true, 0},   {"B", "B2", false, 7.8f},
+      {"B", "B4", false, 10},    {"B/", "B/", true, 0},
+  };
+  for (const Case& c : cases) {
+    Prepared p(std::string("X:1\nL:1/4\n%%staves (1 2)\nK:C\nV:1\n") + c.upper + "|\nV:2\n" + c.lower + "|\n");
+    const LayoutSymbol* u = p.layout.voices[0].first;
+    const LayoutSymbol* l = p.layout.voices[1].first;
+    ASSERT_TRUE(u && l);
+    ASSERT_EQ(u->stem_dir, 1);
+    ASSERT_EQ(l->stem_dir, -1);
+    bool shared = (u->layout_flags | l->layout_flags) & lf_shared_head;
+    EXPECT_EQ(shared, c.shared) << c.upper << " " << c.lower;
+    if (!c.shared) {
+      EXPECT_FLOAT_EQ(std::max(u->head_offsets[0], l->head_offsets[0]), c.offset) << c.upper << " " << c.lower;
+    }
+  }
+}
+
+TEST(Prepare, SecondsOfTwoVoicesGoSideBySide) {
+  Prepared p("X:1\nL:1/4\n%%staves (1 2)\nK:C\nV:1\nc|\nV:2\nB|\n");
+  const LayoutSymbol* u = p.layout.voices[0].first;
+  const LayoutSymbol* l = p.layout.voices[1].first;
+  // d = 1: the lower voice's note moves right, its dots stay clear.
+  EXPECT_FLOAT_EQ(l->head_offsets[0], 7.8f);
+  EXPECT_FLOAT_EQ(u->head_offsets[0], 0);
+  EXPECT_EQ(l->dot_shift, -3);
+  Prepared apart("X:1\nL:1/4\n%%staves (1 2)\nK:C\nV:1\nc'|\nV:2\nC|\n");
+  EXPECT_FLOAT_EQ(apart.layout.voices[1].first->head_offsets[0], 0);
+}
