@@ -189,8 +189,8 @@ void VoiceLayout::use_voice(int v, bool merge) {
   if (vs.used) return;
   vs.used = true;
   int last = -1;
-  for (int i = first_voice; i >= 0 && voices[static_cast<size_t>(i)].used && i != v;
-       i = voices[static_cast<size_t>(i)].next)
+  for (int i = first_voice, guard = 0; i >= 0 && voices[static_cast<size_t>(i)].used && i != v && guard < max_voices;
+       i = voices[static_cast<size_t>(i)].next, ++guard)
     last = i;
   voice_count = std::max(voice_count, v + 1);
   if (last < 0) {
