@@ -44,9 +44,18 @@ class AbcParser {
   AbcSymbol* new_symbol(AbcTune* tune, SymKind kind, std::string_view text);
 
   MusicLineHook music_hook = nullptr;
+  void* music_data = nullptr;  // for the hook
+
+  // Music line support: the voice the next symbols belong to, a new overlay
+  // voice of main (-1 when all voices are used), and a '[X:..]' field.
+  void set_current_voice(int v);
+  int add_overlay_voice(int main);
+  void parse_inline_field(AbcTune* tune, std::string_view field);
 
   ParseState state() const { return state_; }
   int line_number() const { return line_no_; }
+  // The current line began with a blank (stripped before it is read).
+  bool line_began_with_blank() const { return began_blank_; }
   int voice_count() const { return voice_count_; }
   int current_voice() const { return current_voice_; }
   const ParserVoice& voice(int i) const { return voices_.at(static_cast<size_t>(i)); }
@@ -82,6 +91,7 @@ class AbcParser {
   size_t read_pos_ = 0;
   std::string_view cur_line_;
   int line_no_ = 0;
+  bool began_blank_ = false;
   ParseState state_ = ParseState::outside;
   int doc_unit_ = 0;   // 0: not set
   int tune_unit_ = 0;
