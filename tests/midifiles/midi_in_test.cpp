@@ -1,7 +1,9 @@
 // MIDI import: maps, templates, timing, and bad files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "midifiles/gm_map.h"
@@ -297,6 +299,28 @@ TEST_F(MidiImport, EveryCutOfAFileEndsCleanly) {
     EXPECT_FALSE(import(cut, map1)) << n;
   }
   EXPECT_TRUE(import(f, map1)) << all();
+}
+
+}  // namespace
+
+namespace {
+
+// A file written by a program no one here wrote: abc2midi starts notes one
+// tick late and chord notes ten ticks apart; both round to the column.
+TEST_F(MidiImport, FileOfAbc2midiGivesItsNotes) {
+  if (std::system("command -v abc2midi >/dev/null 2>&1") != 0) GTEST_SKIP() << "no abc2midi";
+  std::string abc = dir / "a.abc";
+  std::string text = "X:1\nT:t\nM:4/4\nL:1/8\nK:C\nC2 ^D E/2F/2 [GB]4|z8|\n";
+  write_bytes(abc, Bytes(text.begin(), text.end()));
+  ASSERT_EQ(std::system(("abc2midi " + abc + " -o " + mid + " >/dev/null 2>&1").c_str()), 0);
+  write_bytes(map, Bytes(map1.begin(), map1.end()));
+  mi.read_mapf = true;
+  ASSERT_TRUE(read_mf(mi, mid.c_str(), map.c_str())) << all();
+  std::vector<TuneNote> want = {{27, 0, 4, 1, 0, 1, false, 0, 0}, {25, 4, 2, 1, 2, 1, false, 0, 0},
+                                {25, 6, 1, 1, 0, 1, false, 0, 0}, {24, 7, 1, 1, 0, 1, false, 0, 0},
+                                {21, 8, 8, 1, 0, 1, false, 0, 0}, {23, 8, 8, 1, 0, 1, false, 0, 0}};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(to_string(tune_notes(scores.find("melody"))), to_string(want));
 }
 
 }  // namespace
