@@ -1,18 +1,84 @@
 // The application object: the state shared by the subsystems of lirn.
 #pragma once
 
+#include <atomic>
+#include <string>
+
 #include "app/app_hooks.h"
 
 struct Score;
+struct ExtRButCtrl;
+struct CheckBox;
+struct DialogWin;
+struct CtrlBase;
+struct PhmCtrl;
+struct ChordsWindow;
+struct Scope;
+class JackOut;
+
+// What a play start does with the rendered sound.
+enum PlayTask : int { task_play = 0, task_wave = 11, task_midi = 12, task_ps = 13, task_abc = 14 };
+
+constexpr int no_view = -99;     // active view: none
+constexpr int all_colours = -99; // only colour: every colour plays
+constexpr int music_view_nr = 2;  // view number of the music view in the hooks
+
+// Flags written by one thread and read by others.
+extern std::atomic<bool> is_playing;     // the mixer renders
+extern std::atomic<bool> midi_input_on;  // a MIDI keyboard thread runs
+extern bool no_jack_connect;
+extern bool extended_syntax;
 
 struct App {
   Score* cur_tune = nullptr;    // the tune being edited
   Score* scratch = nullptr;     // the tune that the script's take and put work on
   Score* play_score = nullptr;  // the score whose playing was started last
+  std::string script_name;      // base names
+  std::string score_name;
+  std::string last_cmd;         // last line of the "command:" prompt
+  std::string midi_name;        // name used by the MIDI import
+  int act_view = no_view;       // 0 or 1; below -98 none
+  int act_color = 0;            // NoteColor of new notes and of the panel shown
   int meter = 8;                // global meter: columns per measure
+  int act_action = 0;           // note-edit tool of the tools panel, 0 none
+  int list_index = 0;           // selected entry of the tunes list
+  int scope_scale = 1;
+  std::atomic<int> tempo{11};   // tempo / 10
+  int key = 0;                  // key index of the ABC and PostScript export
+  int nupq = 4;                 // units per quarter note of the MIDI and ABC export
+  std::atomic<int> task{task_play};
+  std::atomic<int> only_color{all_colours};
+  std::atomic<bool> stop{false};
+  std::atomic<bool> repeat{false};
+  // One play or export at a time: set by every starter, cleared at 'done'.
+  std::atomic<bool> busy{false};
+  ExtRButCtrl* active_buttons = nullptr;  // the views' "active" buttons
+  CtrlBase* act_instr_ctrl = nullptr;     // the panel shown
+  CtrlBase* black_control = nullptr;
+  CtrlBase* brown_control = nullptr;
+  CtrlBase* red_control = nullptr;
+  CtrlBase* green_control = nullptr;
+  CtrlBase* blue_control = nullptr;
+  CtrlBase* purple_control = nullptr;
+  PhmCtrl* phm_ctrl[6] = {};              // black, red, green, blue, purple, brown
+  ChordsWindow* chordsw = nullptr;
+  CheckBox* no_set = nullptr;             // "ignore set cmd's"
+  CheckBox* sampled_notes = nullptr;      // "sampled notes"
+  CheckBox* connect_midi = nullptr;       // "connect midi keyboard"
+  Scope* scope = nullptr;
+  DialogWin* prompt = nullptr;
+  JackOut* jack_out = nullptr;            // client "Lirn" when output_port is jack
+  JackOut* jack_listen = nullptr;         // client "Lirn play"
+  int remembered_view = -1;               // the view played last (repeat)
   AppHooks hooks;
 
-  App();
+  // -- sound engine (note lists, mixer, player) --
+  // -- score views --
+  // -- instrument panels --
+  // -- script interpreter --
+
+  App();  // the model part only (tests)
+  explicit App(const char* file);  // start-up: tunes, sound output, main window, script
   ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -23,6 +89,29 @@ struct App {
   bool save_sco(const char* path);
   // read_sco, then the tunes list's buttons and the score views.
   bool load_sco(const char* path, bool add);
+
+  // Tunes list commands.
+  void add_tune(const char* name);
+  void copy_tune(const char* name);
+  void rename_tune(const char* name);
+  // The file-info panel's measure line: slot / meter.
+  void show_measure(int slot);
+  // Play controls; false when refused (busy, no score).
+  bool play_music();
+  bool play_view(int view);  // -1: the view played last
+  void delete_tune();
+  void clear_tune();
+  void move_tune(int step);  // -1 up, 1 down
+  void select_tune(int index);
+  void stop_play();
+  // True, with a message, while a play or an export runs.
+  bool refuse_busy(const char* what);
 };
 
 extern App* app;
+
+// The App's score name without directory and extension (the script's add
+// command and the export titles).
+const char* sco_basename();
+// Adds a tune and its tunes-list button; the one way to make a tune.
+Score* new_tune(const char* name);
