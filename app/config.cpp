@@ -91,7 +91,7 @@ void read_items(FILE* f, Messages& msg) {
   Str key, val;
   key.cmt = val.cmt = '#';
   for (;;) {
-    key.rword(f, " \t=");
+    key.rword(f, " \t=\n");  // a newline ends a key too: no line breaks in messages
     if (key.empty()) {
       if (key.sep == Str::eof) return;
       continue;
