@@ -10,14 +10,12 @@
 #include "score/scores.h"
 
 App* app = nullptr;
-std::atomic<bool> is_playing{false};
 std::atomic<bool> midi_input_on{false};
 bool no_jack_connect = false;
 bool extended_syntax = false;
 
 namespace {
 int app_meter() { return app ? app->meter : 8; }
-bool app_playing() { return is_playing.load() || (app && app->busy.load()); }
 
 void app_tune_removed(Score* sc) {
   if (!app) return;
@@ -73,7 +71,7 @@ Score* new_tune(const char* name) {
 }
 
 bool App::refuse_busy(const char* what) {
-  if (!busy.load() && !is_playing.load()) return false;
+  if (!play.is_playing.load()) return false;
   report("%s: not while playing", what);
   return true;
 }

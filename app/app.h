@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app_hooks.h"
+#include "sound/play_context.h"
 
 struct Score;
 struct ExtRButCtrl;
@@ -16,15 +17,11 @@ struct ChordsWindow;
 struct Scope;
 class JackOut;
 
-// What a play start does with the rendered sound.
-enum PlayTask : int { task_play = 0, task_wave = 11, task_midi = 12, task_ps = 13, task_abc = 14 };
-
 constexpr int no_view = -99;     // active view: none
 constexpr int all_colours = -99; // only colour: every colour plays
 constexpr int music_view_nr = 2;  // view number of the music view in the hooks
 
-// Flags written by one thread and read by others.
-extern std::atomic<bool> is_playing;     // the mixer renders
+// Flags written by one thread and read by others (the play flags are in PlayContext).
 extern std::atomic<bool> midi_input_on;  // a MIDI keyboard thread runs
 extern bool no_jack_connect;
 extern bool extended_syntax;
@@ -43,15 +40,8 @@ struct App {
   int act_action = 0;           // note-edit tool of the tools panel, 0 none
   int list_index = 0;           // selected entry of the tunes list
   int scope_scale = 1;
-  std::atomic<int> tempo{11};   // tempo / 10
   int key = 0;                  // key index of the ABC and PostScript export
   int nupq = 4;                 // units per quarter note of the MIDI and ABC export
-  std::atomic<int> task{task_play};
-  std::atomic<int> only_color{all_colours};
-  std::atomic<bool> stop{false};
-  std::atomic<bool> repeat{false};
-  // One play or export at a time: set by every starter, cleared at 'done'.
-  std::atomic<bool> busy{false};
   ExtRButCtrl* active_buttons = nullptr;  // the views' "active" buttons
   CtrlBase* act_instr_ctrl = nullptr;     // the panel shown
   CtrlBase* black_control = nullptr;
@@ -73,6 +63,14 @@ struct App {
   AppHooks hooks;
 
   // -- sound engine (note lists, mixer, player) --
+  // Tempo, task, only colour, stop, repeat and the playing flag (a play or an
+  // export runs: one at a time).
+  PlayContext& play = play_ctx();
+  bool (*export_midi)() = nullptr;            // task 12, on the note lists
+  bool (*export_abc)() = nullptr;             // tasks 13 and 14
+  void (*export_cancel)(int task) = nullptr;  // a failed fill: drop the export's state
+  // Plays or exports play_score from column start to stop (<= 0: the end).
+  void start_play(int start, int stop);
   // -- score views --
   // -- instrument panels --
   // -- script interpreter --

@@ -34,11 +34,12 @@ struct AppHooks {
   void (*show_measure)(const char* text) = nullptr;
   void (*clip_lamp)(bool clipped) = nullptr; // red on clipping, green at a play start
   void (*scope_reset)() = nullptr;
-  // Starts rendering sc from column start to stop (-1: its end); false when it could not.
-  bool (*start_play)(Score* sc, int start, int stop) = nullptr;
   // Play start and stop columns of a view (0, 1) or the music view (2).
   void (*play_range)(int view, int* start, int* stop) = nullptr;
   bool (*view_repeat)(int view) = nullptr;   // the view's "repeat" box
   bool (*view_one_colour)(int view) = nullptr;  // the view's "play 1 color" box
   void (*reset_live_voices)() = nullptr;
 };
+
+// True while a play or an export renders (play.cpp).
+bool app_playing();

@@ -9,6 +9,7 @@
 #include "app/uev_handlers.h"
 #include "score/msg.h"
 #include "score/score_hooks.h"
+#include "sound/play_context.h"
 #include "sound/uev_post.h"
 #include "sound/wave_listen.h"
 #include "toolkit/alert.h"
@@ -16,6 +17,7 @@
 #include "toolkit/loop.h"
 #include "toolkit/topwin.h"
 #include "toolkit/uev.h"
+#include "toolkit/wake.h"
 #include "toolkit/xpm.h"
 #include "toolkit/xwindows.h"
 
@@ -49,15 +51,21 @@ int main(int argc, char** argv) {
   for (int i = 0; i < n; ++i) alert("%s", msgs[i].c_str());
   init_look();
   set_uev_post(send_uev);
+  set_ring_wake(wake_loop);
+  set_uev_feeder(drain_mixer_ring);
+  PlayContext& pc = play_ctx();
+  pc.output_port = conf.output_port;
+  pc.alsa_device = conf.pcm_dev_name.c_str();
+  pc.verbose = verbose;
   ListenConfig& lc = listen_config();
   lc.output_port = conf.output_port;
-  lc.is_playing = &is_playing;
+  lc.is_playing = &pc.is_playing;
+  lc.stop = &pc.stop;
   lc.alsa_device = conf.pcm_dev_name.c_str();
 
   create_top_win("Lirn", Rect(100, 0, 650, 660), true, nullptr, col_cream);
   set_icon(top_win->win, read_xpm(app_icon).pm);
   App a(o.file.empty() ? nullptr : o.file.c_str());
-  lc.stop = &a.stop;
   map_top_win();
   run_xwindows();
 }

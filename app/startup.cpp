@@ -11,6 +11,8 @@
 #include "score/score.h"
 #include "score/scores.h"
 #include "sound/jack_out.h"
+#include "sound/mixer.h"
+#include "sound/player.h"
 #include "sound/phm_samples.h"
 #include "sound/rate.h"
 #include "sound/wave_listen.h"
@@ -19,12 +21,6 @@
 #include "toolkit/uev.h"
 
 StartHooks start_hooks;
-
-namespace {
-bool jack_fill(float* first, float* second) {
-  return start_hooks.mix_period && start_hooks.mix_period(first, second);
-}
-}  // namespace
 
 App::App(const char* file) : App() {
   if (file) score_name = file;
@@ -41,9 +37,12 @@ App::App(const char* file) : App() {
     scores.add(new Score("tune1", tune_len0, kind_tune));
     scores.add(new Score("tune2", tune_len0, kind_tune));
   }
-  if (conf.output_port == port_jack) jack_out = open_player_jack(jack_fill, &is_playing, !no_jack_connect);
+  if (conf.output_port == port_jack) {
+    jack_out = open_player_jack(fill_jack, &play.jack_run, !no_jack_connect);
+    set_player_jack(jack_out);
+  }
   set_rate_consts();
-  if (start_hooks.alloc_sound_bufs) start_hooks.alloc_sound_bufs();
+  alloc_sound_bufs();
   new MainWindow;
   if (read) show_score_file(score_name);
   init_phm_samples();
@@ -58,11 +57,11 @@ App::App(const char* file) : App() {
 
 void exit_hook() {
   if (app) {
-    app->stop = true;
-    is_playing = false;
+    // The audio threads read the sound data freed by the clean-ups that follow.
+    stop_play();
     is_listening = false;
     midi_input_on = false;
-    // The JACK threads read the sound data freed by the clean-ups that follow.
+    set_player_jack(nullptr);
     delete app->jack_out;
     app->jack_out = nullptr;
     delete app->jack_listen;

@@ -7,9 +7,8 @@
 #include "score/msg.h"
 #include "score/score.h"
 #include "score/section.h"
+#include "sound/player.h"
 #include "sound/wave_listen.h"
-
-bool (*finish_wave_dump)() = nullptr;
 
 namespace {
 struct UevEntry {
@@ -58,23 +57,17 @@ void dispatch_uev(int tag, int p1, int p2) {
 }
 
 void play_done() {
-  is_playing = false;
-  if (!app) return;
-  // One 'done' per play: a late duplicate finds nothing running.
-  bool was_busy = app->busy.exchange(false);
-  if (!was_busy) return;
-  Score* sc = app->play_score;
-  if (sc && sc->kind == kind_music) {
-    if (app->task == task_wave) {
-      bool ok = finish_wave_dump && finish_wave_dump();
-      if (ok) {
-        if (app->hooks.prompt_result) app->hooks.prompt_result("wave file created");
-      } else {
-        report("wave file closing problem");
-      }
-    }
-    app->task = task_play;
+  if (!app) {
+    finish_play();
     return;
   }
-  if (app->repeat.load() && !app->stop.load()) app->play_view(-1);
+  PlayContext& pc = app->play;
+  bool wave = pc.task.load() == task_wave;
+  bool ok = finish_play();  // joins the player, closes an export, restores the rate
+  Score* sc = app->play_score;
+  if (sc && sc->kind == kind_music) {
+    if (wave && ok && app->hooks.prompt_result) app->hooks.prompt_result("wave file created");
+    return;
+  }
+  if (pc.repeat.load() && !pc.stop.load()) app->play_view(-1);
 }

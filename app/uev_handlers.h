@@ -9,7 +9,6 @@ UevHandler uev_handler(int tag);
 // Runs the handler of tag; an unknown tag gives "unk client message '%s'".
 void dispatch_uev(int tag, int param1, int param2);
 
-// What 'done' does once a play or an export ended.
+// What 'done' does once a play or an export ended: the WAVE export is
+// finished, a repeating tune starts again.
 void play_done();
-// Finishes a WAVE export; set by the export code.
-extern bool (*finish_wave_dump)();

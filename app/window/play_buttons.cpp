@@ -4,12 +4,12 @@
 #include "toolkit/settext.h"
 
 void play_cmd(int, int) {
-  if (!is_playing.load()) app->play_music();
+  if (!app->play.is_playing.load()) app->play_music();
 }
 
 void stop_cmd(int, int) { app->stop_play(); }
 
 void tempo_cmd(int, int, int value, int, char** text, bool) {
-  app->tempo = value;
+  app->play.tempo = value;
   set_text(text, "%d", value * 10);
 }

@@ -139,12 +139,12 @@ TEST_F(Tunes, MessagesAndLamp) {
 
 TEST_F(Tunes, PlayingTuneIsNotFreedUnderThePlayer) {
   a.play_score = a.cur_tune;
-  a.busy = true;
+  a.play.is_playing = true;
   run("del");
   a.cur_tune->ins_midi_note(0, 6, 20, 1, 0);
   a.select_tune(1);
   a.copy_tune("tune1");  // the target plays
-  a.busy = false;
+  a.play.is_playing = false;
   EXPECT_EQ(state(), "tune1 tune2 | tune1 tune2 | tune2@1");
   EXPECT_NE(cell_dump(scores.items[0]), cell_dump(scores.items[1]));
   EXPECT_TRUE(msgs.has("delete: not while playing"));
