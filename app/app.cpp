@@ -81,7 +81,7 @@ void App::add_tune(const char* name) {
   Score* sc = new_tune(name);
   call_hook(hooks.prompt_result, "tune added");
   call_hook(hooks.score_changed);
-  if (act_view >= 0) call_hook(hooks.show_in_active_view, sc);
+  if (active_view >= 0) call_hook(hooks.show_in_active_view, sc);
 }
 
 void App::copy_tune(const char* name) {
@@ -100,7 +100,7 @@ void App::copy_tune(const char* name) {
     to = new_tune(name);
     to->copy(*cur_tune);
   }
-  if (act_view >= 0) call_hook(hooks.show_in_active_view, to);
+  if (active_view >= 0) call_hook(hooks.show_in_active_view, to);
   call_hook(hooks.score_changed);
 }
 
@@ -116,7 +116,7 @@ void App::rename_tune(const char* name) {
 void App::select_tune(int index) {
   list_index = index;
   cur_tune = scores[index];
-  if (act_view >= 0 && cur_tune) call_hook(hooks.show_in_active_view, cur_tune);
+  if (active_view >= 0 && cur_tune) call_hook(hooks.show_in_active_view, cur_tune);
 }
 
 void App::move_tune(int step) {
@@ -138,8 +138,8 @@ void App::delete_tune() {
 }
 
 void App::clear_tune() {
-  Score* sc = act_view >= 0 && hooks.view_score ? hooks.view_score(act_view) : nullptr;
-  if (act_view >= 0) {
+  Score* sc = active_view >= 0 && hooks.view_score ? hooks.view_score(active_view) : nullptr;
+  if (active_view >= 0) {
     if (sc) {
       if (sc == play_score && refuse_busy("clear")) return;
       sc->reset(true);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app_hooks.h"
+#include "app/views/edit_hooks.h"
 #include "sound/play_context.h"
 
 struct Score;
@@ -34,10 +35,10 @@ struct App {
   std::string score_name;
   std::string last_cmd;         // last line of the "command:" prompt
   std::string midi_name;        // name used by the MIDI import
-  int act_view = no_view;       // 0 or 1; below -98 none
-  int act_color = 0;            // NoteColor of new notes and of the panel shown
+  int active_view = no_view;    // ScoreView whose "active" button is on; below -98 none
+  int cur_colour = 0;           // NoteColor of new notes and of the panel shown
   int meter = 8;                // global meter: columns per measure
-  int act_action = 0;           // note-edit tool of the tools panel, 0 none
+  int edit_action = 0;          // note-edit tool of the tools panel, 0 none
   int list_index = 0;           // selected entry of the tunes list
   int scope_scale = 1;
   int key = 0;                  // key index of the ABC and PostScript export
@@ -53,7 +54,7 @@ struct App {
   PhmCtrl* phm_ctrl[6] = {};              // black, red, green, blue, purple, brown
   ChordsWindow* chordsw = nullptr;
   CheckBox* no_set = nullptr;             // "ignore set cmd's"
-  CheckBox* sampled_notes = nullptr;      // "sampled notes"
+  CheckBox* sampled_notes_box = nullptr;  // "sampled notes"
   CheckBox* connect_midi = nullptr;       // "connect midi keyboard"
   Scope* scope = nullptr;
   DialogWin* prompt = nullptr;
@@ -71,7 +72,10 @@ struct App {
   void (*export_cancel)(int task) = nullptr;  // a failed fill: drop the export's state
   // Plays or exports play_score from column start to stop (<= 0: the end).
   void start_play(int start, int stop);
-  // -- score views --
+  // -- score views and editing --
+  bool sampled_notes = false;  // the "sampled notes" box
+  int chords_key = 0;          // semitone of the chords window's key
+  EditHooks edit_hooks;
   // -- instrument panels --
   // -- script interpreter --
 

@@ -7,7 +7,6 @@
 unsigned long col_bright_green, col_light_grey, col_strip, col_view_bg, col_light_cyan,
     col_scope_bg, col_purple, col_green, col_brown;
 XftColor *xft_purple, *xft_green, *xft_brown;
-unsigned long line_colors[nr_lines];
 Style app_button_style(0, 0, 0), active_button_style(1, 0, 0);
 Cursor cursor_up_arrow, cursor_square, cursor_cross, cursor_text;
 
@@ -35,13 +34,6 @@ const char* const app_icon[] = {
     "bwwwwwwwwwwwwwwb",
     "bbbbbbbbbbbbbbbb",
 };
-
-LineLook line_look(int nr) {
-  if (nr % 2 == 0) return LineLook::white;
-  if (nr >= 17 && nr <= 25) return LineLook::staff;
-  if (nr >= 29 && nr <= 37) return LineLook::bass;
-  return LineLook::grey;
-}
 
 namespace {
 // 16 x 16 cursor bitmaps, least significant bit first.
@@ -82,14 +74,6 @@ void init_look() {
   col_light_cyan = calc_color("#C0FFFF");
   col_scope_bg = calc_color("#D0E7FF");
   active_button_style.param = static_cast<int>(calc_color("#F2F2F2"));
-  for (int i = 0; i < nr_lines; ++i) {
-    switch (line_look(i)) {
-      case LineLook::white: line_colors[i] = col_white; break;
-      case LineLook::grey: line_colors[i] = col_light_grey; break;
-      case LineLook::staff: line_colors[i] = col_black; break;
-      case LineLook::bass: line_colors[i] = col_bright_green; break;
-    }
-  }
   button_style = app_button_style;
   ext_rbut_style = active_button_style;
   checkbox_style = Style(1, 0, 0);

@@ -43,7 +43,7 @@ bool App::play_view(int view) {
     return false;
   }
   play.stop = false;
-  play.only_colour = hooks.view_one_colour && hooks.view_one_colour(view) ? act_color : all_colours;
+  play.only_colour = hooks.view_one_colour && hooks.view_one_colour(view) ? cur_colour : all_colours;
   play.repeat = hooks.view_repeat && hooks.view_repeat(view);
   if (midi_input_on.load() && !play.repeat.load()) call_hook(hooks.reset_live_voices);
   return start(*this, view);

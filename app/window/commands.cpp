@@ -8,6 +8,8 @@
 #include "score/msg.h"
 #include "score/pitch.h"
 #include "score/score.h"
+#include "app/views/tools.h"
+#include "toolkit/relaxed.h"
 #include "toolkit/settext.h"
 #include "toolkit/slider.h"
 
@@ -21,28 +23,23 @@ void fill_help_menu() {}
 void mod_times_cmd(int id, int) { unk("mod times", id); }
 void cmd_prompt_cmd(int id, int) { unk("cmd", id); }
 void run_script_cmd(int id, int) { unk("run script", id); }
-void exp_rbutton_cmd(int id, int, bool on) {
-  if (app) app->act_action = on ? id : 0;
+void button_cmd(int id, int) {
+  int semis = main_window ? relaxed_load(main_window->tools.shift->value) : 6;
+  if (selection_button_cmd(id, semis)) return;
+  unk("button_cmd", id);
 }
-void button_cmd(int id, int) { unk("button_cmd", id); }
 void slider_cmd(int id, int, int, int, char**, bool) { unk("slider_cmd", id); }
 void hvslider_cmd(int id, int, int, int, char**, char**, bool) { unk("hvslider_cmd", id); }
 void display_cmd(int id, int, int, int) { unk("display", id); }
 void chords_cmd(int id, int) { unk("chords", id); }
 
-void meter_cmd(int, int, int value, int, char** text, bool) {
-  if (value < 0 || value >= nr_std_meters) return;
-  int m = std_meters[value];
-  set_text(text, "%d", m);
-  if (!app) return;
-  // The active view's tune has a meter of its own; else the global one changes.
-  Score* sc = app->act_view >= 0 && app->hooks.view_score ? app->hooks.view_score(app->act_view) : nullptr;
-  if (sc) sc->meter = m;
-  else app->meter = m;
+void meter_cmd(int, int, int value, int, char** text, bool release) {
+  set_text(text, "%d", meter_shown(value));
+  if (release) meter_release(value);
 }
 
 void colour_cmd(int, int, int nr, int) {
-  if (app && nr >= 0 && nr < 6) app->act_color = nr;
+  if (app && nr >= 0 && nr < 6) app->cur_colour = nr;
 }
 
 void sampled_notes_cmd(int, int, bool) {}
@@ -55,12 +52,12 @@ void active_view_cmd(int, int view, bool on) {
   if (!app) return;
   int m = app->meter;
   if (on) {
-    app->act_view = view;
+    app->active_view = view;
     Score* sc = app->hooks.view_score ? app->hooks.view_score(view) : nullptr;
     if (!sc) return;
     if (sc->meter > 0) m = sc->meter;
   } else {
-    app->act_view = no_view;
+    app->active_view = no_view;
   }
   show_meter(m);
 }

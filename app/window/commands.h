@@ -11,8 +11,7 @@ void fill_help_menu();
 void mod_times_cmd(int, int);
 void cmd_prompt_cmd(int, int);
 void run_script_cmd(int, int);
-// Widget dispatchers: note-edit tools, buttons, sliders.
-void exp_rbutton_cmd(int id1, int id2, bool on);
+// Widget dispatchers: buttons, sliders (the tools group: app/views/tools.h).
 void button_cmd(int id1, int id2);
 void slider_cmd(int id1, int id2, int value, int fire, char** text, bool release);
 void hvslider_cmd(int id1, int id2, int x, int y, char** x_text, char** y_text, bool release);

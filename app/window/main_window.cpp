@@ -91,7 +91,7 @@ void boxes_and_prompt(MainWindow& mw) {
   button_style = Style(1, static_cast<int>(col_cream), 0);
   mw.chords = new Button(top, Rect(403, 152, 0, 15), 1, "chords window", chords_cmd, 'chw');
   button_style = app_button_style;
-  app->sampled_notes =
+  app->sampled_notes_box =
       new CheckBox(top, Rect(403, 167, 0, 0), 1, col_cream, "sampled notes", sampled_notes_cmd, 'samn');
   app->no_set = new CheckBox(top, Rect(403, 182, 0, 0), 1, col_cream, "ignore set cmd's", nullptr, 'nset');
   app->connect_midi = new CheckBox(top, Rect(403, 199, 0, 0), 1, col_cream, "connect midi keyboard",

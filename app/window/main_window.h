@@ -23,11 +23,17 @@ struct VSlider;
 constexpr int main_width = 650, main_height = 660;
 
 
-// Where a score view, the music view, a panel or the scope sits until its
-// own widget replaces it.
+struct XScoreView;
+struct XMusicView;
+
+// Where a panel or the scope sits until its own widget replaces it.
 struct Placeholder {
   BgrWin* area = nullptr;
-  Score* sc = nullptr;
+};
+
+struct ViewButtons {
+  Button* play = nullptr;
+  RExtButton* active = nullptr;
 };
 
 struct ToolsPanel {
@@ -65,10 +71,11 @@ struct ReverbPanel {
 };
 
 struct MainWindow {
-  Placeholder views[2];  // upper (0) and lower (1) tune view
+  XScoreView* views[2] = {};  // upper (0) and lower (1) tune view
+  ViewButtons view_buttons[2];
   BgrWin* menu_bar = nullptr;
   CmdMenu *file_menu = nullptr, *imp_exp_menu = nullptr, *help_menu = nullptr;
-  Placeholder music;
+  XMusicView* music = nullptr;
   ScriptEditor script;
   TunesList tunes;
   HSlider* meter = nullptr;

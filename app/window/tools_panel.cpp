@@ -1,5 +1,6 @@
 // The note-edit tools column on the left.
 #include "app/look.h"
+#include "app/views/tools.h"
 #include "app/window/commands.h"
 #include "app/window/main_window.h"
 #include "app/window/parts.h"

@@ -157,11 +157,11 @@ TEST_F(Tunes, ClearTuneEmptiesTheActiveViewsTune) {
   a.hooks.view_score = [](int v) { return v == 1 ? shown : nullptr; };
   shown->ins_midi_note(0, 6, 20, 1, 0);
   std::string empty = cell_dump(scores.items[0]);
-  a.act_view = 0;  // shows nothing: only the active state ends
+  a.active_view = 0;  // shows nothing: only the active state ends
   a.hooks.unset_active = [] { events.push_back("unset"); };
   a.clear_tune();
   EXPECT_NE(cell_dump(shown), empty);
-  a.act_view = 1;
+  a.active_view = 1;
   a.clear_tune();
   EXPECT_EQ(cell_dump(shown), empty);
   EXPECT_EQ(events, (std::vector<std::string>{"unset", "red", "unset"}));
