@@ -20,3 +20,9 @@ bool mix_period_frames(int16_t* frames);
 
 // Body of the thread that plays through ALSA or writes the WAVE export.
 void player_thread();
+
+class AlsaOut;
+// The device mix_period(null, null) writes to outside a WAVE export.
+void set_mixer_alsa(AlsaOut* out);
+// No colour's mono synthesizer sounds (before a play that is not a repeat).
+void clear_sounding_synths();

@@ -101,8 +101,8 @@ void NoteBuf::reset(uint32_t rnd) {
 }
 
 NoteEvent& NoteBuf::append() {
-  if (last + 1 >= capacity()) grow();
-  events[++last] = NoteEvent();
+  if (++last + 1 >= capacity()) grow();  // one slot stays free behind the last event
+  events[last] = NoteEvent();
   return events[last];
 }
 
@@ -226,8 +226,10 @@ bool NoteBufs::walk(int start, int stop, Score* sc, const FillParams& p) {
         if (p.only_colour >= 0 &&
             (static_cast<int>(x->colour()) != p.only_colour || x->sampled() != p.only_sampled))
           continue;
-        if (!place(sc, line, c, head, x, p)) break;
-        if (failed) return false;
+        if (!place(sc, line, c, head, x, p)) {
+          if (failed) return false;
+          break;
+        }
       }
     }
     for (NoteBuf& v : voices) v.busy -= 3;

@@ -28,8 +28,10 @@ struct PlayContext {
   std::atomic<bool> repeat{false};
   std::atomic<int> task{task_audio};   // PlayTask
   std::atomic<int> output_port{15};    // output_port_jack or output_port_alsa
-  std::atomic<bool> is_playing{false};
+  std::atomic<bool> is_playing{false};  // a play or export runs
+  std::atomic<bool> jack_run{false};   // the JACK callback renders
   std::atomic<bool> clipped{false};    // set when a sample was clamped in this play
+  std::atomic<bool> export_failed{false};  // a WAVE export write failed
   bool verbose = false;
   const char* alsa_device = "default";
   MidiMaps midi;

@@ -1,24 +1,27 @@
-// Starting and stopping a play: the note lists, then an export, the JACK
-// client's rendering or a player thread.
+// Starting and ending a play: the note lists, then an export, the JACK
+// client's rendering or a player thread. GUI thread only.
 #pragma once
 
 class JackOut;
 
-// Starts the context's task on its score from column start to stop (<= 0:
-// to the end). False when nothing was started.
-bool start_play(int start, int stop);
+enum class PlayStart {
+  failed,        // nothing plays (reported); an export's state is the caller's to clean up
+  export_ready,  // the note lists are made: the caller runs the MIDI, ABC or PostScript export
+  started,       // the JACK client renders, or a player thread runs
+};
 
-// Ends a play: sets the stop flag, clears is_playing, waits until no audio
-// thread renders and joins the player thread (GUI thread).
+// Starts the context's task on its score from column start to stop (<= 0:
+// to the end). No audio thread is inside the mixer while the lists are made.
+PlayStart start_play(int start, int stop);
+
+// Sets the stop flag and returns once no audio thread renders.
 void stop_play();
 
-// After 'done': joins an ended player thread (GUI thread).
-void play_ended();
+// After 'done': joins the player thread, closes a WAVE export ("wave file
+// closing problem" when it failed), restores the rate. False when the export failed.
+bool finish_play();
 
-// The player's JACK client, null when it is not open. fill_jack is its fill function.
+// The player's JACK client (null when none) and its fill function.
 void set_player_jack(JackOut* out);
 JackOut* player_jack();
 bool fill_jack(float* left, float* right);
-
-// True when a WAVE export failed during the play ("dump wave problem").
-bool wave_export_failed();

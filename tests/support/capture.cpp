@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -11,21 +12,32 @@
 
 namespace {
 MessageCapture* active = nullptr;
+std::mutex lines_mutex;
 void record(const char* text) {
+  std::lock_guard<std::mutex> g(lines_mutex);
   if (active) active->lines.emplace_back(text);
 }
 }  // namespace
 
 MessageCapture::MessageCapture() {
-  active = this;
+  {
+    std::lock_guard<std::mutex> g(lines_mutex);
+    active = this;
+  }
   set_msg_sink(record);
 }
 MessageCapture::~MessageCapture() {
   set_msg_sink(nullptr);
+  std::lock_guard<std::mutex> g(lines_mutex);
   active = nullptr;
 }
 bool MessageCapture::has(const std::string& text) const {
+  std::lock_guard<std::mutex> g(lines_mutex);
   return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+std::vector<std::string> MessageCapture::copy() const {
+  std::lock_guard<std::mutex> g(lines_mutex);
+  return lines;
 }
 
 TempDir::TempDir() {

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
-// Collects every message sent through report() while alive.
+// Collects every message sent through report() while alive (from any thread;
+// read lines directly only once the senders have stopped).
 struct MessageCapture {
   MessageCapture();
   ~MessageCapture();
   std::vector<std::string> lines;
   bool has(const std::string& text) const;
+  std::vector<std::string> copy() const;
 };
 
 // A fresh temporary directory, removed with its contents at the end.

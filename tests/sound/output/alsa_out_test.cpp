@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "sound/rate.h"
-#include "tests/support/alert_capture.h"
+#include "tests/support/capture.h"
 #include "tests/support/capture.h"
 
 namespace {
@@ -38,7 +38,7 @@ AlsaHome& alsa_home() {
 TEST(AlsaOut, WritesFramesUnchangedToTheDevice) {
   AlsaHome& home = alsa_home();
   period_size = 1024;
-  AlertCapture alerts;
+  MessageCapture alerts;
   std::vector<short> written;
   {
     AlsaOut out("lirncap");
@@ -72,7 +72,7 @@ TEST(AlsaOut, WritesFramesUnchangedToTheDevice) {
 TEST(AlsaOut, FailedWriteIsReportedAndTheDeviceRecovers) {
   alsa_home();
   period_size = 1024;
-  AlertCapture alerts;
+  MessageCapture alerts;
   AlsaOut out("lirnfull");
   ASSERT_TRUE(out.opened) << (alerts.copy().empty() ? "" : alerts.copy().back());
   std::vector<short> frames(out.size / 4 * 2, 1000);
@@ -91,7 +91,7 @@ TEST(AlsaOut, FailedWriteIsReportedAndTheDeviceRecovers) {
 TEST(AlsaOut, MissingDeviceIsReportedAndNotOpened) {
   alsa_home();
   period_size = 1024;
-  AlertCapture alerts;
+  MessageCapture alerts;
   auto out = std::make_unique<AlsaOut>("lirn_no_such_device");
   EXPECT_FALSE(out->opened);
   EXPECT_EQ(out->size, 4096u);

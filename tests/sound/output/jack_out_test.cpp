@@ -15,7 +15,7 @@
 #include "sound/instruments.h"
 #include "sound/rate.h"
 #include "sound/uev_post.h"
-#include "tests/support/alert_capture.h"
+#include "tests/support/capture.h"
 #include "tests/support/jack_server.h"
 
 namespace {
@@ -78,7 +78,7 @@ bool wait_for(const std::atomic<int>& v, int at_least, int ms) {
   return v.load() >= at_least;
 }
 
-std::string joined(const AlertCapture& alerts) {
+std::string joined(const MessageCapture& alerts) {
   std::string s;
   for (const auto& l : alerts.copy()) s += l + "\n";
   return s;
@@ -97,7 +97,7 @@ void reset_engine() {
 TEST(JackOut, NoServerMeansNoClient) {
   reset_engine();
   NoJackServer none;
-  AlertCapture alerts;
+  MessageCapture alerts;
   std::atomic<bool> running{false};
   JackOut out("Lirn", tone_fill, 'done', &running);
   EXPECT_FALSE(out.is_open());
@@ -142,7 +142,7 @@ class JackPlayer : public testing::Test {
  protected:
   JackServer server{48000, 256};
   std::atomic<bool> running{false};
-  AlertCapture alerts;
+  MessageCapture alerts;
   std::unique_ptr<JackOut> out;
   std::string printed;  // standard output while opening
 
@@ -254,7 +254,7 @@ TEST(JackOut, SinglePlaybackPortLeavesThePortsUnconnected) {
   reset_engine();
   JackServer server(48000, 256, 1);
   ASSERT_TRUE(server.ready) << "jackd did not start";
-  AlertCapture alerts;
+  MessageCapture alerts;
   std::atomic<bool> running{false};
   testing::internal::CaptureStdout();
   JackOut out("Lirn", tone_fill, 'done', &running);
@@ -278,7 +278,7 @@ TEST(JackOut, ServerShutdownIsReported) {
   reset_engine();
   auto server = std::make_unique<JackServer>(48000, 256);
   ASSERT_TRUE(server->ready) << "jackd did not start";
-  AlertCapture alerts;
+  MessageCapture alerts;
   std::atomic<bool> running{true};
   fill_limit = 1 << 30;
   testing::internal::CaptureStdout();
