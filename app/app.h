@@ -6,6 +6,7 @@
 
 #include "app/app_hooks.h"
 #include "app/views/edit_hooks.h"
+#include "midifiles/midi_in.h"
 #include "sound/play_context.h"
 
 struct Score;
@@ -76,6 +77,19 @@ struct App {
   bool sampled_notes = false;  // the "sampled notes" box
   int chords_key = 0;          // semitone of the chords window's key
   EditHooks edit_hooks;
+  // -- files --
+  struct Files {
+    MidiIn midi_in;  // settings of the MIDI import
+    // File-info lines and lamps, the light-cyan "edit" request; null: left out.
+    void (*score_line)(const char* name) = nullptr;
+    void (*script_line)(const char* name) = nullptr;
+    void (*cur_dir_line)() = nullptr;
+    void (*score_lamp)(bool saved) = nullptr;
+    void (*script_lamp)(bool saved) = nullptr;
+    void (*ask_edit)(const char* text) = nullptr;
+    bool (*read_script)(const char* path) = nullptr;  // loads into the editor and runs it
+    bool (*write_script)(const char* path) = nullptr;  // the editor's text, written safely
+  } files;
   // -- instrument panels --
   // -- script interpreter --
 

@@ -17,9 +17,6 @@ namespace {
 void unk(const char* where, int id) { report("%s: unk cmd '%s'", where, tag2str(id)); }
 }  // namespace
 
-void fill_file_menu() {}
-void fill_imp_exp_menu() {}
-void fill_help_menu() {}
 void mod_times_cmd(int id, int) { unk("mod times", id); }
 void cmd_prompt_cmd(int id, int) { unk("cmd", id); }
 void run_script_cmd(int id, int) { unk("run script", id); }

@@ -7,6 +7,10 @@ struct MenuItem;
 void fill_file_menu();
 void fill_imp_exp_menu();
 void fill_help_menu();
+// The prompt's file chooser of kind 'dir', 'sco' or 'scr'.
+void fill_menu(int kind);
+// The file commands' hooks into the window.
+void install_file_cmds();
 // Tune commands column.
 void mod_times_cmd(int, int);
 void cmd_prompt_cmd(int, int);

@@ -70,6 +70,7 @@ void menus(MainWindow& mw) {
   mw.imp_exp_menu =
       new CmdMenu(bar, Rect(68, 3, 100, 0), 0, fill_imp_exp_menu, "Import/Export", col_bg);
   mw.help_menu = new CmdMenu(bar, Rect(172, 3, 40, 0), 0, fill_help_menu, "Help", col_bg);
+  install_file_cmds();
 }
 
 void sliders_and_colours(MainWindow& mw) {

@@ -169,13 +169,13 @@ TEST_F(AbcExport, LongNotesAndMeasuresBeyondFiveThousand) {
 }
 
 TEST_F(AbcExport, OverflowOfASubVoiceWritesNothing) {
-  a.out_name = dir / "x.abc";
+  a.out_name = dir.file("x.abc");
   write_bytes(a.out_name, {'o', 'l', 'd'});
   a.init(8, 4, 0, "t");
   for (int i = 0; i < 3000; ++i) a.insert_note(0, 0, i, 27, i % 2, 1);
   EXPECT_FALSE(a.write_abc(true));
   EXPECT_EQ(msgs.back(), "fill_subvoice: buffer overflow");
-  EXPECT_EQ(read_text(a.out_name), "old");
+  EXPECT_EQ(read_file(a.out_name), "old");
   a.free_measures();
 }
 
@@ -183,23 +183,23 @@ TEST_F(AbcExport, ExportShowsCreatedOnlyAfterACompleteWrite) {
   auto b = make_bufs({{0, eNote, 0, 0, 0, 4, 27, 0}, {1, eSampled, 2, 0, 0, 1}});
   AbcOut& x = abc_out();
   x.reset();
-  x.out_name = dir / "song.abc";
+  x.out_name = dir.file("song.abc");
   ASSERT_TRUE(x.export_abc(*b, 8, 4, 0, "song\x01", true));
   EXPECT_EQ(labels, std::vector<std::string>{"abc file created"});
-  std::string t = read_text(x.out_name);
+  std::string t = read_file(x.out_name);
   EXPECT_EQ(t.substr(0, 13), "X:1\nT:song\nM:");
   EXPECT_NE(t.find("V:P1\nG2z2 z4||\n"), std::string::npos) << t;
   // PostScript without an engraver fails with a message.
   labels.clear();
-  x.out_name = dir / "song.ps";
+  x.out_name = dir.file("song.ps");
   EXPECT_FALSE(x.export_abc(*b, 8, 4, 0, "song", false));
   EXPECT_EQ(msgs.back(), "postscript: no engraver in this build (save as .abc instead)");
   EXPECT_TRUE(labels.empty());
   // A header file that is missing.
-  x.header_file = dir / "none.hdr";
-  x.out_name = dir / "h.abc";
+  x.header_file = dir.file("none.hdr");
+  x.out_name = dir.file("h.abc");
   EXPECT_FALSE(x.export_abc(*b, 8, 4, 0, "song", true));
-  EXPECT_EQ(msgs.back(), "header " + dir / "none.hdr" + " not found");
+  EXPECT_EQ(msgs.back(), "header " + dir.file("none.hdr") + " not found");
   x.reset();
 }
 
@@ -214,9 +214,9 @@ TEST_F(AbcExport, EngraverGetsTheTextAndTheFileIsRenamed) {
   };
   auto b = make_bufs({{0, eNote, 0, 0, 0, 4, 27, 0}});
   AbcOut& x = abc_out();
-  x.out_name = dir / "song.ps";
+  x.out_name = dir.file("song.ps");
   ASSERT_TRUE(x.export_abc(*b, 8, 4, 0, "song", false));
-  EXPECT_EQ(read_text(x.out_name), "%!PS\n");
+  EXPECT_EQ(read_file(x.out_name), "%!PS\n");
   EXPECT_NE(seen.find("[K:C]C4 z4||"), std::string::npos);
   EXPECT_EQ(labels, std::vector<std::string>{"postscript file created"});
 }
@@ -273,7 +273,7 @@ TEST_F(AbcExport, Abc2midiHearsTheNotesOfOurMidiExport) {
   };
   for (EvSpec& s : specs) s.key = lnr_to_midinr(s.line, s.sign);
   auto b = make_bufs(specs);
-  std::string mid = dir / "ours.mid", abc = dir / "ours.abc", amid = dir / "abc.mid";
+  std::string mid = dir.file("ours.mid"), abc = dir.file("ours.abc"), amid = dir.file("abc.mid");
   ASSERT_TRUE(midi_out().open(mid.c_str(), 3, 4, 8, midi_time_factor(11)));
   ASSERT_TRUE(midi_out().export_midi(*b));
   AbcOut& x = abc_out();
@@ -283,11 +283,11 @@ TEST_F(AbcExport, Abc2midiHearsTheNotesOfOurMidiExport) {
   ASSERT_TRUE(x.export_abc(*b, 8, 4, 0, "ours", true));
   x.reset();
   std::string log = run_out("abc2midi " + abc + " -o " + amid + " 2>&1");
-  EXPECT_EQ(log.find("Bar"), std::string::npos) << log << read_text(abc);
+  EXPECT_EQ(log.find("Bar"), std::string::npos) << log << read_file(abc);
   EXPECT_EQ(log.find("rror"), std::string::npos) << log;
   NoteSet ours = mido_notes(dir.path, mid, 3, 2), theirs = mido_notes(dir.path, amid, 120, 0);
   // abc2midi plays every voice on its own channel: compare without channels.
-  EXPECT_EQ(ours, theirs) << read_text(abc);
+  EXPECT_EQ(ours, theirs) << read_file(abc);
   EXPECT_EQ(ours.size(), specs.size());
 }
 

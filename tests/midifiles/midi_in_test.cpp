@@ -24,7 +24,7 @@ void set_meter(int m) { meter_set = m; }
 
 struct MidiImport : testing::Test {
   TempDir dir;
-  std::string mid = dir / "in.mid", map = dir / "in.gm-map";
+  std::string mid = dir.file("in.mid"), map = dir.file("in.gm-map");
   MidiIn mi;
   void SetUp() override {
     reset_model();
@@ -71,7 +71,7 @@ TEST_F(MidiImport, WithoutMapWritesTemplateOfProgramChangesAndNoNotes) {
                  smf_track({{0, {0xC0, 0}}, {0, {0x90, 60, 100}}, {96, {0x80, 60, 0}}}),
                  smf_track({{0, {0xC2, 0}}, {96, {0xC2, 40}}, {0, {0xC2, 41}}, {0, {0xC9, 3}}})});
   ASSERT_TRUE(import(f, "")) << all();
-  EXPECT_EQ(read_text(map),
+  EXPECT_EQ(read_file(map),
             "set format:2 key:C acc:flat\n"
             "channel=1  time=0   \"Acoustic Grand Piano\" (1)     black midi 0\n"
             "channel=3  time=0   \"Acoustic Grand Piano\" (1)     black midi 0\n"
@@ -282,11 +282,11 @@ TEST_F(MidiImport, BadFilesAreRefusedWithTheirMessage) {
 
 TEST_F(MidiImport, MissingFilesAreReported) {
   mi.read_mapf = true;
-  EXPECT_FALSE(read_mf(mi, mid.c_str(), (dir / "none.gm-map").c_str()));
-  EXPECT_EQ(msgs.back(), (dir / "none.gm-map") + " not opened");
+  EXPECT_FALSE(read_mf(mi, mid.c_str(), (dir.file("none.gm-map")).c_str()));
+  EXPECT_EQ(msgs.back(), (dir.file("none.gm-map")) + " not opened");
   mi.read_mapf = false;
-  EXPECT_FALSE(read_mf(mi, (dir / "none.mid").c_str(), map.c_str()));
-  EXPECT_EQ(msgs.back(), "midi file '" + (dir / "none.mid") + "' not found");
+  EXPECT_FALSE(read_mf(mi, (dir.file("none.mid")).c_str(), map.c_str()));
+  EXPECT_EQ(msgs.back(), "midi file '" + (dir.file("none.mid")) + "' not found");
 }
 
 TEST_F(MidiImport, EveryCutOfAFileEndsCleanly) {
@@ -309,7 +309,7 @@ namespace {
 // tick late and chord notes ten ticks apart; both round to the column.
 TEST_F(MidiImport, FileOfAbc2midiGivesItsNotes) {
   if (std::system("command -v abc2midi >/dev/null 2>&1") != 0) GTEST_SKIP() << "no abc2midi";
-  std::string abc = dir / "a.abc";
+  std::string abc = dir.file("a.abc");
   std::string text = "X:1\nT:t\nM:4/4\nL:1/8\nK:C\nC2 ^D E/2F/2 [GB]4|z8|\n";
   write_bytes(abc, Bytes(text.begin(), text.end()));
   ASSERT_EQ(std::system(("abc2midi " + abc + " -o " + mid + " >/dev/null 2>&1").c_str()), 0);

@@ -25,7 +25,7 @@ void label(const char* m) { labels.emplace_back(m); }
 
 struct MidiExport : testing::Test {
   TempDir dir;
-  std::string out = dir / "out.mid";
+  std::string out = dir.file("out.mid");
   void SetUp() override {
     msgs.clear();
     labels.clear();
@@ -39,7 +39,7 @@ struct MidiExport : testing::Test {
   Bytes run(const NoteBufs& b, int nupq = 4, int meter = 8, int tempo = 11) {
     EXPECT_TRUE(midi_out().open(out.c_str(), 3, nupq, meter, midi_time_factor(tempo)));
     EXPECT_TRUE(midi_out().export_midi(b));
-    std::string s = read_text(out);
+    std::string s = read_file(out);
     return Bytes(s.begin(), s.end());
   }
 };
@@ -155,15 +155,15 @@ TEST_F(MidiExport, BadUnitsAndTempoZeroAreRefused) {
   EXPECT_FALSE(midi_out().open(out.c_str(), 3, 4, 0, midi_time_factor(11)));
   EXPECT_FALSE(midi_out().open(out.c_str(), 3, 4, 8, midi_time_factor(0)));
   EXPECT_EQ(msgs.back(), "midi: tempo 0, nothing exported");
-  EXPECT_FALSE(midi_out().open((dir / "no/such/dir.mid").c_str(), 3, 4, 8, 1000));
-  EXPECT_EQ(msgs.back(), dir / "no/such/dir.mid" + " not opened");
+  EXPECT_FALSE(midi_out().open((dir.file("no/such/dir.mid")).c_str(), 3, 4, 8, 1000));
+  EXPECT_EQ(msgs.back(), dir.file("no/such/dir.mid") + " not opened");
 }
 
 TEST_F(MidiExport, AnExistingFileSurvivesAnExportThatIsNotWritten) {
   write_bytes(out, {'o', 'l', 'd'});
   ASSERT_TRUE(midi_out().open(out.c_str(), 3, 4, 8, 1000));
   midi_out().close();  // the fill found an empty score
-  EXPECT_EQ(read_text(out), "old");
+  EXPECT_EQ(read_file(out), "old");
   EXPECT_TRUE(labels.empty());
   // A full device fails the write: reported, no "created".
   if (FILE* f = std::fopen("/dev/full", "w")) {
@@ -245,8 +245,8 @@ TEST_F(MidiExport, ReadersAndPlayersNoOneHereWroteAcceptTheFile) {
   std::vector<EvSpec> specs = random_specs(7, 600);
   auto b = make_bufs(specs);
   run(*b);
-  write_bytes(dir / "notes.py", Bytes(mido_notes, mido_notes + std::strlen(mido_notes)));
-  std::string got = run_out("/usr/bin/python3 " + dir / "notes.py" + " " + out + " 12 2>&1");
+  write_bytes(dir.file("notes.py"), Bytes(mido_notes, mido_notes + std::strlen(mido_notes)));
+  std::string got = run_out("/usr/bin/python3 " + dir.file("notes.py") + " " + out + " 12 2>&1");
   // The expected list: channels as the writer hands them out, in (group, colour) order of first use.
   int chan[3][6];
   int next = 0;
@@ -269,12 +269,12 @@ TEST_F(MidiExport, ReadersAndPlayersNoOneHereWroteAcceptTheFile) {
   for (size_t i = 0; i < want.size(); ++i) w += want[i] + (i + 1 < want.size() ? "\n" : "");
   EXPECT_EQ(got, w + "\n");
   if (have("timidity")) {
-    std::string t = run_out("timidity -Ow -o " + dir / "t.wav" + " " + out + " 2>&1");
+    std::string t = run_out("timidity -Ow -o " + dir.file("t.wav") + " " + out + " 2>&1");
     EXPECT_EQ(t.find("arning"), std::string::npos) << t;
     EXPECT_EQ(t.find("rror"), std::string::npos) << t;
   }
   if (have("fluidsynth") && std::system("test -f /usr/share/sounds/sf2/FluidR3_GM.sf2") == 0) {
-    std::string t = run_out("fluidsynth -ni -F " + dir / "f.wav" + " /usr/share/sounds/sf2/FluidR3_GM.sf2 " +
+    std::string t = run_out("fluidsynth -ni -F " + dir.file("f.wav") + " /usr/share/sounds/sf2/FluidR3_GM.sf2 " +
                             out + " 2>&1");
     EXPECT_EQ(t.find("arning"), std::string::npos) << t;
     EXPECT_EQ(t.find("rror"), std::string::npos) << t;

@@ -28,7 +28,7 @@ std::string export_tune(Score* sc, const std::string& path) {
     return "<not filled>";
   }
   if (!midi_out().export_midi(note_bufs())) return "<not written>";
-  return read_text(path);
+  return read_file(path);
 }
 
 TEST(MidiRoundTrip, ExportImportExportIsAFixedPoint) {
@@ -55,21 +55,21 @@ TEST(MidiRoundTrip, ExportImportExportIsAFixedPoint) {
     }
     std::vector<TuneNote> a = tune_notes(sc);
     ASSERT_GE(a.size(), 30u);
-    std::string first = export_tune(sc, dir / "a.mid");
+    std::string first = export_tune(sc, dir.file("a.mid"));
     ASSERT_GT(first.size(), 100u) << first;
     std::string map = "set format:2 key:C acc:sharp\nchannel=1 time=0 x (1) " +
                       std::string(colour == 0 ? "black" : colour == 1 ? "red" : colour == 2 ? "blue" :
                                   colour == 3 ? "green" : colour == 4 ? "purple" : "brown") +
                       " back 1\n";
-    write_bytes(dir / "a.gm-map", std::vector<unsigned char>(map.begin(), map.end()));
+    write_bytes(dir.file("a.gm-map"), std::vector<unsigned char>(map.begin(), map.end()));
     MidiIn mi;
     mi.read_mapf = true;
-    ASSERT_TRUE(read_mf(mi, (dir / "a.mid").c_str(), (dir / "a.gm-map").c_str()));
+    ASSERT_TRUE(read_mf(mi, (dir.file("a.mid")).c_str(), (dir.file("a.gm-map")).c_str()));
     Score* back = scores.find("back");
     ASSERT_NE(back, nullptr);
     std::vector<TuneNote> b = tune_notes(back);
     EXPECT_EQ(to_string(a), to_string(b)) << seed;
-    EXPECT_EQ(export_tune(back, dir / "b.mid"), first) << seed;
+    EXPECT_EQ(export_tune(back, dir.file("b.mid")), first) << seed;
   }
   reset_model();
   set_msg_sink(nullptr);

@@ -43,16 +43,3 @@ bool write_bytes(const std::string& path, const std::vector<unsigned char>& b) {
   return bool(f);
 }
 
-std::string read_text(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-TempDir::TempDir() {
-  char tmpl[] = "/tmp/lirn-midi-XXXXXX";
-  path = mkdtemp(tmpl);
-}
-
-TempDir::~TempDir() { std::filesystem::remove_all(path); }

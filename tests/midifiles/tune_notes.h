@@ -5,6 +5,8 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/capture.h"
+
 struct Score;
 
 struct TuneNote {
@@ -20,11 +22,3 @@ std::vector<TuneNote> tune_notes(Score* sc);
 std::string to_string(const std::vector<TuneNote>& notes);
 // Writes bytes to a file.
 bool write_bytes(const std::string& path, const std::vector<unsigned char>& b);
-std::string read_text(const std::string& path);
-// A fresh temporary folder, removed with its files by the destructor.
-struct TempDir {
-  std::string path;
-  TempDir();
-  ~TempDir();
-  std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
