@@ -14,7 +14,6 @@
 #include "app/app.h"
 #include "app/call_hook.h"
 #include "app/options.h"
-#include "app/startup.h"
 #include "midifiles/abc_out.h"
 #include "midifiles/file_hooks.h"
 #include "midifiles/midi_in.h"
@@ -32,6 +31,13 @@ bool is_export_task(int task);
 namespace {
 
 bool last_export_ok = false;
+
+// The music view's range with its start at column 0.
+void (*saved_range)(int, int*, int*) = nullptr;
+void range_from_start(int view, int* start, int* stop) {
+  if (saved_range) saved_range(view, start, stop);
+  *start = 0;
+}
 
 void result(const char* text) { call_hook(app->hooks.prompt_result, text); }
 
@@ -56,13 +62,17 @@ bool start_music_export(int task, bool from_start) {
   app->export_cancel = export_cancel;
   file_hooks.show_label = app->hooks.prompt_result;
   app->play.task.store(task);
+  void (*range)(int, int*, int*) = app->hooks.play_range;
   if (from_start) {
     int from = 0, to = 0;
-    call_hook(app->hooks.play_range, music_view_nr, &from, &to);
+    call_hook(range, music_view_nr, &from, &to);
     if (from != 0) report("warning: start has been set to 0");
+    saved_range = range;
+    app->hooks.play_range = range_from_start;
   }
   last_export_ok = false;
   bool started = app->play_music();
+  app->hooks.play_range = range;
   if (!app->play.is_playing.load()) app->play.task.store(task_audio);
   // MIDI, ABC and PostScript run at once; a WAVE export plays on until 'done'.
   return is_export_task(task) ? last_export_ok : started;
@@ -123,7 +133,7 @@ bool read_script_cmd(const char* path) {
     if (!app->load_sco(app->score_name.c_str(), false)) return false;
     call_hook(app->files.score_line, app->score_name.c_str());
   }
-  bool (*read)(const char*) = app->files.read_script ? app->files.read_script : start_hooks.read_script;
+  bool (*read)(const char*) = app->files.read_script;
   if (!read) {
     report("read script: no script interpreter in this build");
     return false;

@@ -12,6 +12,7 @@
 #include "app/file_cmds.h"
 #include "app/look.h"
 #include "app/options.h"
+#include "app/startup.h"
 #include "app/window/commands.h"
 #include "app/window/main_window.h"
 #include "app/window/parts.h"
@@ -42,7 +43,10 @@ const std::string& with_default(std::string& name, const char* def) {
 void load_action(const char* t) { load_score_cmd(t); }
 void add_action(const char* t) { add_score_cmd(t); }
 void save_action(const char* t) { save_score_cmd(t); }
-void read_script_action(const char* t) { read_script_cmd(t); }
+void read_script_action(const char* t) {
+  if (!app->files.read_script) app->files.read_script = start_hooks.read_script;
+  read_script_cmd(t);
+}
 void set_dir_action(const char* t) { set_dir_cmd(t); }
 void wave_action(const char* t) { wave_export_cmd(t); }
 void midi_action(const char* t) { midi_export_cmd(t); }
