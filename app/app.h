@@ -89,6 +89,8 @@ struct App {
     void (*ask_edit)(const char* text) = nullptr;
     bool (*read_script)(const char* path) = nullptr;  // loads into the editor and runs it
     bool (*write_script)(const char* path) = nullptr;  // the editor's text, written safely
+    // Runs a line as a script command on the music score ("cmd done", last command).
+    bool (*run_cmd_line)(const char* line) = nullptr;
   } files;
   // -- instrument panels --
   // -- script interpreter --

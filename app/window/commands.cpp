@@ -18,7 +18,6 @@ void unk(const char* where, int id) { report("%s: unk cmd '%s'", where, tag2str(
 }  // namespace
 
 void mod_times_cmd(int id, int) { unk("mod times", id); }
-void cmd_prompt_cmd(int id, int) { unk("cmd", id); }
 void run_script_cmd(int id, int) { unk("run script", id); }
 void button_cmd(int id, int) {
   int semis = main_window ? relaxed_load(main_window->tools.shift->value) : 6;

@@ -79,6 +79,14 @@ void set_dir_menu_cmd(int, int) {
   ask_with("set current directory:", cwd.get(), set_dir_action, chooser_dir);
 }
 
+void cmd_line_action(const char* t) {
+  if (!app->files.run_cmd_line) {
+    report("cmd: no script interpreter in this build");
+    return;
+  }
+  app->files.run_cmd_line(t);
+}
+
 void menu_cmd(int code, int) {
   switch (code) {
     case mkwa:
@@ -108,6 +116,11 @@ void score_line(const char* name) { show_score_file(name); }
 void script_line(const char* name) { show_script_file(name); }
 
 }  // namespace
+
+void cmd_prompt_cmd(int, int) {
+  if (app->refuse_busy("cmd")) return;
+  ask_with("command:", app->last_cmd, cmd_line_action, 0);
+}
 
 void fill_menu(int kind) {
   std::vector<std::string> names;
