@@ -130,7 +130,7 @@ void AbcOut::shape(AbcNote& n) const {
 
 void AbcOut::insert_note(int colour, int group, int start, int line, int sign, int dur) {
   if (meter < 1 || nupq < 1 || start < 0 || dur < 1 || colour < 0 || colour >= abc_colours ||
-      group < 0 || group >= abc_groups)
+      group < 0 || group >= abc_groups || line < 0 || line >= sclin_max || sign < 0 || sign > 2)
     return;
   int measure = start / meter, r = start % meter;
   int total = 1;
@@ -276,36 +276,35 @@ void AbcOut::close_subvoice(AbcSubVoice& s, int k, int letter, char r) {
 
 namespace {
 
-// ABC name of a note on line with sign, given the running accidentals of its voice.
+// ABC name of a note on line with sign, given the running accidentals of its
+// voice. Readers differ in whether an accidental holds for its octave only or
+// for the letter in every octave: a note is written plain only when both
+// readings give its pitch.
 std::string note_name(AbcVoice& v, int line, int sign) {
-  int a = v.acc[line];
   int midi = lnr_to_midinr(line, sign);
   if (midi < abc_lo) report("abc_note_nname: note too low");
   else if (midi > abc_hi) report("abc_note_nname: note too high");
-  int nat = lnr_to_midinr(line, 0);
-  std::string name;
-  if (sign == a) {
-    name = abc_pitch_name(nat, spell_sharp);
-  } else if (a != 0 && sign == 0) {
-    name = abc_pitch_name(nat, spell_natural);
-  } else if (is_black(midi)) {
-    name = abc_pitch_name(midi, sign == 2 ? spell_flat : spell_sharp);
-  } else {
-    // A sharp E is F, a flat C is B: the name of another line, which must
-    // then sound natural; this line's accidental is not touched.
+  if (sign != 0 && !is_black(midi)) {
+    // A sharp E is F, a flat C is B: the white key of another line, natural there.
     int l2, s2;
-    if (midinr_to_lnr_int(midi, l2, s2, 0) && l2 < sclin_max && v.acc[l2] != 0) {
-      v.acc[l2] = 0;
-      return abc_pitch_name(midi, spell_natural);
-    }
-    return abc_pitch_name(midi, spell_sharp);
+    if (!midinr_to_lnr_int(midi, l2, s2, 0) || l2 >= sclin_max) return abc_pitch_name(midi, spell_natural);
+    bool plain = v.acc[l2] == 0 && v.acc_letter[l2 % 7] == 0;
+    v.acc[l2] = v.acc_letter[l2 % 7] = 0;
+    return abc_pitch_name(midi, plain ? spell_sharp : spell_natural);
   }
-  v.acc[line] = sign;
+  int letter = line % 7;
+  std::string name = abc_pitch_name(lnr_to_midinr(line, 0), spell_sharp);
+  if (v.acc[line] != sign || v.acc_letter[letter] != sign) name = (sign == 0 ? "=" : sign == 1 ? "^" : "_") + name;
+  v.acc[line] = v.acc_letter[letter] = sign;
   return name;
 }
 
-bool same_chord_note(const AbcNote& a, const AbcNote& b) {
-  return !b.perc && a.time == b.time && a.colour == b.colour && a.group == b.group && a.length == b.length;
+// Chord members also go on equally far: their continuations then form a chord
+// in the next measure too, and none is left without its sub-voice.
+// A continuation joins only a chord of the sub-voice its tie comes from.
+bool same_chord_note(const AbcNote& a, const AbcNote& b, int k) {
+  return !b.perc && a.time == b.time && a.colour == b.colour && a.group == b.group &&
+         a.length == b.length && a.overflow == b.overflow && (b.pref == abc_any_subvoice || b.pref == k);
 }
 
 }  // namespace
@@ -346,7 +345,7 @@ bool AbcOut::fill_subvoice(int m, int k, int letter) {
     s.wrote = s.got_note = true;
     int end = n.time + n.length;
     bool chord = false;
-    for (auto j = std::next(it); j != l.end() && j->time < end; ++j) chord |= same_chord_note(n, *j);
+    for (auto j = std::next(it); j != l.end() && j->time < end; ++j) chord |= same_chord_note(n, *j, k);
     if (chord) {
       s.text += '[';
       if (single_voice && !v.chord_warned) {
@@ -371,7 +370,7 @@ bool AbcOut::fill_subvoice(int m, int k, int letter) {
     }
     if (chord) {
       for (auto j = std::next(it); j != l.end() && j->time < end;) {
-        if (!same_chord_note(n, *j)) {
+        if (!same_chord_note(n, *j, k)) {
           ++j;
           continue;
         }
@@ -481,8 +480,10 @@ bool AbcOut::build(std::string& doc) {
     // Every pass runs, so that every sub-voice gets its bar line.
     for (int k = 0; k < abc_subvoices; ++k) {
       for (auto& g : voices)
-        for (auto& v : g)
+        for (auto& v : g) {
           for (int l = 0; l < sclin_max; ++l) v.acc[l] = key_sigs[v.key][l % 7];
+          for (int l = 0; l < 7; ++l) v.acc_letter[l] = key_sigs[v.key][l];
+        }
       if (!fill_subvoice(m, k, letter)) return false;
     }
     for (int k = 0; k < abc_subvoices; ++k)

@@ -41,6 +41,7 @@ struct AbcSubVoice {
 struct AbcVoice {
   AbcSubVoice sub[abc_subvoices];
   int acc[45] = {};  // running accidental of each line
+  int acc_letter[7] = {};  // the last accidental of each letter (B A G F E D C) in any octave
   int key = 0;
   bool chord_warned = false;
 };

@@ -17,6 +17,7 @@
 #include "app/window/main_window.h"
 #include "app/window/parts.h"
 #include "app/window/script_editor.h"
+#include "midifiles/file_hooks.h"
 #include "score/msg.h"
 #include "toolkit/alert.h"
 #include "toolkit/dialog_win.h"
@@ -137,6 +138,7 @@ void install_file_cmds() {
   f.script_lamp = script_lamp;
   f.ask_edit = ask_edit;
   f.write_script = write_script;
+  file_hooks.debug = debug;
 }
 
 void fill_file_menu() {

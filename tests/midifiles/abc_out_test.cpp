@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -85,6 +86,9 @@ TEST_F(AbcExport, BodiesOfSmallScores) {
       {"sharp then natural", {{0, 0, 0, 27, 1, 2}, {0, 0, 2, 27, 0, 2}}, "1", "[K:C]^C2=C2 z4||", {}},
       {"flat in key, natural, flat", {{0, 0, 0, 21, 0, 2}, {0, 0, 2, 21, 2, 2}}, "1", "[K:C]B2_B2 z4||", {}},
       {"sharp E is F", {{0, 0, 0, 25, 1, 4}}, "1", "[K:C]F4 z4||", {}},
+      {"sharp E after a sharp F", {{0, 0, 0, 24, 1, 4}, {0, 0, 4, 25, 1, 4}}, "1", "[K:C]^F4 =F4||", {}},
+      {"an accidental of another octave", {{0, 0, 0, 20, 1, 4}, {0, 0, 4, 27, 0, 2}, {0, 0, 6, 20, 1, 2}}, "1",
+       "[K:C]^c4 =C2^c2||", {}},
       {"percussion", {{1, 2, 0, 0, 0, 0}, {0, 2, 0, 0, 0, 0}, {4, 2, 3, 0, 0, 0}}, "P7", "[E2C2]z1^d2z3||", {}},
       {"low and high octaves", {{0, 0, 0, 44, 0, 1}, {0, 0, 1, 0, 0, 1}, {0, 0, 2, 7, 0, 2}}, "1",
        "[K:C]G,,,b''b'2 z4||", {}},
@@ -289,6 +293,62 @@ TEST_F(AbcExport, Abc2midiHearsTheNotesOfOurMidiExport) {
   // abc2midi plays every voice on its own channel: compare without channels.
   EXPECT_EQ(ours, theirs) << read_file(abc);
   EXPECT_EQ(ours.size(), specs.size());
+}
+
+TEST_F(AbcExport, Abc2midiAgreesOnSeededScores) {
+  if (std::system("command -v abc2midi >/dev/null 2>&1") != 0 ||
+      std::system("/usr/bin/python3 -c 'import mido' 2>/dev/null") != 0)
+    GTEST_SKIP() << "no abc2midi or python3-mido";
+  const int lengths[] = {1, 2, 3, 4, 6, 8, 12, 16};
+  int compared = 0;
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    std::vector<EvSpec> specs;
+    // Two voices for each of four (group, colour) pairs, notes apart within a voice.
+    for (int v = 0; v < 8; ++v) {
+      int colour = (v / 2) % 3 * 2, group = v / 6, t = static_cast<int>(rng() % 5);
+      for (int i = 0; i < 25; ++i) {
+        // The two voices of a pair keep apart in pitch: MIDI cannot tell overlapping notes of one key.
+        int dur = lengths[rng() % 8], line = 12 + (v % 2) * 13 + static_cast<int>(rng() % 11);
+        int sign = static_cast<int>(rng() % 3);
+        // Lengths that need no rounding: a long note starts a measure, a short one
+        // crossing the bar leaves an allowed length (not 5) behind it.
+        int r = t % 8;
+        if ((dur >= 8 && r != 0) || (dur < 8 && r + dur > 8 && r + dur - 8 == 5)) dur = 8 - r;
+        if (dur == 5) dur = 4;
+        if (line % 7 == 0 || line % 7 == 4) sign = sign == 1 ? 0 : sign;  // no B or E sharp
+        if (line % 7 == 3 || line % 7 == 6) sign = sign == 2 ? 0 : sign;  // no F or C flat
+        specs.push_back({v, eNote, colour, group, t, dur, line, sign, lnr_to_midinr(line, sign)});
+        t += dur + static_cast<int>(rng() % 4);
+      }
+    }
+    auto b = make_bufs(specs);
+    std::string mid = dir.file("r.mid"), abc = dir.file("r.abc"), amid = dir.file("ra.mid");
+    ASSERT_TRUE(midi_out().open(mid.c_str(), 3, 4, 8, midi_time_factor(11)));
+    ASSERT_TRUE(midi_out().export_midi(*b));
+    msgs.clear();
+    AbcOut& x = abc_out();
+    x.reset();
+    x.out_name = abc;
+    ASSERT_TRUE(x.export_abc(*b, 8, 4, 0, "r", true));
+    std::string log = run_out("abc2midi " + abc + " -o " + amid + " 2>&1");
+    EXPECT_EQ(log.find("Bar"), std::string::npos) << log;
+    EXPECT_EQ(log.find("rror"), std::string::npos) << log << read_file(abc);
+    bool quantised = false;
+    for (const auto& m : msgs) quantised |= m.rfind("warning: measure", 0) == 0;
+    if (!quantised) {
+      NoteSet ours = mido_notes(dir.path, mid, 3, 0), theirs = mido_notes(dir.path, amid, 120, 0);
+      std::string only;
+      for (const auto& [key, start, len] : ours)
+        if (!theirs.count({key, start, len})) only += " ours:" + std::to_string(key) + "@" + std::to_string(start) + "/" + std::to_string(len);
+      for (const auto& [key, start, len] : theirs)
+        if (!ours.count({key, start, len})) only += " abc2midi:" + std::to_string(key) + "@" + std::to_string(start) + "/" + std::to_string(len);
+      EXPECT_EQ(only, "") << read_file(abc);
+      ++compared;
+    }
+  }
+  EXPECT_GE(compared, 2);
 }
 
 }  // namespace

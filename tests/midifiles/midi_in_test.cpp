@@ -323,4 +323,30 @@ TEST_F(MidiImport, FileOfAbc2midiGivesItsNotes) {
   EXPECT_EQ(to_string(tune_notes(scores.find("melody"))), to_string(want));
 }
 
+// csvmidi writes running status and a time signature of its own.
+TEST_F(MidiImport, FileOfCsvmidiGivesItsNotes) {
+  if (std::system("command -v csvmidi >/dev/null 2>&1") != 0) GTEST_SKIP() << "no csvmidi";
+  std::string csv = dir.file("a.csv");
+  std::string text =
+      "0, 0, Header, 1, 2, 240\n"
+      "1, 0, Start_track\n1, 0, Time_signature, 3, 2, 24, 8\n1, 0, Tempo, 500000\n1, 0, End_track\n"
+      "2, 0, Start_track\n2, 0, Program_c, 0, 19\n"
+      "2, 0, Note_on_c, 0, 67, 80\n2, 240, Note_off_c, 0, 67, 0\n"
+      "2, 240, Note_on_c, 0, 70, 80\n2, 360, Note_on_c, 0, 70, 0\n"
+      "2, 360, Note_on_c, 9, 42, 90\n2, 380, Note_off_c, 9, 42, 0\n"
+      "2, 960, End_track\n0, 0, End_of_file\n";
+  write_bytes(csv, Bytes(text.begin(), text.end()));
+  ASSERT_EQ(std::system(("csvmidi " + csv + " " + mid + " 2>&1").c_str()), 0);
+  write_bytes(map, Bytes(map1.begin(), map1.end()));
+  mi.read_mapf = true;
+  ASSERT_TRUE(read_mf(mi, mid.c_str(), map.c_str())) << all();
+  // A quarter (240 ticks) is 4 columns; A sharp read with flats is B flat.
+  std::vector<TuneNote> want = {{23, 0, 4, 1, 0, 1, false, 0, 0}, {21, 4, 2, 1, 2, 1, false, 0, 0}};
+  EXPECT_EQ(to_string(tune_notes(scores.find("melody"))), to_string(want));
+  auto d = tune_notes(scores.find("drums"));
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].col, 6);
+  EXPECT_EQ(d[0].line, 44 - 3);  // key 42 is green
+}
+
 }  // namespace
