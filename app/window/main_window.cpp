@@ -4,6 +4,7 @@
 #include "app/look.h"
 #include "app/window/commands.h"
 #include "app/window/parts.h"
+#include "score/colour_name.h"
 #include "score/pitch.h"
 #include "score/scores.h"
 #include "toolkit/alert.h"
@@ -22,8 +23,6 @@
 MainWindow* main_window = nullptr;
 
 namespace {
-const char* const colour_names[] = {"black", "red", "blue", "green", "purple", "brown"};
-
 void draw_up(Window win, XftDraw*, Id, int, int) {
   fill_color_triangle(win, col_black, Point(8, 3), Point(4, 10), Point(12, 10));
 }
