@@ -10,6 +10,7 @@
 #include "score/msg.h"
 #include "score/pitch.h"
 #include "score/safe_file.h"
+#include "score/score.h"
 #include "sound/note_bufs.h"
 
 namespace {
@@ -129,9 +130,11 @@ void AbcOut::shape(AbcNote& n) const {
 }
 
 void AbcOut::insert_note(int colour, int group, int start, int line, int sign, int dur) {
-  if (meter < 1 || nupq < 1 || start < 0 || dur < 1 || colour < 0 || colour >= abc_colours ||
+  if (meter < 1 || nupq < 1 || start < 0 || start >= max_score_len || dur < 1 || colour < 0 || colour >= abc_colours ||
       group < 0 || group >= abc_groups || line < 0 || line >= sclin_max || sign < 0 || sign > 2)
     return;
+  if (file_hooks.debug) std::printf("insert ps-note: tim=%d dur=%d\n", start, dur);
+  dur = std::min(dur, max_score_len);  // no note is longer than a score
   int measure = start / meter, r = start % meter;
   int total = 1;
   if (dur > 1) {
@@ -200,9 +203,10 @@ void AbcOut::insert_note(int colour, int group, int start, int line, int sign, i
 }
 
 void AbcOut::insert_perc_note(int colour, int group, int start) {
-  if (meter < 1 || nupq < 1 || start < 0 || colour < 0 || colour >= abc_colours || group < 0 ||
+  if (meter < 1 || nupq < 1 || start < 0 || start >= max_score_len || colour < 0 || colour >= abc_colours || group < 0 ||
       group >= abc_groups)
     return;
+  if (file_hooks.debug) std::printf("insert ps-perc-note: tim=%d\n", start);
   AbcNote n;
   n.measure = start / meter;
   n.time = start % meter;
@@ -310,6 +314,7 @@ bool same_chord_note(const AbcNote& a, const AbcNote& b, int k) {
 }  // namespace
 
 bool AbcOut::fill_subvoice(int m, int k, int letter) {
+  if (file_hooks.debug) std::printf("fsub meas=%d subv_nr=%d\n", m, k);
   char r = k == 0 || single_voice ? 'z' : 'x';
   for (auto& g : voices)
     for (auto& v : g) {
