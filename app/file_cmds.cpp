@@ -51,8 +51,10 @@ bool export_abc_now() {
 }
 
 void export_cancel(int task) {
-  if (task == task_midi) midi_out().close();
-  else abc_out().free_measures();
+  if (task == task_midi)
+    midi_out().close();
+  else
+    abc_out().free_measures();
 }
 
 // Plays the music score as task; from_start forces the start column 0.
@@ -80,7 +82,8 @@ bool start_music_export(int task, bool from_start) {
 
 // After a load or save: the result text, the folder of name becomes the
 // working one, and the file-info line and lamp show it.
-void named_file_done(const char* msg, std::string& name, void (*line)(const char*), void (*lamp)(bool)) {
+void named_file_done(const char* msg, std::string& name, void (*line)(const char*),
+                     void (*lamp)(bool)) {
   result(msg);
   chdir_to_file(name);
   call_hook(line, name.c_str());
@@ -104,7 +107,8 @@ bool load_score_cmd(const char* path) {
   if (refused("load") || !name_fits(path)) return false;
   app->score_name = path;
   if (!app->load_sco(path, false)) return false;
-  named_file_done("scorefile loaded", app->score_name, app->files.score_line, app->files.score_lamp);
+  named_file_done("scorefile loaded", app->score_name, app->files.score_line,
+                  app->files.score_lamp);
   return true;
 }
 
@@ -216,8 +220,10 @@ bool midi_import_cmd(const char* path) {
   if (!read_mf(mi, path, map.c_str())) return false;
   if (!mi.read_mapf) {
     std::string text = "edit " + map;
-    if (app->files.ask_edit) app->files.ask_edit(text.c_str());
-    else result(text.c_str());
+    if (app->files.ask_edit)
+      app->files.ask_edit(text.c_str());
+    else
+      result(text.c_str());
     return true;
   }
   result("midi file read");

@@ -81,8 +81,10 @@ int transpose_key(int key, int shift) {
   key = ((key % nr_keys) + nr_keys) % nr_keys;
   int semi = key <= 5 ? key : key == 6 ? 6 : key - 1;
   semi += shift % 12;
-  if (semi < 0) semi += 12;
-  else if (semi > 11) semi -= 12;
+  if (semi < 0)
+    semi += 12;
+  else if (semi > 11)
+    semi -= 12;
   return semi <= 5 ? semi : semi + 1;
 }
 
@@ -129,9 +131,14 @@ void AbcOut::shape(AbcNote& n) const {
   if (e > 0 && e + n.length > nupq) n.split = n.length + e - nupq;
 }
 
+bool AbcOut::takes(int colour, int group, int start) const {
+  return meter >= 1 && nupq >= 1 && start >= 0 && start < max_score_len && colour >= 0 &&
+         colour < abc_colours && group >= 0 && group < abc_groups;
+}
+
 void AbcOut::insert_note(int colour, int group, int start, int line, int sign, int dur) {
-  if (meter < 1 || nupq < 1 || start < 0 || start >= max_score_len || dur < 1 || colour < 0 || colour >= abc_colours ||
-      group < 0 || group >= abc_groups || line < 0 || line >= sclin_max || sign < 0 || sign > 2)
+  if (!takes(colour, group, start) || dur < 1 || line < 0 || line >= sclin_max || sign < 0 ||
+      sign > 2)
     return;
   if (file_hooks.debug) std::printf("insert ps-note: tim=%d dur=%d\n", start, dur);
   dur = std::min(dur, max_score_len);  // no note is longer than a score
@@ -203,9 +210,7 @@ void AbcOut::insert_note(int colour, int group, int start, int line, int sign, i
 }
 
 void AbcOut::insert_perc_note(int colour, int group, int start) {
-  if (meter < 1 || nupq < 1 || start < 0 || start >= max_score_len || colour < 0 || colour >= abc_colours || group < 0 ||
-      group >= abc_groups)
-    return;
+  if (!takes(colour, group, start)) return;
   if (file_hooks.debug) std::printf("insert ps-perc-note: tim=%d\n", start);
   AbcNote n;
   n.measure = start / meter;
@@ -255,8 +260,10 @@ void AbcOut::rest_span(std::string& out, int t, int n, char r) const {
 
 void AbcOut::skip_measures(AbcSubVoice& s, int m) {
   auto rests = [&](int from, int to) {
-    if (to - from == 1) appendf(s.text, "z%d|", meter);
-    else if (to - from > 1) appendf(s.text, "Z%d|", to - from);
+    if (to - from == 1)
+      appendf(s.text, "z%d|", meter);
+    else if (to - from > 1)
+      appendf(s.text, "Z%d|", to - from);
   };
   int c = s.written;
   for (int i = c; i < m; ++i) {
@@ -286,19 +293,23 @@ namespace {
 // readings give its pitch.
 std::string note_name(AbcVoice& v, int line, int sign) {
   int midi = lnr_to_midinr(line, sign);
-  if (midi < abc_lo) report("abc_note_nname: note too low");
-  else if (midi > abc_hi) report("abc_note_nname: note too high");
+  if (midi < abc_lo)
+    report("abc_note_nname: note too low");
+  else if (midi > abc_hi)
+    report("abc_note_nname: note too high");
   if (sign != 0 && !is_black(midi)) {
     // A sharp E is F, a flat C is B: the white key of another line, natural there.
     int l2, s2;
-    if (!midinr_to_lnr_int(midi, l2, s2, 0) || l2 >= sclin_max) return abc_pitch_name(midi, spell_natural);
+    if (!midinr_to_lnr_int(midi, l2, s2, 0) || l2 >= sclin_max)
+      return abc_pitch_name(midi, spell_natural);
     bool plain = v.acc[l2] == 0 && v.acc_letter[l2 % 7] == 0;
     v.acc[l2] = v.acc_letter[l2 % 7] = 0;
     return abc_pitch_name(midi, plain ? spell_sharp : spell_natural);
   }
   int letter = line % 7;
   std::string name = abc_pitch_name(lnr_to_midinr(line, 0), spell_sharp);
-  if (v.acc[line] != sign || v.acc_letter[letter] != sign) name = (sign == 0 ? "=" : sign == 1 ? "^" : "_") + name;
+  if (v.acc[line] != sign || v.acc_letter[letter] != sign)
+    name = (sign == 0 ? "=" : sign == 1 ? "^" : "_") + name;
   v.acc[line] = v.acc_letter[letter] = sign;
   return name;
 }
@@ -308,7 +319,8 @@ std::string note_name(AbcVoice& v, int line, int sign) {
 // A continuation joins only a chord of the sub-voice its tie comes from.
 bool same_chord_note(const AbcNote& a, const AbcNote& b, int k) {
   return !b.perc && a.time == b.time && a.colour == b.colour && a.group == b.group &&
-         a.length == b.length && a.overflow == b.overflow && (b.pref == abc_any_subvoice || b.pref == k);
+         a.length == b.length && a.overflow == b.overflow &&
+         (b.pref == abc_any_subvoice || b.pref == k);
 }
 
 }  // namespace
@@ -339,7 +351,8 @@ bool AbcOut::fill_subvoice(int m, int k, int letter) {
       }
     }
     if (single_voice && k > 0)
-      report("warning: multiple voice in measure %d (color:%s group:%d)", m, colour_names[n.colour], n.group);
+      report("warning: multiple voice in measure %d (color:%s group:%d)", m, colour_names[n.colour],
+             n.group);
     if (k == 0 || single_voice) {
       if (single_voice) skip_measures(s, m);
       if (letter && !s.wrote) appendf(s.text, "\"^%c\"", letter);
@@ -350,11 +363,13 @@ bool AbcOut::fill_subvoice(int m, int k, int letter) {
     s.wrote = s.got_note = true;
     int end = n.time + n.length;
     bool chord = false;
-    for (auto j = std::next(it); j != l.end() && j->time < end; ++j) chord |= same_chord_note(n, *j, k);
+    for (auto j = std::next(it); j != l.end() && j->time < end; ++j)
+      chord |= same_chord_note(n, *j, k);
     if (chord) {
       s.text += '[';
       if (single_voice && !v.chord_warned) {
-        report("warning: chord in measure %d (color:%s group:%d)", m, colour_names[n.colour], n.group);
+        report("warning: chord in measure %d (color:%s group:%d)", m, colour_names[n.colour],
+               n.group);
         v.chord_warned = true;
       }
     }
@@ -479,7 +494,8 @@ bool AbcOut::build(std::string& doc) {
     }
   for (auto& p : perc)
     for (auto& s : p.sub) s = AbcSubVoice();
-  if (highest >= static_cast<int>(measures.size())) measures.resize(static_cast<size_t>(highest) + 1);
+  if (highest >= static_cast<int>(measures.size()))
+    measures.resize(static_cast<size_t>(highest) + 1);
   for (int m = 0; m <= highest; ++m) {
     int letter = letter_of(m);
     // Every pass runs, so that every sub-voice gets its bar line.
@@ -520,7 +536,8 @@ void AbcOut::assemble(std::string& doc, bool with_header, const std::string& hea
         if (!voices[g][c].sub[0].text.empty())
           std::printf("  name:%-2d color:%-6s group:%d\n", voice_nr(g, c, 0), colour_names[c], g);
     for (int g = 0; g < abc_groups; ++g)
-      if (!perc[g].sub[0].text.empty()) std::printf("  name:P%d (percussion) group:%d\n", perc_nr(g, 0), g);
+      if (!perc[g].sub[0].text.empty())
+        std::printf("  name:P%d (percussion) group:%d\n", perc_nr(g, 0), g);
   } else {
     MeterFraction mf = meter_fraction(meter, nupq);
     appendf(doc, "X:1\nT:%s\nM:%d/%d\nL:1/%d\nK:%s\n", title.c_str(), mf.num, mf.den, 4 * nupq,
@@ -547,8 +564,8 @@ void AbcOut::assemble(std::string& doc, bool with_header, const std::string& hea
     for (int c = 0; c < abc_colours; ++c)
       for (int g = 0; g < abc_groups; ++g)
         if (!voices[g][c].sub[0].text.empty())
-          appendf(doc, "V:%d\tnm=\"%s-%d\"\tsnm=\"%s-%d\"\tclef=treble\n", voice_nr(g, c, 0), colour_names[c], g,
-                  colour_names[c], g);
+          appendf(doc, "V:%d\tnm=\"%s-%d\"\tsnm=\"%s-%d\"\tclef=treble\n", voice_nr(g, c, 0),
+                  colour_names[c], g, colour_names[c], g);
     for (int g = 0; g < abc_groups; ++g)
       if (!perc[g].sub[0].text.empty())
         appendf(doc, "V:P%d\tnm=\"perc-%d\"\tsnm=\"perc-%d\"\tclef=perc\n", perc_nr(g, 0), g, g);
@@ -601,14 +618,16 @@ bool AbcOut::write_abc(bool to_file) {
   return true;
 }
 
-bool AbcOut::export_abc(const NoteBufs& bufs, int meter_, int nupq_, int key_, const char* title_, bool to_file) {
+bool AbcOut::export_abc(const NoteBufs& bufs, int meter_, int nupq_, int key_, const char* title_,
+                        bool to_file) {
   init(meter_, nupq_, key_, title_);
   for (int v = 0; v <= bufs.highest && v < max_voices; ++v) {
     const NoteBuf& nb = bufs.voices[v];
     for (int i = 0; i <= nb.last && i < nb.capacity(); ++i) {
       const NoteEvent& e = nb.events[static_cast<size_t>(i)];
       if (e.cat == eSleep) break;
-      if (is_sampled_cat(e.cat)) insert_perc_note(e.colour, e.group, e.act_snr);
+      if (is_sampled_cat(e.cat))
+        insert_perc_note(e.colour, e.group, e.act_snr);
       else if (e.cat == eNote || e.cat == ePortaNote || e.cat == eSynthNote)
         insert_note(e.colour, e.group, e.act_snr, e.line, e.sign, e.dur1);
     }

@@ -27,20 +27,20 @@ struct AbcNote {
   int line = 0, sign = 0;
   int pref = abc_any_subvoice;  // preferred sub-voice
   bool perc = false;
-  AbcNote* tied_to = nullptr;   // continuation in the next measure
+  AbcNote* tied_to = nullptr;  // continuation in the next measure
 };
 
 struct AbcSubVoice {
   std::string text;
-  int reached = 0;   // time reached in the current measure
-  int written = 0;   // measures written (single-voice mode)
+  int reached = 0;     // time reached in the current measure
+  int written = 0;     // measures written (single-voice mode)
   bool wrote = false;  // something was written in the current measure
   bool got_note = false;
 };
 
 struct AbcVoice {
   AbcSubVoice sub[abc_subvoices];
-  int acc[45] = {};  // running accidental of each line
+  int acc[45] = {};        // running accidental of each line
   int acc_letter[7] = {};  // the last accidental of each letter (B A G F E D C) in any octave
   int key = 0;
   bool chord_warned = false;
@@ -78,13 +78,16 @@ class AbcOut {
   void free_measures();
   // The whole export from the note lists: "abc file created" or
   // "postscript file created" only after a complete write.
-  bool export_abc(const NoteBufs& bufs, int meter, int nupq, int key, const char* title, bool to_file);
+  bool export_abc(const NoteBufs& bufs, int meter, int nupq, int key, const char* title,
+                  bool to_file);
 
  private:
   std::vector<std::list<AbcNote>> measures;
   AbcVoice voices[abc_groups][abc_colours];
   AbcVoice perc[abc_groups];
 
+  // A note of that voice and start can be placed.
+  bool takes(int colour, int group, int start) const;
   std::list<AbcNote>& measure_list(int m);
   void shape(AbcNote& n) const;
   int letter_of(int m) const;

@@ -100,8 +100,10 @@ bool read_settings(const std::string& line, const char* name, GmMapSettings& st)
     } else if (key == "key") {
       if (!keyname_to_nr(val.c_str(), st.key)) return false;
     } else if (key == "acc") {
-      if (val == "sharp") st.acc = 1;
-      else if (val == "flat") st.acc = 2;
+      if (val == "sharp")
+        st.acc = 1;
+      else if (val == "flat")
+        st.acc = 2;
       else {
         report("unknown acc '%s' (should be 'sharp' or 'flat') in %s", val.c_str(), name);
         return false;

@@ -9,7 +9,7 @@
 constexpr int midi_channels = 16;
 constexpr int midi_perc_channel = 9;  // channel 10
 constexpr int map_groups = 3;
-constexpr int map_max_shift = 48;     // semitones either way
+constexpr int map_max_shift = 48;  // semitones either way
 
 struct GmMapEntry {
   int64_t time = 0;  // ticks

@@ -24,11 +24,16 @@ namespace {
 constexpr int max_msg = 999;               // sysex and meta bytes kept
 constexpr long max_midi_file = 64L << 20;  // bytes
 constexpr int64_t max_time3 = 3LL * max_score_len;
-constexpr int perc_line_base = 44;         // drum notes go on line 44 - colour
+constexpr int perc_line_base = 44;  // drum notes go on line 44 - colour
 
 enum Status : uint8_t {
-  st_note_off = 0x8, st_note_on = 0x9, st_poly = 0xA, st_ctrl = 0xB,
-  st_program = 0xC, st_chan_press = 0xD, st_bend = 0xE,
+  st_note_off = 0x8,
+  st_note_on = 0x9,
+  st_poly = 0xA,
+  st_ctrl = 0xB,
+  st_program = 0xC,
+  st_chan_press = 0xD,
+  st_bend = 0xE,
 };
 enum : uint8_t { sysex = 0xF0, sysex_cont = 0xF7, meta = 0xFF, meta_timesig = 0x58 };
 
@@ -134,8 +139,10 @@ bool read_file(const char* path, std::vector<uint8_t>& data) {
   }
   bool err = std::ferror(f);
   std::fclose(f);
-  if (err) report("fread problem, file %s", path);
-  else if (big) report("midi file '%s' too large", path);
+  if (err)
+    report("fread problem, file %s", path);
+  else if (big)
+    report("midi file '%s' too large", path);
   return !err && !big;
 }
 
@@ -213,8 +220,10 @@ bool Reader::read_header(const std::vector<uint8_t>& data, size_t& pos, int& ntr
 bool Reader::read_track(const std::vector<uint8_t>& data, size_t& pos) {
   for (;;) {
     if (data.size() - pos < 8) {
-      if (pos == data.size()) report("readtrack: fread problem");
-      else report("unexpected end-of-file");
+      if (pos == data.size())
+        report("readtrack: fread problem");
+      else
+        report("unexpected end-of-file");
       return false;
     }
     uint32_t len = be(&data[pos + 4], 4);
@@ -290,7 +299,8 @@ bool Reader::events() {
       int d1 = p[0], d2 = need == 2 ? p[1] : 0;
       p += need;
       if ((d1 | d2) & 0x80) {
-        report("midi file %s: data byte above 127 at tick %lld", path, static_cast<long long>(tick));
+        report("midi file %s: data byte above 127 at tick %lld", path,
+               static_cast<long long>(tick));
         return false;
       }
       if (!chan_message(status, d1, d2)) return false;
@@ -333,8 +343,12 @@ void Reader::meta_event(int type, const uint8_t* d, uint32_t len) {
   if (!score_hooks.debug) return;
   std::string text(reinterpret_cast<const char*>(d), len);
   switch (type) {
-    case 0x00: std::printf("Mf_seqnum: %d\n", len >= 2 ? int(be(d, 2)) : 0); break;
-    case 0x2F: std::printf("Mf_eot\n"); break;
+    case 0x00:
+      std::printf("Mf_seqnum: %d\n", len >= 2 ? int(be(d, 2)) : 0);
+      break;
+    case 0x2F:
+      std::printf("Mf_eot\n");
+      break;
     case 0x51:
       if (len >= 3) std::printf("Mf_tempo: %d %d %d\n", d[0], d[1], d[2]);
       break;
@@ -344,10 +358,14 @@ void Reader::meta_event(int type, const uint8_t* d, uint32_t len) {
     case 0x59:
       if (len >= 2) std::printf("Mf_keysig: %d %d\n", d[0], d[1]);
       break;
-    case 0x7F: std::printf("Mf_seqspecific %u '%s'\n", len, text.c_str()); break;
+    case 0x7F:
+      std::printf("Mf_seqspecific %u '%s'\n", len, text.c_str());
+      break;
     default:
-      if (type >= 1 && type <= 15) std::printf("Mf_text: %d %u '%s'\n", type, len, text.c_str());
-      else std::printf("Mf_metamisc: %d %u '%s'\n", type, len, text.c_str());
+      if (type >= 1 && type <= 15)
+        std::printf("Mf_text: %d %u '%s'\n", type, len, text.c_str());
+      else
+        std::printf("Mf_metamisc: %d %u '%s'\n", type, len, text.c_str());
   }
 }
 
@@ -381,8 +399,10 @@ bool Reader::chan_message(int status, int d1, int d2) {
         std::printf("chanmessage: stat=0x%x pc=%p\n", status, static_cast<const void*>(e));
       bool is_on = kind == st_note_on && d2 > 0;
       if (ch == midi_perc_channel) {
-        if (is_on) perc_on(d1, e);
-        else perc_off(d1);
+        if (is_on)
+          perc_on(d1, e);
+        else
+          perc_off(d1);
       } else if (is_on) {
         note_on(d1, ch);
       } else {
@@ -485,8 +505,10 @@ void Reader::perc_on(int key, const GmMapEntry* e) {
 void Reader::perc_off(int key) {
   if (key < gm_perc_lo || key > gm_perc_hi) return;
   uint8_t& c = perc_count[key - gm_perc_lo];
-  if (c > 0) --c;
-  else warn("percussion note %d lost, time %lld", key, static_cast<long long>(tick * 4 / division));
+  if (c > 0)
+    --c;
+  else
+    warn("percussion note %d lost, time %lld", key, static_cast<long long>(tick * 4 / division));
 }
 
 }  // namespace

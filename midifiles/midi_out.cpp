@@ -156,8 +156,13 @@ void MidiOut::start_perc_track() {
 void MidiOut::end_track() {
   put({0, 0xFF, 0x2F, 0});
   size_t n = track.size();
-  const unsigned char tag[8] = {'M', 'T', 'r', 'k', static_cast<unsigned char>(n >> 24),
-                                static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 8),
+  const unsigned char tag[8] = {'M',
+                                'T',
+                                'r',
+                                'k',
+                                static_cast<unsigned char>(n >> 24),
+                                static_cast<unsigned char>(n >> 16),
+                                static_cast<unsigned char>(n >> 8),
                                 static_cast<unsigned char>(n)};
   head.insert(head.end(), tag, tag + 8);
   head.insert(head.end(), track.begin(), track.end());
@@ -182,8 +187,8 @@ void MidiOut::note_event(const MidiEvent& m, int colour, int group, bool is_perc
   int c = channel(is_perc, group, colour);
   int prog = e.midi_instr;
   if (file_hooks.debug)
-    std::printf("start=%d col=%d grn=%d sampled=%d instr=%d ampl=%d\n", m.time, colour, group, is_perc,
-                prog, e.ampl ? *e.ampl : 0);
+    std::printf("start=%d col=%d grn=%d sampled=%d instr=%d ampl=%d\n", m.time, colour, group,
+                is_perc, prog, e.ampl ? *e.ampl : 0);
   if (is_perc || prog == cur_program[group][colour]) {
     delta(m.time);
   } else {
@@ -217,8 +222,19 @@ bool MidiOut::export_midi(const NoteBufs& bufs) {
   for (auto& g : lists)
     for (auto& l : g) ntrks += !l.empty();
   int division = ticks_per_unit * nupq;
-  head = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, static_cast<unsigned char>(ntrks >> 8),
-          static_cast<unsigned char>(ntrks), static_cast<unsigned char>(division >> 8),
+  head = {'M',
+          'T',
+          'h',
+          'd',
+          0,
+          0,
+          0,
+          6,
+          0,
+          1,
+          static_cast<unsigned char>(ntrks >> 8),
+          static_cast<unsigned char>(ntrks),
+          static_cast<unsigned char>(division >> 8),
           static_cast<unsigned char>(division)};
   tempo_track();
   track_nr = 0;
@@ -236,7 +252,8 @@ bool MidiOut::export_midi(const NoteBufs& bufs) {
   if (!perc.empty()) {
     ++track_nr;
     start_perc_track();
-    for (const MidiEvent& m : perc) note_event(m, m.ev->colour % midi_colours, m.ev->group % midi_groups, true);
+    for (const MidiEvent& m : perc)
+      note_event(m, m.ev->colour % midi_colours, m.ev->group % midi_groups, true);
     end_track();
     perc.clear();
   }

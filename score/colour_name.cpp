@@ -13,7 +13,9 @@ int name2col(const char* word, bool* found) {
       return i;
     }
   }
-  if (found) *found = false;
-  else report("unknown color %s", word ? word : "");
+  if (found)
+    *found = false;
+  else
+    report("unknown color %s", word ? word : "");
   return note_colour::black;
 }

@@ -26,13 +26,22 @@
 
 namespace {
 
-enum MenuCode : int { mkwa = 'mkwa', mkmi = 'mkmi', mkps = 'mkps', imid = 'imid', man = 'man', abou = 'abou' };
+enum MenuCode : int {
+  mkwa = 'mkwa',
+  mkmi = 'mkmi',
+  mkps = 'mkps',
+  imid = 'imid',
+  man = 'man',
+  abou = 'abou'
+};
 
 void ask_with(const char* question, const std::string& entry, DialogAction action, int chooser) {
   DialogWin* p = app->prompt;
   p->show_label(question, col_pink);
-  if (chooser) p->ask_hist(entry.c_str(), action, true, fill_menu, chooser);
-  else p->ask(entry.c_str(), action);
+  if (chooser)
+    p->ask_hist(entry.c_str(), action, true, fill_menu, chooser);
+  else
+    p->ask(entry.c_str(), action);
 }
 
 // A default that replaces an empty name is stored in that name first.
@@ -57,7 +66,8 @@ void import_action(const char* t) { midi_import_cmd(t); }
 void save_script_action(const char* t) { save_script_cmd(t); }
 
 void load_cmd(int, int) {
-  ask_with("load scorefile:", with_default(app->score_name, "my-tune.sco"), load_action, chooser_sco);
+  ask_with("load scorefile:", with_default(app->score_name, "my-tune.sco"), load_action,
+           chooser_sco);
 }
 void add_cmd(int, int) { ask_with("add scorefile:", app->score_name, add_action, chooser_sco); }
 void save_cmd(int, int) {
@@ -100,15 +110,26 @@ void menu_cmd(int code, int) {
       break;
   }
   switch (code) {
-    case mkwa: ask_with("wave file:", "out.wav", wave_action, 0); break;
-    case mkmi: ask_with("midi file:", "out.mid", midi_action, 0); break;
-    case mkps: ask_with("postscript file:", "out.ps", ps_action, 0); break;
-    case imid: ask_with("midi file:", with_default(app->midi_name, "in.mid"), import_action, 0); break;
-    case man: start_help(conf.help_browser); break;
+    case mkwa:
+      ask_with("wave file:", "out.wav", wave_action, 0);
+      break;
+    case mkmi:
+      ask_with("midi file:", "out.mid", midi_action, 0);
+      break;
+    case mkps:
+      ask_with("postscript file:", "out.ps", ps_action, 0);
+      break;
+    case imid:
+      ask_with("midi file:", with_default(app->midi_name, "in.mid"), import_action, 0);
+      break;
+    case man:
+      start_help(conf.help_browser);
+      break;
     case abou:
       for (const std::string& l : about_lines()) alert("%s", l.c_str());
       break;
-    default: alert("menu_cmd: unknown cmd %d", code);
+    default:
+      alert("menu_cmd: unknown cmd %d", code);
   }
 }
 

@@ -92,11 +92,30 @@ TEST(InstalledData, ManualNamesEveryScriptCommandAndMenuEntry) {
   std::stringstream s;
   s << f.rdbuf();
   std::string html = s.str();
-  for (const char* word :
-       {"add", "take", "take-nc", "put", "out-par", "set", "sample-dir", "extended-syntax", "exit",
-        "transp-G", "annotate", "nupq", "midi-instr-G", "midi-perc-G", "single-voice", "abc-header",
-        "load scorefile...", "save as MIDI...", "read MIDI file...", "gm-map", "monosynth-patches",
-        "chords-and-scales", "tonescan", "notemod"})
+  for (const char* word : {"add",
+                           "take",
+                           "take-nc",
+                           "put",
+                           "out-par",
+                           "set",
+                           "sample-dir",
+                           "extended-syntax",
+                           "exit",
+                           "transp-G",
+                           "annotate",
+                           "nupq",
+                           "midi-instr-G",
+                           "midi-perc-G",
+                           "single-voice",
+                           "abc-header",
+                           "load scorefile...",
+                           "save as MIDI...",
+                           "read MIDI file...",
+                           "gm-map",
+                           "monosynth-patches",
+                           "chords-and-scales",
+                           "tonescan",
+                           "notemod"})
     EXPECT_NE(html.find(word), std::string::npos) << word;
   EXPECT_EQ(html.substr(0, 15), "<!DOCTYPE html>");
   EXPECT_NE(html.find("</html>"), std::string::npos);

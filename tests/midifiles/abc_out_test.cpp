@@ -45,8 +45,10 @@ struct AbcExport : testing::Test {
   std::string doc(std::initializer_list<N> notes, int meter = 8, int nupq = 4, int key = 0) {
     a.init(meter, nupq, key, "tune");
     for (const N& n : notes) {
-      if (n.dur == 0) a.insert_perc_note(n.colour, n.group, n.start);
-      else a.insert_note(n.colour, n.group, n.start, n.line, n.sign, n.dur);
+      if (n.dur == 0)
+        a.insert_perc_note(n.colour, n.group, n.start);
+      else
+        a.insert_note(n.colour, n.group, n.start, n.line, n.sign, n.dur);
     }
     std::string d;
     EXPECT_TRUE(a.build(d));
@@ -76,29 +78,61 @@ TEST_F(AbcExport, BodiesOfSmallScores) {
     std::string id, want;
     std::vector<std::string> warnings;
   } cases[] = {
-      {"length 5 becomes 4", {{0, 0, 0, 27, 0, 5}}, "1", "[K:C]C4 z4||", {"warning: measure 0: note length 5 -> 4"}},
+      {"length 5 becomes 4",
+       {{0, 0, 0, 27, 0, 5}},
+       "1",
+       "[K:C]C4 z4||",
+       {"warning: measure 0: note length 5 -> 4"}},
       {"5 from unit 6 tied over the bar", {{0, 0, 6, 27, 0, 5}}, "1", "[K:C]z6C2-|C3z1 z4||", {}},
       {"beat split", {{0, 0, 2, 27, 0, 4}}, "1", "[K:C]z2C2-C2z2||", {}},
-      {"20 units over four measures", {{0, 0, 6, 27, 0, 20}}, "1", "[K:C]z6C2-|C8-|C8-|C2z2 z4||", {}},
+      {"20 units over four measures",
+       {{0, 0, 6, 27, 0, 20}},
+       "1",
+       "[K:C]z6C2-|C8-|C8-|C2z2 z4||",
+       {}},
       {"chord", {{0, 0, 0, 27, 0, 1}, {0, 0, 0, 25, 0, 1}}, "1", "[K:C][CE]z3 z4||", {}},
       {"chord of 4", {{1, 0, 0, 27, 0, 4}, {1, 0, 0, 25, 0, 4}}, "4", "[K:C][C4E4] z4||", {}},
       {"first note in measure 3", {{0, 0, 24, 27, 0, 4}}, "1", "[K:C]z8|z8|z8|C4 z4||", {}},
-      {"sharp then natural", {{0, 0, 0, 27, 1, 2}, {0, 0, 2, 27, 0, 2}}, "1", "[K:C]^C2=C2 z4||", {}},
-      {"flat in key, natural, flat", {{0, 0, 0, 21, 0, 2}, {0, 0, 2, 21, 2, 2}}, "1", "[K:C]B2_B2 z4||", {}},
+      {"sharp then natural",
+       {{0, 0, 0, 27, 1, 2}, {0, 0, 2, 27, 0, 2}},
+       "1",
+       "[K:C]^C2=C2 z4||",
+       {}},
+      {"flat in key, natural, flat",
+       {{0, 0, 0, 21, 0, 2}, {0, 0, 2, 21, 2, 2}},
+       "1",
+       "[K:C]B2_B2 z4||",
+       {}},
       {"sharp E is F", {{0, 0, 0, 25, 1, 4}}, "1", "[K:C]F4 z4||", {}},
-      {"sharp E after a sharp F", {{0, 0, 0, 24, 1, 4}, {0, 0, 4, 25, 1, 4}}, "1", "[K:C]^F4 =F4||", {}},
-      {"an accidental of another octave", {{0, 0, 0, 20, 1, 4}, {0, 0, 4, 27, 0, 2}, {0, 0, 6, 20, 1, 2}}, "1",
-       "[K:C]^c4 =C2^c2||", {}},
-      {"percussion", {{1, 2, 0, 0, 0, 0}, {0, 2, 0, 0, 0, 0}, {4, 2, 3, 0, 0, 0}}, "P7", "[E2C2]z1^d2z3||", {}},
-      {"low and high octaves", {{0, 0, 0, 44, 0, 1}, {0, 0, 1, 0, 0, 1}, {0, 0, 2, 7, 0, 2}}, "1",
-       "[K:C]G,,,b''b'2 z4||", {}},
+      {"sharp E after a sharp F",
+       {{0, 0, 0, 24, 1, 4}, {0, 0, 4, 25, 1, 4}},
+       "1",
+       "[K:C]^F4 =F4||",
+       {}},
+      {"an accidental of another octave",
+       {{0, 0, 0, 20, 1, 4}, {0, 0, 4, 27, 0, 2}, {0, 0, 6, 20, 1, 2}},
+       "1",
+       "[K:C]^c4 =C2^c2||",
+       {}},
+      {"percussion",
+       {{1, 2, 0, 0, 0, 0}, {0, 2, 0, 0, 0, 0}, {4, 2, 3, 0, 0, 0}},
+       "P7",
+       "[E2C2]z1^d2z3||",
+       {}},
+      {"low and high octaves",
+       {{0, 0, 0, 44, 0, 1}, {0, 0, 1, 0, 0, 1}, {0, 0, 2, 7, 0, 2}},
+       "1",
+       "[K:C]G,,,b''b'2 z4||",
+       {}},
   };
   for (const Case& c : cases) {
     msgs.clear();
     a.init(8, 4, 0, "t");
     for (const N& n : c.notes) {
-      if (n.dur == 0) a.insert_perc_note(n.colour, n.group, n.start);
-      else a.insert_note(n.colour, n.group, n.start, n.line, n.sign, n.dur);
+      if (n.dur == 0)
+        a.insert_perc_note(n.colour, n.group, n.start);
+      else
+        a.insert_note(n.colour, n.group, n.start, n.line, n.sign, n.dur);
     }
     std::string d;
     ASSERT_TRUE(a.build(d)) << c.what;
@@ -117,12 +151,19 @@ TEST_F(AbcExport, OverlappingNotesGoToASecondSubVoice) {
 
 TEST_F(AbcExport, SingleVoiceRestsAndWarnings) {
   a.single_voice = true;
-  std::string d = doc({{0, 0, 24, 27, 0, 4}, {0, 0, 26, 25, 0, 4}, {0, 0, 32, 27, 0, 1}, {0, 0, 32, 25, 0, 1},
-                       {0, 0, 40, 27, 0, 1}, {0, 0, 40, 25, 0, 1}});
+  std::string d = doc({{0, 0, 24, 27, 0, 4},
+                       {0, 0, 26, 25, 0, 4},
+                       {0, 0, 32, 27, 0, 1},
+                       {0, 0, 32, 25, 0, 1},
+                       {0, 0, 40, 27, 0, 1},
+                       {0, 0, 40, 25, 0, 1}});
   EXPECT_EQ(body(d, "1"), "[K:C]Z3|C4 z4|[CE]z3 z4|[CE]z3 z4||");
   EXPECT_EQ(body(d, "2"), "[K:C]Z3|z2E2-E2z2||");
-  EXPECT_EQ(std::count(msgs.begin(), msgs.end(), "warning: multiple voice in measure 3 (color:black group:0)"), 1);
-  EXPECT_EQ(std::count(msgs.begin(), msgs.end(), "warning: chord in measure 4 (color:black group:0)"), 1);
+  EXPECT_EQ(std::count(msgs.begin(), msgs.end(),
+                       "warning: multiple voice in measure 3 (color:black group:0)"),
+            1);
+  EXPECT_EQ(
+      std::count(msgs.begin(), msgs.end(), "warning: chord in measure 4 (color:black group:0)"), 1);
 }
 
 TEST_F(AbcExport, RehearsalMarksOnRestsAndNotes) {
@@ -140,19 +181,22 @@ TEST_F(AbcExport, RehearsalMarksOnRestsAndNotes) {
 TEST_F(AbcExport, TransposedVoicesGetTheirKeyOnEverySubVoice) {
   a.transp[0][1] = 5;
   std::string d = doc({{1, 0, 0, 27, 0, 4}, {1, 0, 2, 25, 0, 4}}, 8, 4, 1);  // key Db
-  EXPECT_EQ(body(d, "4"), "[K:Gb]F4 z4||");  // C + 5 = F
+  EXPECT_EQ(body(d, "4"), "[K:Gb]F4 z4||");                                  // C + 5 = F
   EXPECT_EQ(body(d, "5"), "[K:Gb]x2=A2-A2x2||");  // E + 5 = A, natural against the key
   struct Case {
     int key, shift, want;
-  } cases[] = {{1, 5, 7}, {6, 1, 8}, {0, 0, 0}, {0, 6, 7}, {0, -1, 12}, {12, 1, 0}, {3, -15, 0}, {0, 25, 1}};
-  for (const Case& c : cases) EXPECT_EQ(transpose_key(c.key, c.shift), c.want) << c.key << " " << c.shift;
+  } cases[] = {{1, 5, 7},   {6, 1, 8},  {0, 0, 0},   {0, 6, 7},
+               {0, -1, 12}, {12, 1, 0}, {3, -15, 0}, {0, 25, 1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(transpose_key(c.key, c.shift), c.want) << c.key << " " << c.shift;
 }
 
 TEST_F(AbcExport, MeterHeadersAreReducedFractions) {
   struct Case {
     int meter, nupq;
     const char* m;
-  } cases[] = {{8, 4, "M:2/4"}, {6, 4, "M:3/8"}, {12, 4, "M:3/4"}, {7, 2, "M:7/8"}, {16, 4, "M:4/4"}};
+  } cases[] = {
+      {8, 4, "M:2/4"}, {6, 4, "M:3/8"}, {12, 4, "M:3/4"}, {7, 2, "M:7/8"}, {16, 4, "M:4/4"}};
   for (const Case& c : cases) {
     std::string d = doc({{0, 0, 0, 27, 0, 1}}, c.meter, c.nupq);
     EXPECT_NE(d.find(std::string("\n") + c.m + "\n"), std::string::npos) << d;
@@ -240,7 +284,8 @@ std::string run_out(const std::string& cmd) {
   return s;
 }
 
-NoteSet mido_notes(const std::string& dirp, const std::string& mid, int ticks_per_unit, int shift_chan1) {
+NoteSet mido_notes(const std::string& dirp, const std::string& mid, int ticks_per_unit,
+                   int shift_chan1) {
   std::string py =
       "import sys, mido\n"
       "m = mido.MidiFile(sys.argv[1])\n"
@@ -248,7 +293,8 @@ NoteSet mido_notes(const std::string& dirp, const std::string& mid, int ticks_pe
       "  now = 0; held = {}\n"
       "  for e in t:\n"
       "    now += e.time\n"
-      "    if e.type == 'note_on' and e.velocity > 0: held.setdefault((e.channel, e.note), []).append(now)\n"
+      "    if e.type == 'note_on' and e.velocity > 0: held.setdefault((e.channel, e.note), "
+      "[]).append(now)\n"
       "    elif e.type in ('note_off', 'note_on') and held.get((e.channel, e.note)):\n"
       "      s = held[(e.channel, e.note)].pop(0); print(e.channel, e.note, s, now - s)\n";
   write_bytes(dirp + "/n.py", std::vector<unsigned char>(py.begin(), py.end()));
@@ -268,12 +314,14 @@ TEST_F(AbcExport, Abc2midiHearsTheNotesOfOurMidiExport) {
   // Black group 0 (channel 0): accidentals, ties, beat splits; red group 0
   // (channel 1): chords, transposed by +2; blue group 1: overlapping notes.
   std::vector<EvSpec> specs = {
-      {0, eNote, 0, 0, 0, 2, 27, 1}, {0, eNote, 0, 0, 2, 2, 27, 0}, {0, eNote, 0, 0, 4, 2, 24, 1},
-      {0, eNote, 0, 0, 6, 6, 24, 0}, {0, eNote, 0, 0, 12, 4, 22, 2}, {0, eNote, 0, 0, 18, 20, 26, 2},
+      {0, eNote, 0, 0, 0, 2, 27, 1},  {0, eNote, 0, 0, 2, 2, 27, 0},
+      {0, eNote, 0, 0, 4, 2, 24, 1},  {0, eNote, 0, 0, 6, 6, 24, 0},
+      {0, eNote, 0, 0, 12, 4, 22, 2}, {0, eNote, 0, 0, 18, 20, 26, 2},
       {0, eNote, 0, 0, 40, 3, 25, 1}, {0, eNote, 0, 0, 43, 1, 21, 0},
-      {1, eNote, 1, 0, 0, 4, 27, 0}, {2, eNote, 1, 0, 0, 4, 25, 0}, {3, eNote, 1, 0, 0, 4, 23, 1},
-      {1, eNote, 1, 0, 8, 12, 20, 2}, {2, eNote, 1, 0, 8, 12, 18, 0},
-      {4, eNote, 2, 1, 16, 8, 30, 0}, {5, eNote, 2, 1, 18, 4, 32, 1}, {5, eNote, 2, 1, 24, 2, 33, 0},
+      {1, eNote, 1, 0, 0, 4, 27, 0},  {2, eNote, 1, 0, 0, 4, 25, 0},
+      {3, eNote, 1, 0, 0, 4, 23, 1},  {1, eNote, 1, 0, 8, 12, 20, 2},
+      {2, eNote, 1, 0, 8, 12, 18, 0}, {4, eNote, 2, 1, 16, 8, 30, 0},
+      {5, eNote, 2, 1, 18, 4, 32, 1}, {5, eNote, 2, 1, 24, 2, 33, 0},
   };
   for (EvSpec& s : specs) s.key = lnr_to_midinr(s.line, s.sign);
   auto b = make_bufs(specs);
@@ -309,7 +357,8 @@ TEST_F(AbcExport, Abc2midiAgreesOnSeededScores) {
     for (int v = 0; v < 8; ++v) {
       int colour = (v / 2) % 3 * 2, group = v / 6, t = static_cast<int>(rng() % 5);
       for (int i = 0; i < 25; ++i) {
-        // The two voices of a pair keep apart in pitch: MIDI cannot tell overlapping notes of one key.
+        // The two voices of a pair keep apart in pitch: MIDI cannot tell overlapping notes of one
+        // key.
         int dur = lengths[rng() % 8], line = 12 + (v % 2) * 13 + static_cast<int>(rng() % 11);
         int sign = static_cast<int>(rng() % 3);
         // Lengths that need no rounding: a long note starts a measure, a short one
@@ -341,9 +390,13 @@ TEST_F(AbcExport, Abc2midiAgreesOnSeededScores) {
       NoteSet ours = mido_notes(dir.path, mid, 3, 0), theirs = mido_notes(dir.path, amid, 120, 0);
       std::string only;
       for (const auto& [key, start, len] : ours)
-        if (!theirs.count({key, start, len})) only += " ours:" + std::to_string(key) + "@" + std::to_string(start) + "/" + std::to_string(len);
+        if (!theirs.count({key, start, len}))
+          only += " ours:" + std::to_string(key) + "@" + std::to_string(start) + "/" +
+                  std::to_string(len);
       for (const auto& [key, start, len] : theirs)
-        if (!ours.count({key, start, len})) only += " abc2midi:" + std::to_string(key) + "@" + std::to_string(start) + "/" + std::to_string(len);
+        if (!ours.count({key, start, len}))
+          only += " abc2midi:" + std::to_string(key) + "@" + std::to_string(start) + "/" +
+                  std::to_string(len);
       EXPECT_EQ(only, "") << read_file(abc);
       ++compared;
     }

@@ -76,7 +76,8 @@ TEST_F(MidiImport, WithoutMapWritesTemplateOfProgramChangesAndNoNotes) {
             "channel=1  time=0   \"Acoustic Grand Piano\" (1)     black midi 0\n"
             "channel=3  time=0   \"Acoustic Grand Piano\" (1)     black midi 0\n"
             "channel=3  time=96  \"Violin\" (41)                  black midi 0\n"
-            "channel=10 time=0   PERCUSSION" + std::string(27, ' ') + "midi 0\n");
+            "channel=10 time=0   PERCUSSION" +
+                std::string(27, ' ') + "midi 0\n");
   EXPECT_EQ(scores.count(), 0);
   // The template is a map that the reader accepts as it is.
   GmMapSettings st;
@@ -86,9 +87,11 @@ TEST_F(MidiImport, WithoutMapWritesTemplateOfProgramChangesAndNoNotes) {
 }
 
 TEST_F(MidiImport, QuarterNoteAtDivision480LastsFourColumns) {
-  ASSERT_TRUE(import(one_track(480, {{0, {0x90, 60, 90}}, {480, {0x80, 60, 0}},
-                                     {0, {0x90, 61, 90}}, {240, {0x90, 61, 0}}}),
-                     map1))
+  ASSERT_TRUE(import(
+      one_track(
+          480,
+          {{0, {0x90, 60, 90}}, {480, {0x80, 60, 0}}, {0, {0x90, 61, 90}}, {240, {0x90, 61, 0}}}),
+      map1))
       << all();
   Score* sc = scores.find("melody");
   ASSERT_NE(sc, nullptr);
@@ -110,7 +113,8 @@ TEST_F(MidiImport, TimeFactorSetsMeterAndStretchesTimes) {
 
 TEST_F(MidiImport, TimeSignatureUnitAndResetOnNextImport) {
   // 32nds per quarter 16: unit 8, a quarter of division 96 is 8 columns.
-  Bytes f = one_track(96, {{0, {0xFF, 0x58, 4, 4, 2, 24, 16}}, {0, {0x90, 60, 90}}, {96, {0x80, 60, 0}}});
+  Bytes f =
+      one_track(96, {{0, {0xFF, 0x58, 4, 4, 2, 24, 16}}, {0, {0x90, 60, 90}}, {96, {0x80, 60, 0}}});
   ASSERT_TRUE(import(f, map1)) << all();
   EXPECT_EQ(tune_notes(scores.find("melody"))[0].dur, 8);
   reset_model();
@@ -121,14 +125,18 @@ TEST_F(MidiImport, TimeSignatureUnitAndResetOnNextImport) {
 TEST_F(MidiImport, ShortOrZeroTimeSignatureKeepsTheUnit) {
   for (Bytes ts : {Bytes{0xFF, 0x58, 2, 4, 2}, Bytes{0xFF, 0x58, 4, 4, 2, 24, 1}}) {
     reset_model();
-    ASSERT_TRUE(import(one_track(96, {{0, ts}, {0, {0x90, 60, 90}}, {96, {0x80, 60, 0}}}), map1)) << all();
+    ASSERT_TRUE(import(one_track(96, {{0, ts}, {0, {0x90, 60, 90}}, {96, {0x80, 60, 0}}}), map1))
+        << all();
     EXPECT_EQ(tune_notes(scores.find("melody"))[0].dur, 4);
   }
 }
 
 TEST_F(MidiImport, NestedNoteOnsMakeOneNoteFromFirstOnToLastOff) {
-  ASSERT_TRUE(import(one_track(96, {{0, {0x90, 60, 90}}, {48, {0x90, 60, 90}}, {48, {0x80, 60, 0}},
-                                    {96, {0x80, 60, 0}}, {0, {0x80, 60, 0}}}),
+  ASSERT_TRUE(import(one_track(96, {{0, {0x90, 60, 90}},
+                                    {48, {0x90, 60, 90}},
+                                    {48, {0x80, 60, 0}},
+                                    {96, {0x80, 60, 0}},
+                                    {0, {0x80, 60, 0}}}),
                      map1));
   auto n = tune_notes(scores.find("melody"));
   ASSERT_EQ(n.size(), 1u);
@@ -138,9 +146,12 @@ TEST_F(MidiImport, NestedNoteOnsMakeOneNoteFromFirstOnToLastOff) {
 
 TEST_F(MidiImport, EntryInForceIsTheLastBeforeTheTick) {
   std::string m = map1 + "channel=1 time=96 \"Violin\" (41) green second 0 12\n";
-  ASSERT_TRUE(import(one_track(96, {{0, {0x90, 60, 90}}, {96, {0x80, 60, 0}},  // at 96: still melody
-                                    {0, {0x90, 62, 90}}, {1, {0x90, 64, 90}},  // at 97: second
-                                    {95, {0x80, 62, 0}}, {0, {0x80, 64, 0}}}),
+  ASSERT_TRUE(import(one_track(96, {{0, {0x90, 60, 90}},
+                                    {96, {0x80, 60, 0}},  // at 96: still melody
+                                    {0, {0x90, 62, 90}},
+                                    {1, {0x90, 64, 90}},  // at 97: second
+                                    {95, {0x80, 62, 0}},
+                                    {0, {0x80, 64, 0}}}),
                      m))
       << all();
   EXPECT_EQ(tune_notes(scores.find("melody")).size(), 2u);
@@ -151,8 +162,12 @@ TEST_F(MidiImport, EntryInForceIsTheLastBeforeTheTick) {
 }
 
 TEST_F(MidiImport, PercussionColoursAndOutOfRangeKey) {
-  ASSERT_TRUE(import(one_track(96, {{0, {0x99, 36, 90}}, {0, {0x99, 38, 90}}, {0, {0x99, 90, 90}},
-                                    {24, {0x89, 36, 0}}, {0, {0x89, 90, 0}}, {0, {0x89, 38, 0}},
+  ASSERT_TRUE(import(one_track(96, {{0, {0x99, 36, 90}},
+                                    {0, {0x99, 38, 90}},
+                                    {0, {0x99, 90, 90}},
+                                    {24, {0x89, 36, 0}},
+                                    {0, {0x89, 90, 0}},
+                                    {0, {0x89, 38, 0}},
                                     {0, {0x89, 38, 0}}}),
                      map1));
   Score* sc = scores.find("drums");
@@ -171,7 +186,8 @@ TEST_F(MidiImport, PercussionColoursAndOutOfRangeKey) {
 }
 
 TEST_F(MidiImport, NoteOffInLaterTrackBeforeItsNoteOnGivesOneColumn) {
-  Bytes f = cat({smf_header(2, 96), smf_track({{96, {0x90, 60, 90}}}), smf_track({{0, {0x80, 60, 0}}})});
+  Bytes f =
+      cat({smf_header(2, 96), smf_track({{96, {0x90, 60, 90}}}), smf_track({{0, {0x80, 60, 0}}})});
   ASSERT_TRUE(import(f, map1)) << all();
   auto n = tune_notes(scores.find("melody"));
   ASSERT_EQ(n.size(), 1u);
@@ -181,7 +197,8 @@ TEST_F(MidiImport, NoteOffInLaterTrackBeforeItsNoteOnGivesOneColumn) {
 
 TEST_F(MidiImport, RunningStatusAndForeignChunks) {
   Bytes body;
-  for (int b : {0x00, 0x90, 60, 90, 0x00, 64, 90, 0x60, 60, 0, 0x00, 64, 0}) body.push_back(uint8_t(b));
+  for (int b : {0x00, 0x90, 60, 90, 0x00, 64, 90, 0x60, 60, 0, 0x00, 64, 0})
+    body.push_back(uint8_t(b));
   body.insert(body.end(), {0x00, 0xFF, 0x2F, 0x00});
   Bytes f = cat({smf_header(1, 96), smf_chunk("XFIH", {1, 2, 3}), smf_chunk("MTrk", body)});
   ASSERT_TRUE(import(f, map1)) << all();
@@ -197,8 +214,10 @@ TEST_F(MidiImport, TooManyNotesLostAreReportedOnlyUpToACap) {
 }
 
 TEST_F(MidiImport, HugeTicksDropNotesInsteadOfGrowingTunes) {
-  ASSERT_TRUE(import(one_track(1, {{0x0FFFFFFF, {0x90, 60, 90}}, {1, {0x80, 60, 0}},
-                                   {0, {0x90, 62, 90}}, {0, {0x80, 62, 0}}}),
+  ASSERT_TRUE(import(one_track(1, {{0x0FFFFFFF, {0x90, 60, 90}},
+                                   {1, {0x80, 60, 0}},
+                                   {0, {0x90, 62, 90}},
+                                   {0, {0x80, 62, 0}}}),
                      map1));
   EXPECT_TRUE(said("midi file: notes after column 65536 dropped")) << all();
   EXPECT_EQ(scores.count(), 0);
@@ -222,17 +241,22 @@ TEST_F(MidiImport, BadFilesAreRefusedWithTheirMessage) {
   Bytes good = cat({smf_header(1, 96), note});
   Bytes cut_track = good;
   cut_track.resize(cut_track.size() - 3);
-  Bytes long_vlq = cat({smf_header(1, 96), smf_chunk("MTrk", {0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 1})});
-  Bytes bad_len = cat({smf_header(1, 96), Bytes{'M', 'T', 'r', 'k', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0x90}});
+  Bytes long_vlq =
+      cat({smf_header(1, 96), smf_chunk("MTrk", {0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 1})});
+  Bytes bad_len =
+      cat({smf_header(1, 96), Bytes{'M', 'T', 'r', 'k', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0x90}});
   Bytes event_past_end = cat({smf_header(1, 96), smf_chunk("MTrk", {0x00, 0x90, 60})});
   Bytes meta_past_end = cat({smf_header(1, 96), smf_chunk("MTrk", {0x00, 0xFF, 0x01, 0x20, 'a'})});
   std::string m = mid;
   std::vector<BadCase> cases = {
       {"empty", {}, map1, path_msg("fread problem, file %s", m)},
-      {"not midi", {'R', 'I', 'F', 'F', 0, 0, 0, 0}, map1,
+      {"not midi",
+       {'R', 'I', 'F', 'F', 0, 0, 0, 0},
+       map1,
        path_msg("unexpected start 'RIFF' in %s (should be 'MThd')", m)},
       {"short header", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0}, map1, "unexpected end-of-file"},
-      {"division 0", cat({smf_header(1, 0), note}), map1, path_msg("midi file %s: time division 0", m)},
+      {"division 0", cat({smf_header(1, 0), note}), map1,
+       path_msg("midi file %s: time division 0", m)},
       {"smpte", cat({smf_header(1, 0xE728), note}), map1,
        path_msg("midi file %s: SMPTE time division not supported", m)},
       {"missing tracks", cat({smf_header(3, 96), note}), map1, "readtrack: fread problem"},
@@ -240,14 +264,17 @@ TEST_F(MidiImport, BadFilesAreRefusedWithTheirMessage) {
       {"length past file", bad_len, map1, "unexpected end-of-file"},
       {"event past track end", event_past_end, map1, "unexpected end-of-file"},
       {"meta past track end", meta_past_end, map1, "unexpected end-of-file"},
-      {"5-byte number", long_vlq, map1, path_msg("midi file %s: variable-length number over 4 bytes", m)},
+      {"5-byte number", long_vlq, map1,
+       path_msg("midi file %s: variable-length number over 4 bytes", m)},
       {"running status at start", cat({smf_header(1, 96), smf_track({{0, {60, 90}}})}), map1,
        "unexpected running status"},
       {"running status after meta",
-       cat({smf_header(1, 96), smf_track({{0, {0x90, 60, 90}}, {0, {0xFF, 0x01, 0}}, {0, {62, 90}}})}), map1,
-       "unexpected running status"},
-      {"data byte 200", cat({smf_header(1, 96), smf_track({{0, {0x90, 60, 90}}, {0, {0x80, 60, 200}}})}),
-       map1, path_msg("midi file %s: data byte above 127 at tick 0", m)},
+       cat({smf_header(1, 96),
+            smf_track({{0, {0x90, 60, 90}}, {0, {0xFF, 0x01, 0}}, {0, {62, 90}}})}),
+       map1, "unexpected running status"},
+      {"data byte 200",
+       cat({smf_header(1, 96), smf_track({{0, {0x90, 60, 90}}, {0, {0x80, 60, 200}}})}), map1,
+       path_msg("midi file %s: data byte above 127 at tick 0", m)},
       {"unmapped channel", cat({smf_header(1, 96), smf_track({{0, {0x93, 60, 90}}})}), map1,
        ".gm-map file: unexpected channel nr 4"},
       {"format 3 map", good, "set format:3 key:C acc:flat\n",
@@ -258,10 +285,14 @@ TEST_F(MidiImport, BadFilesAreRefusedWithTheirMessage) {
       {"bad key", good, "set format:2 key:H\n", "unknown key H"},
       {"bad item", good, "set format:2 tempo:3\n", "unknown parameter 'tempo' in " + map},
       {"tinc 0", good, "set format:2 tinc:0\n", "bad tinc '0' in " + map + " (meter 1..64 needed)"},
-      {"tinc nan", good, "set format:2 tinc:nan\n", "bad tinc 'nan' in " + map + " (meter 1..64 needed)"},
-      {"tinc huge", good, "set format:2 tinc:1e300\n", "bad tinc '1e300' in " + map + " (meter 1..64 needed)"},
-      {"channel 0", good, "set format:2\nchannel=0 time=0 x (1) red t 0\n", ".gm-map file: channel nr out of range"},
-      {"no channel", good, "set format:2\nchan=1 time=0 x (1) red t 0\n", ".gm-map file: missing 'channel' item"},
+      {"tinc nan", good, "set format:2 tinc:nan\n",
+       "bad tinc 'nan' in " + map + " (meter 1..64 needed)"},
+      {"tinc huge", good, "set format:2 tinc:1e300\n",
+       "bad tinc '1e300' in " + map + " (meter 1..64 needed)"},
+      {"channel 0", good, "set format:2\nchannel=0 time=0 x (1) red t 0\n",
+       ".gm-map file: channel nr out of range"},
+      {"no channel", good, "set format:2\nchan=1 time=0 x (1) red t 0\n",
+       ".gm-map file: missing 'channel' item"},
       {"items", good, "set format:2\nchannel=1 time=0 x (1) red t\n",
        "wrong nr items in .gm-map file (expected 7 or 8)"},
       {"perc items", good, "set format:2\nchannel=10 time=0 P t 0 1\n",
@@ -291,8 +322,11 @@ TEST_F(MidiImport, MissingFilesAreReported) {
 
 TEST_F(MidiImport, EveryCutOfAFileEndsCleanly) {
   Bytes f = cat({smf_header(2, 96), smf_track({{0, {0xFF, 0x58, 4, 4, 2, 24, 8}}, {0, {0xC0, 5}}}),
-                 smf_track({{0, {0x90, 60, 90}}, {0, {0xF0, 2, 1, 0xF7}}, {96, {0x80, 60, 0}},
-                            {0, {0x99, 36, 90}}, {10, {0x89, 36, 0}}})});
+                 smf_track({{0, {0x90, 60, 90}},
+                            {0, {0xF0, 2, 1, 0xF7}},
+                            {96, {0x80, 60, 0}},
+                            {0, {0x99, 36, 90}},
+                            {10, {0x89, 36, 0}}})});
   for (size_t n = 0; n < f.size(); ++n) {
     reset_model();
     Bytes cut(f.begin(), f.begin() + long(n));

@@ -44,8 +44,9 @@ struct MidiExport : testing::Test {
   }
 };
 
-const Bytes tempo_default = {'M', 'T', 'r', 'k', 0, 0, 0, 19, 0, 0xFF, 0x58, 4, 2, 2, 0x18, 8,
-                             0, 0xFF, 0x51, 3, 0x08, 0x52, 0xAE, 0, 0xFF, 0x2F, 0};
+const Bytes tempo_default = {'M',  'T',  'r',  'k',  0,    0,    0,    19,   0,
+                             0xFF, 0x58, 4,    2,    2,    0x18, 8,    0,    0xFF,
+                             0x51, 3,    0x08, 0x52, 0xAE, 0,    0xFF, 0x2F, 0};
 
 Bytes name_event(const std::string& s) {
   Bytes b = {0, 0xFF, 0x03, static_cast<uint8_t>(s.size())};
@@ -55,10 +56,12 @@ Bytes name_event(const std::string& s) {
 
 TEST_F(MidiExport, OneNoteGivesTheWorkedBytes) {
   auto b = make_bufs({{0, eNote, 0, 0, 0, 4, 27, 0, 60, 5, 77}});
-  Bytes want = cat({{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 12}, tempo_default,
-                    {'M', 'T', 'r', 'k', 0, 0, 0, 0x37}, name_event("track 1 - Electric Piano 2"),
-                    {0, 0xB0, 0x40, 0, 0, 0x07, 0x50, 0, 0x0A, 0x1E, 0, 0xC0, 5, 0, 0x90, 0x3C, 77,
-                     0x0C, 0x80, 0x3C, 0, 0, 0xFF, 0x2F, 0}});
+  Bytes want = cat({{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 12},
+                    tempo_default,
+                    {'M', 'T', 'r', 'k', 0, 0, 0, 0x37},
+                    name_event("track 1 - Electric Piano 2"),
+                    {0, 0xB0, 0x40, 0,  0,    0x07, 0x50, 0, 0x0A, 0x1E, 0,    0xC0, 5,
+                     0, 0x90, 0x3C, 77, 0x0C, 0x80, 0x3C, 0, 0,    0xFF, 0x2F, 0}});
   EXPECT_EQ(run(*b), want);
   EXPECT_EQ(labels, std::vector<std::string>{"midi file created"});
 }
@@ -69,12 +72,14 @@ TEST_F(MidiExport, NoNotesGiveHeaderAndTempoTrack) {
 }
 
 TEST_F(MidiExport, SampledNotesMakeThePercussionTrack) {
-  auto b = make_bufs({{0, eSampled, 2, 1, 1, 1, 27, 0, 0, 46, 90}, {1, ePhysMod, 3, 0, 0, 1, 27, 0, 0, 38, 80}});
+  auto b = make_bufs(
+      {{0, eSampled, 2, 1, 1, 1, 27, 0, 0, 46, 90}, {1, ePhysMod, 3, 0, 0, 1, 27, 0, 0, 38, 80}});
   Bytes f = run(*b);
-  Bytes trk = cat({name_event("track 1 - Percussion"),
-                   {0, 0xC9, 0, 0, 0xB9, 7, 0x7F, 0, 0x0A, 60, 0, 0x99, 38, 80, 3, 0x99, 46, 90, 0, 0xFF, 0x2F, 0}});
-  Bytes want = cat({{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 12}, tempo_default,
-                    smf_chunk("MTrk", trk)});
+  Bytes trk = cat(
+      {name_event("track 1 - Percussion"), {0,    0xC9, 0,  0, 0xB9, 7,  0x7F, 0, 0x0A, 60,   0,
+                                            0x99, 38,   80, 3, 0x99, 46, 90,   0, 0xFF, 0x2F, 0}});
+  Bytes want = cat(
+      {{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 12}, tempo_default, smf_chunk("MTrk", trk)});
   EXPECT_EQ(f, want);
 }
 
@@ -85,21 +90,24 @@ Bytes first_track_events(const Bytes& f) {
 }
 
 TEST_F(MidiExport, OffBeforeOnAtOneTimeAndTogetherInInsertionOrder) {
-  auto b = make_bufs({{0, eNote, 1, 0, 0, 2, 27, 0, 60, 0}, {0, eNote, 1, 0, 2, 1, 27, 0, 62, 0},
+  auto b = make_bufs({{0, eNote, 1, 0, 0, 2, 27, 0, 60, 0},
+                      {0, eNote, 1, 0, 2, 1, 27, 0, 62, 0},
                       {1, eNote, 1, 0, 2, 1, 27, 0, 64, 0}});
   Bytes e = first_track_events(run(*b));
-  Bytes tail = {6, 0x80, 60, 0, 0, 0x90, 62, 100, 0, 0x90, 64, 100, 3, 0x80, 62, 0, 0, 0x80, 64, 0,
-                0, 0xFF, 0x2F, 0};
+  Bytes tail = {6, 0x80, 60, 0, 0, 0x90, 62, 100, 0, 0x90, 64,   100,
+                3, 0x80, 62, 0, 0, 0x80, 64, 0,   0, 0xFF, 0x2F, 0};
   ASSERT_GE(e.size(), tail.size());
   EXPECT_EQ(Bytes(e.end() - long(tail.size()), e.end()), tail);
 }
 
 TEST_F(MidiExport, ProgramChangeRepeatsTheOpeningBlock) {
-  auto b = make_bufs({{0, eNote, 0, 0, 0, 1, 27, 0, 60, 5}, {0, eNote, 0, 0, 44, 1, 27, 0, 60, 101},
+  auto b = make_bufs({{0, eNote, 0, 0, 0, 1, 27, 0, 60, 5},
+                      {0, eNote, 0, 0, 44, 1, 27, 0, 60, 101},
                       {0, eNote, 0, 0, 45, 1, 27, 0, 60, 127}});
   Bytes e = first_track_events(run(*b));
-  Bytes second = cat({name_event("track 1 - FX 6 (goblins)"),
-                      {0, 0xB0, 0x40, 0, 0, 7, 0x50, 0x81, 0x01, 0x0A, 0x1E, 0, 0xC0, 101, 0, 0x90, 60, 100}});
+  Bytes second =
+      cat({name_event("track 1 - FX 6 (goblins)"),
+           {0, 0xB0, 0x40, 0, 0, 7, 0x50, 0x81, 0x01, 0x0A, 0x1E, 0, 0xC0, 101, 0, 0x90, 60, 100}});
   EXPECT_NE(std::search(e.begin(), e.end(), second.begin(), second.end()), e.end());
   std::string s(e.begin(), e.end());
   EXPECT_NE(s.find("track 1 - Gunshot"), std::string::npos);
@@ -133,12 +141,9 @@ TEST_F(MidiExport, TimeSignatureDivisionAndTempoFollowTheUnits) {
     int division;
     int tempo_us;
   } cases[] = {
-      {4, 8, 11, {2, 2, 24, 8}, 12, 545454},
-      {4, 6, 11, {3, 3, 24, 8}, 12, 545454},
-      {4, 12, 10, {3, 2, 24, 8}, 12, 600000},
-      {5, 10, 11, {2, 2, 24, 10}, 15, 681817},
-      {8, 12, 11, {3, 3, 24, 16}, 24, 1090908},
-      {2, 1, 1, {1, 3, 24, 4}, 6, 3000000},
+      {4, 8, 11, {2, 2, 24, 8}, 12, 545454},    {4, 6, 11, {3, 3, 24, 8}, 12, 545454},
+      {4, 12, 10, {3, 2, 24, 8}, 12, 600000},   {5, 10, 11, {2, 2, 24, 10}, 15, 681817},
+      {8, 12, 11, {3, 3, 24, 16}, 24, 1090908}, {2, 1, 1, {1, 3, 24, 4}, 6, 3000000},
   };
   for (const Case& c : cases) {
     auto b = make_bufs({{0, eNote, 0, 0, 1, 1}});
@@ -197,12 +202,14 @@ std::vector<EvSpec> random_specs(unsigned seed, int n) {
     voice_end[v] = start + dur;
     bool drum = rng() % 8 == 0;
     int key = 30 + static_cast<int>(rng() % 78);
-    specs.push_back({v, drum ? eSampled : eNote, int(rng() % 6), int(rng() % 3), start, drum ? 1 : dur, 27, 0,
-                     key, drum ? 35 + int(rng() % 20) : int(rng() % 128), 1 + int(rng() % 127)});
+    specs.push_back({v, drum ? eSampled : eNote, int(rng() % 6), int(rng() % 3), start,
+                     drum ? 1 : dur, 27, 0, key, drum ? 35 + int(rng() % 20) : int(rng() % 128),
+                     1 + int(rng() % 127)});
   }
   // Each voice's events in time order.
-  std::stable_sort(specs.begin(), specs.end(),
-                   [](const EvSpec& a, const EvSpec& b) { return a.voice != b.voice ? a.voice < b.voice : a.start < b.start; });
+  std::stable_sort(specs.begin(), specs.end(), [](const EvSpec& a, const EvSpec& b) {
+    return a.voice != b.voice ? a.voice < b.voice : a.start < b.start;
+  });
   return specs;
 }
 
@@ -240,14 +247,16 @@ const char* mido_notes =
     "print('\\n'.join(sorted(out)))\n";
 
 TEST_F(MidiExport, ReadersAndPlayersNoOneHereWroteAcceptTheFile) {
-  if (!have("/usr/bin/python3") || std::system("/usr/bin/python3 -c 'import mido' 2>/dev/null") != 0)
+  if (!have("/usr/bin/python3") ||
+      std::system("/usr/bin/python3 -c 'import mido' 2>/dev/null") != 0)
     GTEST_SKIP() << "no python3-mido";
   std::vector<EvSpec> specs = random_specs(7, 600);
   auto b = make_bufs(specs);
   run(*b);
   write_bytes(dir.file("notes.py"), Bytes(mido_notes, mido_notes + std::strlen(mido_notes)));
   std::string got = run_out("/usr/bin/python3 " + dir.file("notes.py") + " " + out + " 12 2>&1");
-  // The expected list: channels as the writer hands them out, in (group, colour) order of first use.
+  // The expected list: channels as the writer hands them out, in (group, colour) order of first
+  // use.
   int chan[3][6];
   int next = 0;
   for (int g = 0; g < 3; ++g)
@@ -260,8 +269,11 @@ TEST_F(MidiExport, ReadersAndPlayersNoOneHereWroteAcceptTheFile) {
   std::vector<std::string> want;
   char line[80];
   for (const EvSpec& s : specs) {
-    if (s.cat == eSampled) std::snprintf(line, sizeof line, "9 %d %d 0", s.instr, 3 * s.start);
-    else std::snprintf(line, sizeof line, "%d %d %d %d", chan[s.group][s.colour], s.key, 3 * s.start, 3 * s.dur);
+    if (s.cat == eSampled)
+      std::snprintf(line, sizeof line, "9 %d %d 0", s.instr, 3 * s.start);
+    else
+      std::snprintf(line, sizeof line, "%d %d %d %d", chan[s.group][s.colour], s.key, 3 * s.start,
+                    3 * s.dur);
     want.emplace_back(line);
   }
   std::sort(want.begin(), want.end());
@@ -274,8 +286,8 @@ TEST_F(MidiExport, ReadersAndPlayersNoOneHereWroteAcceptTheFile) {
     EXPECT_EQ(t.find("rror"), std::string::npos) << t;
   }
   if (have("fluidsynth") && std::system("test -f /usr/share/sounds/sf2/FluidR3_GM.sf2") == 0) {
-    std::string t = run_out("fluidsynth -ni -F " + dir.file("f.wav") + " /usr/share/sounds/sf2/FluidR3_GM.sf2 " +
-                            out + " 2>&1");
+    std::string t = run_out("fluidsynth -ni -F " + dir.file("f.wav") +
+                            " /usr/share/sounds/sf2/FluidR3_GM.sf2 " + out + " 2>&1");
     EXPECT_EQ(t.find("arning"), std::string::npos) << t;
     EXPECT_EQ(t.find("rror"), std::string::npos) << t;
   }

@@ -58,8 +58,12 @@ TEST(MidiRoundTrip, ExportImportExportIsAFixedPoint) {
     std::string first = export_tune(sc, dir.file("a.mid"));
     ASSERT_GT(first.size(), 100u) << first;
     std::string map = "set format:2 key:C acc:sharp\nchannel=1 time=0 x (1) " +
-                      std::string(colour == 0 ? "black" : colour == 1 ? "red" : colour == 2 ? "blue" :
-                                  colour == 3 ? "green" : colour == 4 ? "purple" : "brown") +
+                      std::string(colour == 0   ? "black"
+                                  : colour == 1 ? "red"
+                                  : colour == 2 ? "blue"
+                                  : colour == 3 ? "green"
+                                  : colour == 4 ? "purple"
+                                                : "brown") +
                       " back 1\n";
     write_bytes(dir.file("a.gm-map"), std::vector<unsigned char>(map.begin(), map.end()));
     MidiIn mi;

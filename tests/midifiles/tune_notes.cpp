@@ -42,4 +42,3 @@ bool write_bytes(const std::string& path, const std::vector<unsigned char>& b) {
   f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   return bool(f);
 }
-

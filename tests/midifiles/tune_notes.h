@@ -13,7 +13,9 @@ struct TuneNote {
   int line, col, dur, colour, sign, group;
   bool sampled;
   unsigned start_off, end_off;
-  auto key() const { return std::tie(col, line, colour, dur, sign, group, sampled, start_off, end_off); }
+  auto key() const {
+    return std::tie(col, line, colour, dur, sign, group, sampled, start_off, end_off);
+  }
   bool operator<(const TuneNote& o) const { return key() < o.key(); }
   bool operator==(const TuneNote& o) const { return key() == o.key(); }
 };

@@ -17,7 +17,9 @@
 
 namespace {
 
-bool has(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
+bool has(const std::string& out, const std::string& text) {
+  return out.find(text) != std::string::npos;
+}
 
 enum Menu { file_menu = 420, imp_exp_menu = 490, help_menu = 585 };
 
@@ -28,7 +30,8 @@ struct Menus : testing::Test {
   void SetUp() override {
     stub = s.home.file("browser");
     args = s.home.file("args");
-    write_file(stub, "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > " + args + ".tmp\nmv " + args + ".tmp " + args + "\n");
+    write_file(stub, "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > " + args + ".tmp\nmv " + args +
+                         ".tmp " + args + "\n");
     chmod(stub.c_str(), 0755);
     s.settings("conf_version = 1.7-A\noutput_port = alsa\nhelp_browser = " + stub + "\n");
   }
@@ -80,7 +83,8 @@ TEST_F(Menus, FileEntriesSaveLoadAndChangeFolder) {
 }
 
 TEST_F(Menus, ReadMidiFileInTwoSteps) {
-  Bytes f = cat({smf_header(1, 96), smf_track({{0, {0xC0, 40}}, {0, {0x90, 60, 90}}, {96, {0x80, 60, 0}}})});
+  Bytes f = cat(
+      {smf_header(1, 96), smf_track({{0, {0xC0, 40}}, {0, {0x90, 60, 90}}, {96, {0x80, 60, 0}}})});
   write_file(s.work.file("in.mid"), std::string(f.begin(), f.end()));
   ASSERT_TRUE(s.start({"-db", "-nt"}));
   unsigned long empty_row = s.pixel(430, 45);
@@ -88,7 +92,8 @@ TEST_F(Menus, ReadMidiFileInTwoSteps) {
   answer("in.mid");
   ASSERT_TRUE(wait_file(s.work.file("in.gm-map"))) << s.output();
   EXPECT_TRUE(has(read_file(s.work.file("in.gm-map")), "\"Violin\" (41)"));
-  write_file(s.work.file("in.gm-map"), "set format:2 key:C acc:flat\nchannel=1 time=0 x (1) red violin 0\n");
+  write_file(s.work.file("in.gm-map"),
+             "set format:2 key:C acc:flat\nchannel=1 time=0 x (1) red violin 0\n");
   choose(imp_exp_menu, 3);
   answer("in.mid");
   bool drawn = false;

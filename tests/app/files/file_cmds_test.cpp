@@ -154,8 +154,10 @@ TEST_F(FileCmds, WaveExportRendersAt44100UnderAnotherRate) {
     unsigned frames = le(40, 4) / 4;
     EXPECT_GE(frames, 15 * 3 * 22050 / 11u) << rate;
     EXPECT_LT(frames, 16 * 3 * 22050 / 11u) << rate;
-    if (rate == 44100) frames44 = frames;
-    else EXPECT_EQ(frames, frames44);
+    if (rate == 44100)
+      frames44 = frames;
+    else
+      EXPECT_EQ(frames, frames44);
     if (std::system("command -v soxi >/dev/null 2>&1") == 0) {
       std::string info;
       for (const char* opt : {"-r", "-c", "-s"})
@@ -173,7 +175,8 @@ TEST_F(FileCmds, WaveExportRendersAt44100UnderAnotherRate) {
 
 TEST_F(FileCmds, MidiImportWritesTheTemplateThenReadsWithTheMap) {
   std::string mid = dir.file("in.mid"), map = dir.file("in.gm-map");
-  Bytes f = cat({smf_header(1, 96), smf_track({{0, {0xC0, 40}}, {0, {0x90, 60, 90}}, {96, {0x80, 60, 0}}})});
+  Bytes f = cat(
+      {smf_header(1, 96), smf_track({{0, {0xC0, 40}}, {0, {0x90, 60, 90}}, {96, {0x80, 60, 0}}})});
   write_file(mid, std::string(f.begin(), f.end()));
   ASSERT_TRUE(midi_import_cmd(mid.c_str()));
   EXPECT_TRUE(showed("cyan: edit " + map));
@@ -217,7 +220,8 @@ TEST_F(FileCmds, ScoreFilesSaveLoadAndFolders) {
 
 TEST_F(FileCmds, ChooserListsFoldersAndScoreFilesSorted) {
   for (const char* d : {"b-dir", "a-dir", ".hidden"}) mkdir(dir.file(d).c_str(), 0755);
-  for (const char* f : {"z.sco", "a.sco", "x.sco.bak", "s.scr", ".sco", "plain"}) write_file(dir.file(f), "");
+  for (const char* f : {"z.sco", "a.sco", "x.sco.bak", "s.scr", ".sco", "plain"})
+    write_file(dir.file(f), "");
   struct Case {
     int kind;
     std::vector<std::string> want;
@@ -248,7 +252,8 @@ bool wait_for(const std::function<bool()>& f) {
 
 TEST_F(FileCmds, ManualStartsTheBrowserWithoutAShell) {
   std::string stub = dir.file("browser"), log = dir.file("args");
-  write_file(stub, "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > " + log + ".tmp\nmv " + log + ".tmp " + log + "\n");
+  write_file(stub, "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > " + log + ".tmp\nmv " + log + ".tmp " +
+                       log + "\n");
   chmod(stub.c_str(), 0755);
   std::string page = dir.file("a page; $(touch pwned) 'x'.html");
   start_help(stub, page);

@@ -24,9 +24,11 @@ struct Files {
     map = dir + "/in.gm-map";
     tmpl = dir + "/t.gm-map";
     FILE* f = std::fopen(map.c_str(), "w");
-    std::fputs("set format:2 key:D acc:sharp shift:2\n"
-               "channel=1 time=0 x (1) red a 0\nchannel=1 time=50 x (1) blue b 1 -3\n"
-               "channel=2 time=0 x (1) green a 1\nchannel=10 time=0 P d 2\n", f);
+    std::fputs(
+        "set format:2 key:D acc:sharp shift:2\n"
+        "channel=1 time=0 x (1) red a 0\nchannel=1 time=50 x (1) blue b 1 -3\n"
+        "channel=2 time=0 x (1) green a 1\nchannel=10 time=0 P d 2\n",
+        f);
     for (int c = 3; c <= 16; ++c)
       if (c != 10) std::fprintf(f, "channel=%d time=0 x (1) brown c%d 0\n", c, c % 3);
     std::fclose(f);
