@@ -91,6 +91,8 @@ struct App {
     bool (*write_script)(const char* path) = nullptr;  // the editor's text, written safely
     // Runs a line as a script command on the music score ("cmd done", last command).
     bool (*run_cmd_line)(const char* line) = nullptr;
+    // The music view's play marks (stop -1: to the end).
+    void (*set_play_marks)(int start, int stop) = nullptr;
   } files;
   // -- instrument panels --
   // -- script interpreter --

@@ -68,7 +68,10 @@ bool start_music_export(int task, bool from_start) {
   if (from_start) {
     int from = 0, to = 0;
     call_hook(range, music_view_nr, &from, &to);
-    if (from != 0) report("warning: start has been set to 0");
+    if (from != 0) {
+      report("warning: start has been set to 0");
+      call_hook(app->files.set_play_marks, 0, to > 0 ? to : -1);
+    }
     saved_range = range;
     app->hooks.play_range = range_from_start;
   }
@@ -131,6 +134,8 @@ bool save_score_cmd(const char* path) {
 bool read_script_cmd(const char* path) {
   if (refused("read script") || !name_fits(path)) return false;
   call_hook(app->hooks.clear_music);
+  // Reading the same script again keeps the play marks; another one starts from the top.
+  if (app->script_name != path) call_hook(app->files.set_play_marks, 0, -1);
   app->script_name = path;
   if (app->score_name.empty()) {
     app->score_name = with_ext(path, ".sco");

@@ -13,6 +13,8 @@
 #include "app/look.h"
 #include "app/options.h"
 #include "app/startup.h"
+#include "app/views/score_view.h"
+#include "app/views/view_registry.h"
 #include "app/window/commands.h"
 #include "app/window/main_window.h"
 #include "app/window/parts.h"
@@ -135,6 +137,11 @@ void menu_cmd(int code, int) {
 
 void ask_edit(const char* text) { app->prompt->show_label(text, col_light_cyan); }
 void score_line(const char* name) { show_score_file(name); }
+void set_play_marks(int start, int stop) {
+  if (!the_music_view) return;
+  the_music_view->play_start = start;
+  the_music_view->play_stop = stop;
+}
 void script_line(const char* name) { show_script_file(name); }
 
 }  // namespace
@@ -159,6 +166,7 @@ void install_file_cmds() {
   f.script_lamp = script_lamp;
   f.ask_edit = ask_edit;
   f.write_script = write_script;
+  f.set_play_marks = set_play_marks;
   file_hooks.debug = debug;
 }
 

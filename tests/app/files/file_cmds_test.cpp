@@ -274,6 +274,31 @@ TEST_F(FileCmds, ManualStartsTheBrowserWithoutAShell) {
   EXPECT_TRUE(wait_for([&] { return msgs.has(hint); }));
 }
 
+TEST_F(FileCmds, ReadScriptLoadsItsScoreAndKeepsMarksOnlyForTheSameScript) {
+  static std::vector<std::string> calls;
+  calls.clear();
+  EXPECT_FALSE(read_script_cmd(dir.file("a.scr").c_str()));  // no score a.sco, no interpreter
+  EXPECT_TRUE(msgs.has("file '" + dir.file("a.sco") + "' not found")) << msgs.copy().size();
+  write_file(dir.file("a.sco"), "4m8\n7m0e0g0k0 \"t1\" \n");
+  a.score_name.clear();
+  EXPECT_FALSE(read_script_cmd(dir.file("a.scr").c_str()));
+  EXPECT_TRUE(msgs.has("read script: no script interpreter in this build"));
+  EXPECT_NE(scores.find("t1"), nullptr);
+  a.files.read_script = [](const char* p) {
+    calls.push_back(std::string("read ") + p);
+    return true;
+  };
+  a.files.set_play_marks = [](int s, int e) {
+    calls.push_back(std::to_string(s) + "," + std::to_string(e));
+  };
+  std::string b = dir.file("b.scr");
+  ASSERT_TRUE(read_script_cmd(b.c_str()));
+  EXPECT_EQ(a.script_name, "b.scr");  // the folder became the working one
+  ASSERT_TRUE(read_script_cmd("b.scr"));
+  EXPECT_EQ(calls, (std::vector<std::string>{"0,-1", "read " + b, "read b.scr"}));
+  EXPECT_TRUE(showed("read"));
+}
+
 TEST(About, ThreeLines) {
   auto l = about_lines();
   ASSERT_EQ(l.size(), 3u);
