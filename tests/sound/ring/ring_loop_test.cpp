@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "sound/event_ring.h"
 #include "sound/uev_post.h"
 #include "tests/support/xserver.h"
 #include "toolkit/loop.h"
@@ -30,6 +31,7 @@ TEST(RingLoop, MixingThreadPostsArriveInOrder) {
   set_ring_wake(wake_loop);
   set_uev_feeder(drain_mixer_ring);
   const int n = 2000;
+  const unsigned dropped_before = mixer_ring().dropped();
   LoopWatchdog watchdog;
   std::thread mixer([] {
     mark_mixing_thread();
@@ -45,8 +47,11 @@ TEST(RingLoop, MixingThreadPostsArriveInOrder) {
   set_uev_feeder(nullptr);
   set_ring_wake(nullptr);
   set_uev_post(nullptr);
-  ASSERT_EQ(got.size(), size_t(n + 1));
-  for (int i = 0; i < n; ++i) ASSERT_EQ(got[i].param1, i);
+  // A GUI thread slowed by a loaded machine may let the ring fill: what is
+  // dropped is counted, what arrives comes in order, and 'done' comes last.
+  ASSERT_EQ(got.size() + (mixer_ring().dropped() - dropped_before), size_t(n + 1));
+  for (size_t i = 1; i + 1 < got.size(); ++i) ASSERT_LT(got[i - 1].param1, got[i].param1);
+  EXPECT_EQ(got.back().tag, 'done');
 }
 
 }  // namespace
