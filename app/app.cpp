@@ -12,7 +12,6 @@
 App* app = nullptr;
 std::atomic<bool> midi_input_on{false};
 bool no_jack_connect = false;
-bool extended_syntax = false;
 
 namespace {
 int app_meter() { return app ? app->meter : 8; }

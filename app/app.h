@@ -25,7 +25,6 @@ constexpr int music_view_nr = 2;  // view number of the music view in the hooks
 // Flags written by one thread and read by others (the play flags are in PlayContext).
 extern std::atomic<bool> midi_input_on;  // a MIDI keyboard thread runs
 extern bool no_jack_connect;
-extern bool extended_syntax;
 
 struct App {
   Score* cur_tune = nullptr;    // the tune being edited

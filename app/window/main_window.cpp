@@ -4,6 +4,7 @@
 #include "app/look.h"
 #include "app/window/commands.h"
 #include "app/window/parts.h"
+#include "app/panels/ctrl_base.h"
 #include "score/pitch.h"
 #include "score/scores.h"
 #include "toolkit/alert.h"
@@ -41,7 +42,7 @@ void ok_cmd(int, int) {
 
 void reverb_display(int, int) {
   ReverbPanel& r = main_window->reverb;
-  draw_color_line(r.panel->win, 1, note_pixel(r.colour), Point(1, 0), Point(1, r.panel->height));
+  draw_reverb_mark(r.panel, r.colour);
 }
 
 void tune_commands(MainWindow& mw) {
@@ -104,15 +105,12 @@ void boxes_and_prompt(MainWindow& mw) {
 
 void panels_scope_reverb(MainWindow& mw) {
   Window top = top_win->win;
-  for (int i = 0; i < 12; ++i) {
-    mw.panels[i].area = new BgrWin(top, Rect(403, 255, 245, 126), 1, nullptr, col_cream, 1, Id('pnl', i));
-    if (i > 0) mw.panels[i].area->unmap();
-  }
+  build_panels(mw);
   mw.scope.area = new BgrWin(top, Rect(403, 385, 128, 68), 1, nullptr, col_scope_bg, 1, 'scop');
   ReverbPanel& r = mw.reverb;
   r.panel = new BgrWin(top, Rect(574, 385, 72, 68), 1, reverb_display, col_bg, 1, 'revp');
   r.slider = new HVSlider(r.panel, Rect(4, 14, 66, 38), 12, 0, Int2(0, 0), Int2(4, 2), "reverb/ph",
-                          "0", "4", "0", "2", hvslider_cmd, col_bg, 'rval');
+                          "0", "4", "0", "2", hvslider_cmd, col_bg, Id('rval', r.colour));
   button_style = Style(0, static_cast<int>(col_bg), 1);
   r.instr = new Button(r.panel->win, Rect(5, 51, 38, 0), 0, "instr?", button_cmd, 'revc');
   button_style = app_button_style;

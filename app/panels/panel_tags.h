@@ -1,0 +1,45 @@
+// Widget tags of the instrument panels (first int of their Ids).
+#pragma once
+
+enum PanelTag : int {
+  tag_fm = 'fm  ',
+  tag_mode = 'moms',
+  tag_eq = 'eq',
+  tag_fm_detune = 'fmdt',
+  tag_modmod = 'momo',
+  tag_fm_attack = 'fmat',
+  tag_fm_decay = 'fmde',
+  tag_ampl = 'iamp',
+  tag_group = 'fmgr',
+  tag_red_start_wave = 'radn',
+  tag_red_sus_wave = 'rsdn',
+  tag_red_start_amp = 'samp',
+  tag_red_tone = 'redt',
+  tag_red_startup = 'rest',
+  tag_red_decay = 'rede',
+  tag_dur_limit = 'durl',
+  tag_green_wave1 = 'grw1',
+  tag_green_wave2 = 'grw2',
+  tag_green_ratio = 'grfm',
+  tag_green_attack = 'grat',
+  tag_green_decay = 'grde',
+  tag_blue_attack = 'blat',
+  tag_blue_decay = 'blde',
+  tag_blue_lowpass = 'lpas',
+  tag_purple_start_harm = 'puah',
+  tag_purple_sus_harm = 'purp',
+  tag_purple_startup = 'pusu',
+  tag_purple_decay = 'purd',
+  tag_purple_sound = 'purt',
+  tag_sample_mode = 'smod',
+  tag_speed_tension = 'spte',
+  tag_phm_decay = 'deca',
+  tag_dirty = 'nois',
+  tag_wave_file = 'fsel',
+  tag_rescan = 'cwf',
+  tag_wave_ampl = 'wamp',
+  tag_reverb = 'rval',
+};
+
+// Group index of the "freq ratio" and "chorus" sliders, which share 'grfm'.
+enum GreenRatioSlider { green_freq_ratio = 0, green_chorus = 1 };
