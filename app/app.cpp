@@ -39,9 +39,11 @@ App::App() {
   score_hooks.tune_removed = app_tune_removed;
   score_hooks.playing = app_playing;
   scratch = new Score(nullptr, tune_len0, kind_tune);
+  init_scripts();
 }
 
 App::~App() {
+  drop_scripts();
   delete scratch;
   score_hooks.global_meter = nullptr;
   score_hooks.tune_removed = nullptr;

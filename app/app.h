@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app_hooks.h"
+#include "app/script_ui.h"
 #include "app/views/edit_hooks.h"
 #include "sound/play_context.h"
 
@@ -32,7 +33,6 @@ struct App {
   Score* play_score = nullptr;  // the score whose playing was started last
   std::string script_name;      // base names
   std::string score_name;
-  std::string last_cmd;         // last line of the "command:" prompt
   std::string midi_name;        // name used by the MIDI import
   int active_view = no_view;    // ScoreView whose "active" button is on; below -98 none
   int cur_colour = 0;           // NoteColor of new notes and of the panel shown
@@ -40,8 +40,6 @@ struct App {
   int edit_action = 0;          // note-edit tool of the tools panel, 0 none
   int list_index = 0;           // selected entry of the tunes list
   int scope_scale = 1;
-  int key = 0;                  // key index of the ABC and PostScript export
-  int nupq = 4;                 // units per quarter note of the MIDI and ABC export
   ExtRButCtrl* active_buttons = nullptr;  // the views' "active" buttons
   CtrlBase* act_instr_ctrl = nullptr;     // the panel shown
   CtrlBase* black_control = nullptr;
@@ -77,6 +75,23 @@ struct App {
   EditHooks edit_hooks;
   // -- instrument panels --
   // -- script interpreter --
+  Score* music = nullptr;  // the music score, made by the App
+  int key = 0;             // key of the export, "out-par key:"
+  int nupq = 4;            // units per quarter note, "out-par nupq:"
+  std::string last_cmd;    // the last command line that ran
+  ScriptUiHooks script_ui;
+  void init_scripts();
+  void drop_scripts();
+  // Runs a script text over the music score as it is.
+  bool run_script(const char* text);
+  // Reads a script file into the editor and runs it.
+  bool read_script(const char* path);
+  // "run script": a fresh music score from the editor's text.
+  bool run_script_cmd();
+  // "mod times": the editor's times moved past the music view's marks, then run.
+  bool mod_times_cmd();
+  // "cmd...": one line on the music score as it is.
+  bool run_cmd_line(const char* line);
 
   App();  // the model part only (tests)
   explicit App(const char* file);  // start-up: tunes, sound output, main window, script

@@ -102,30 +102,34 @@ void player_thread() {
   post_uev('done', 0, 0);
 }
 
-PlayStart start_play(int start, int stop) {
+bool prepare_play(int start, int stop) {
   PlayContext& pc = play_ctx();
-  quiesce();
-  restore_rate();
-  const int task = pc.task.load();
   if (pc.tempo.load() < 1) {
     report("tempo %d: below 1", pc.tempo.load());
-    pc.is_playing.store(false);
-    return PlayStart::failed;
+    return false;
   }
   pc.periods.store(0);
   pc.keyb_pos.store(0);
   pc.cur_col.store(0);
   pc.clipped.store(false);
   pc.export_failed.store(false);
-  if (task == task_wave && sample_rate != 44100) {
-    saved_rate = sample_rate;
-    set_rate(44100);
-  }
   reset_voices(pc.repeat.load());
   Score* sc = pc.score.load();
   bool ok = note_bufs().fill_note_bufs(start, stop, sc);
   if (sc) sc->clear_marks(start < 0 ? 0 : start);
-  if (!ok) {
+  return ok;
+}
+
+PlayStart start_play(int start, int stop) {
+  PlayContext& pc = play_ctx();
+  quiesce();
+  restore_rate();
+  const int task = pc.task.load();
+  if (task == task_wave && sample_rate != 44100) {
+    saved_rate = sample_rate;
+    set_rate(44100);
+  }
+  if (!prepare_play(start, stop)) {
     restore_rate();
     pc.is_playing.store(false);
     if (!is_export(task)) pc.task.store(task_audio);

@@ -14,6 +14,10 @@ enum class PlayStart {
 // to the end). No audio thread is inside the mixer while the lists are made.
 PlayStart start_play(int start, int stop);
 
+// The part of start_play before any output: play counters, voices and
+// instruments reset, the note lists filled. False when nothing can play.
+bool prepare_play(int start, int stop);
+
 // Sets the stop flag and returns once no audio thread renders.
 void stop_play();
 

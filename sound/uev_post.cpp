@@ -48,4 +48,7 @@ void drain_mixer_ring() {
   }
 }
 
-void post_audio_msg(AudioMsg m, int value) { post_uev('smsg', m, value); }
+void post_audio_msg(AudioMsg m, int value) {
+  if (mixing_thread) post_uev('smsg', m, value);
+  else report_audio_msg(m, value);
+}

@@ -18,6 +18,6 @@ void set_ring_wake(void (*wake)());
 // an audio message ('smsg') is reported through the message sink instead.
 void drain_mixer_ring();
 
-// Messages of the mixing thread, reported by drain_mixer_ring.
+// Messages of the mixing thread, reported by drain_mixer_ring (at once on other threads).
 enum AudioMsg : int { amsg_unknown_note = 1, amsg_dump_wave, amsg_wave_closing };
 void post_audio_msg(AudioMsg m, int value);

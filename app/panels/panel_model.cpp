@@ -9,7 +9,6 @@
 #include "sound/msynth.h"
 #include "toolkit/alert.h"
 
-bool extended_syntax = false;
 
 namespace {
 const char* const colour_words[nr_colours] = {"black", "red", "blue", "green", "purple", "brown"};
@@ -27,7 +26,7 @@ std::string format(const char* fmt, double v) {
 }
 }  // namespace
 
-PanelPositions& panel_positions() {
+PanelPositions& panel_ui::panel_positions() {
   static PanelPositions p;
   return p;
 }
@@ -47,7 +46,7 @@ int fm_index(int col) {
   return fm_black;
 }
 
-void apply_fm(int col) {
+void panel_ui::apply_fm(int col) {
   FMPositions& p = panel_positions().fm[fm_index(col)];
   FMinstr& in = col == note_colour::brown ? instruments().brown : instruments().black;
   const bool base_freq = colour_settings[col == note_colour::brown ? 5 : 0].base_freq;

@@ -10,6 +10,9 @@
 
 class MSynth;
 
+// In a namespace of their own: the timed settings keep a plain copy of these
+// positions under the same names in sound/panel_positions.h.
+namespace panel_ui {
 struct FMPositions {
   int fm_x = 2, fm_y = 3;  // "FM freq/index": x -1..7, y 0..7
   int detune = 0, attack = 0, decay = 1;
@@ -53,6 +56,19 @@ struct PanelPositions {
 };
 
 PanelPositions& panel_positions();
+void apply_fm(int col);
+}  // namespace panel_ui
+using panel_ui::BluePositions;
+using panel_ui::FMIndex;
+using panel_ui::fm_black;
+using panel_ui::fm_brown;
+using panel_ui::FMPositions;
+using panel_ui::GreenPositions;
+using panel_ui::PanelPositions;
+using panel_ui::PurplePositions;
+using panel_ui::RedPositions;
+using panel_ui::panel_positions;
+using panel_ui::apply_fm;
 
 // The script's extended syntax: three group amplitudes per panel.
 extern bool extended_syntax;
@@ -63,7 +79,6 @@ MSynth* col2msynth(int col);
 // Position -> instrument values, for all settings of one panel. Every
 // position is clamped into its table first, so a value from a script or a
 // file can never index past a table.
-void apply_fm(int col);
 void apply_red();
 void apply_green();
 void apply_blue();

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/window/main_window.h"
+#include "app/window/parts.h"
 #include "score/intfuncs.h"
 #include "score/msg.h"
 #include "score/pitch.h"
@@ -23,9 +24,16 @@ void unk(const char* where, int id) { report("%s: unk cmd '%s'", where, tag2str(
 void fill_file_menu() {}
 void fill_imp_exp_menu() {}
 void fill_help_menu() {}
-void mod_times_cmd(int id, int) { unk("mod times", id); }
-void cmd_prompt_cmd(int id, int) { unk("cmd", id); }
-void run_script_cmd(int id, int) { unk("run script", id); }
+void mod_times_cmd(int, int) {
+  if (app) app->mod_times_cmd();
+}
+void cmd_prompt_cmd(int, int) {
+  if (!app) return;
+  ask("command:", app->last_cmd.c_str(), [](const char* line) { app->run_cmd_line(line); });
+}
+void run_script_cmd(int, int) {
+  if (app) app->run_script_cmd();
+}
 void button_cmd(int id, int id2) {
   int semis = main_window ? relaxed_load(main_window->tools.shift->value) : 6;
   if (selection_button_cmd(id, semis)) return;

@@ -139,4 +139,9 @@ void build_views(MainWindow& mw) {
   e.unset_active = unset_active;
 }
 
-void build_music_view(MainWindow& mw) { mw.music = new XMusicView(top_win->win, Rect(2, 418, 396, 256)); }
+void build_music_view(MainWindow& mw) {
+  mw.music = new XMusicView(top_win->win, Rect(2, 418, 396, 256));
+  // The App's music score is the one the script builds and the player plays.
+  delete mw.music->view.score;
+  mw.music->view.score = app->music;
+}

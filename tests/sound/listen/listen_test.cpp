@@ -14,7 +14,6 @@
 #include "sound/rate.h"
 #include "sound/uev_post.h"
 #include "tests/support/capture.h"
-#include "tests/support/capture.h"
 #include "tests/support/jack_server.h"
 
 namespace {

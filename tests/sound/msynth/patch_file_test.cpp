@@ -9,7 +9,6 @@
 
 #include "sound/msynth_patch.h"
 #include "tests/support/capture.h"
-#include "tests/support/capture.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "score/score.h"
 #include "sound/colour_settings.h"
 #include "sound/instruments.h"
+#include "sound/mixer.h"
 #include "sound/note_bufs.h"
 #include "sound/play_context.h"
 #include "sound/rate.h"
@@ -74,3 +75,32 @@ class PlayFixture : public ::testing::Test {
   std::vector<ColourSettings> saved_settings_;
   std::vector<Saved> saved_instr_;
 };
+
+// Renders the filled lists until the mixer ends (at most max_periods):
+// interleaved 16-bit frames, left first.
+inline std::vector<int16_t> render_frames(int max_periods = 2000) {
+  std::vector<int16_t> out;
+  std::vector<int16_t> period(2 * period_size);
+  for (int p = 0; p < max_periods; ++p) {
+    bool go_on = mix_period_frames(period.data());
+    out.insert(out.end(), period.begin(), period.end());
+    if (!go_on) break;
+  }
+  return out;
+}
+
+// The same through the float path: left and right sides.
+struct Sides {
+  std::vector<float> left, right;
+};
+inline Sides render_sides(int max_periods = 2000) {
+  Sides s;
+  std::vector<float> l(period_size), r(period_size);
+  for (int p = 0; p < max_periods; ++p) {
+    bool go_on = mix_period(l.data(), r.data());
+    s.left.insert(s.left.end(), l.begin(), l.end());
+    s.right.insert(s.right.end(), r.begin(), r.end());
+    if (!go_on) break;
+  }
+  return s;
+}

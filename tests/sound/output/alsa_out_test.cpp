@@ -11,7 +11,6 @@
 
 #include "sound/rate.h"
 #include "tests/support/capture.h"
-#include "tests/support/capture.h"
 
 namespace {
 

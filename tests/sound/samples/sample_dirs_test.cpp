@@ -9,7 +9,6 @@
 #include "sound/wave_samples.h"
 #include "tests/sound/samples/wave_fixture.h"
 #include "tests/support/capture.h"
-#include "tests/support/capture.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 
 #include "tests/sound/samples/wave_fixture.h"
 #include "tests/support/capture.h"
-#include "tests/support/capture.h"
 
 namespace {
 
