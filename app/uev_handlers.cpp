@@ -24,6 +24,8 @@ void on_clip(int, int, int) {
   if (app && app->hooks.clip_lamp) app->hooks.clip_lamp(true);
 }
 void on_wfd(int, int, int) { is_listening = false; }
+// New scope samples; the scope replaces this with its drawing.
+void on_scop(int, int, int) {}
 
 std::vector<UevEntry>& table() {
   static std::vector<UevEntry> t = {
@@ -31,6 +33,7 @@ std::vector<UevEntry>& table() {
       {'repm', on_repm},
       {'clip', on_clip},
       {'wfd', on_wfd},
+      {'scop', on_scop},
   };
   return t;
 }
