@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/look.h"
+#include "app/uev_handlers.h"
 #include "app/window/commands.h"
 #include "app/window/parts.h"
 #include "app/panels/ctrl_base.h"
@@ -34,6 +35,13 @@ void draw_down(Window win, XftDraw*, Id, int, int) {
 void draw_cross(Window win, XftDraw*, Id, int, int) {
   draw_color_line(win, 2, col_black, Point(5, 4), Point(12, 10));
   draw_color_line(win, 2, col_black, Point(5, 10), Point(12, 4));
+}
+
+// A timed reverb setting reached during play.
+void show_reverb(int, int, int) {
+  ReverbPanel& r = main_window->reverb;
+  r.slider->draw();
+  draw_reverb_mark(r.panel, r.colour);
 }
 
 void ok_cmd(int, int) {
@@ -130,6 +138,8 @@ MainWindow::MainWindow() {
   panels_scope_reverb(*this);
   build_file_info(*this);
   build_script_editor(*this);
+  set_uev_handler('dr0', show_tempo);
+  set_uev_handler('dr40', show_reverb);
 }
 
 void show_meter(int meter) {

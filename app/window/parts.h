@@ -32,6 +32,7 @@ void clear_tune_cmd(int, int);
 void play_cmd(int, int);
 void stop_cmd(int, int);
 void tempo_cmd(int, int, int value, int fire, char** text, bool release);
+void show_tempo(int tag, int, int);  // 'dr0'
 
 // A copy of text that lives as long as the program (labels are not copied).
 const char* copy_label(const char* text);

@@ -60,15 +60,6 @@ int plays(const LirnSession& s) {
   return n;
 }
 
-template <class F>
-bool wait_until(F ok, int ms = 10000) {
-  for (int t = 0; t < ms; t += 50) {
-    if (ok()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return ok();
-}
-
 struct Play : testing::Test {
   static void SetUpTestSuite() { ASSERT_TRUE(test_xserver().ok()) << "Xvfb did not start"; }
   LirnSession s;
