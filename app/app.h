@@ -129,5 +129,8 @@ extern App* app;
 // The App's score name without directory and extension (the script's add
 // command and the export titles).
 const char* sco_basename();
+// At exit, before the clean-ups free the sound data: play stopped, the flags
+// cleared, the JACK clients closed; with -db the queue length printed.
+void app_exit_cleanup();
 // Adds a tune and its tunes-list button; the one way to make a tune.
 Score* new_tune(const char* name);

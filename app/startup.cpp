@@ -46,7 +46,7 @@ App::App(const char* file) : App() {
   if (!script_name.empty() && read_script(script_name.c_str())) show_script_file(script_name);
 }
 
-void exit_hook() {
+void app_exit_cleanup() {
   if (app) {
     // The audio threads read the sound data freed by the clean-ups that follow.
     stop_play();
