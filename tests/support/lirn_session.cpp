@@ -1,6 +1,7 @@
 #include "tests/support/lirn_session.h"
 
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -120,8 +121,13 @@ void LirnSession::click_at(int x, int y, unsigned button) {
 
 void LirnSession::type(const std::string& text) {
   for (char c : text) {
-    KeySym ks = c == ' ' ? XK_space : c == '.' ? XK_period : c == '/' ? XK_slash : static_cast<KeySym>(c);
+    // Latin-1 keysyms are the characters themselves; shifted ones need Shift held.
+    KeySym ks = static_cast<KeySym>(static_cast<unsigned char>(c));
+    KeyCode code = XKeysymToKeycode(dpy, ks);
+    bool shifted = code && XkbKeycodeToKeysym(dpy, code, 0, 0) != ks;
+    if (shifted) key_down(dpy, XK_Shift_L);
     tap_key(dpy, ks);
+    if (shifted) key_up(dpy, XK_Shift_L);
   }
   settle(100);
 }
