@@ -3,6 +3,8 @@
 #include "app/window/commands.h"
 
 #include "app/app.h"
+#include "app/config.h"
+#include "toolkit/button.h"
 #include "app/window/main_window.h"
 #include "app/window/parts.h"
 #include "score/intfuncs.h"
@@ -82,7 +84,11 @@ void sampled_notes_cmd(int, int, bool on) {
 }
 
 void connect_midi_cmd(int, int, bool on) {
-  if (!on) midi_input_on = false;
+  midi_input_on = false;  // an input thread ends by itself when it sees this
+  if (!on) return;
+  if (conf.midi_mode != midi_raw && conf.midi_mode != midi_seq) report("midi input mode?");
+  else report("connect midi keyboard: no keyboard input in this build");
+  app->connect_midi->set_cbval(false, 0, true);
 }
 
 void active_view_cmd(int, int view, bool on) {
