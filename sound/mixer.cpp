@@ -28,6 +28,8 @@ float second_sum[max_period_size];
 float mono_sum[max_period_size];
 int16_t frames_buf[2 * max_period_size];
 MSynth* sounding[nr_colours];
+bool touched[nr_colours];        // something sounded in the colour's buffers this period
+int silent_frames[nr_colours];   // frames since the colour last sounded
 AlsaOut* current_alsa = nullptr;
 std::atomic<bool> mixer_inside{false};
 
@@ -129,6 +131,7 @@ struct Mix {
   bool instr_note(NoteBuf& vb, NoteEvent& e, int& i, int64_t* carry) {
     Instrument* instr = col2instr(e.panel->eq[e.group]);
     float* out = col2instr(e.colour)->out_buf;
+    touched[e.colour] = true;
     const float level = ampl_gain(*e.ampl);
     const bool porta = e.cat == ePortaNote;
     float next_freq = e.freq;
@@ -136,37 +139,43 @@ struct Mix {
       const NoteEvent& nx = vb.events[vb.cur + 1];
       if (nx.cat == eNote || nx.cat == ePortaNote) next_freq = nx.freq;
     }
+    // Locals, so that the instrument's call leaves them in registers.
+    const float freq = e.freq;
+    const int64_t dur = e.dur;
+    const int attack = e.attack, decay = e.decay;
+    float* ph = vb.ph;
+    int64_t rem = e.remaining;
+    bool ended = false;
     for (; i < n; ++i) {
       float v;
-      if (e.remaining >= 0) {
-        instr->next_sample(e.freq, vb.ph);
-        v = e.attack == 0 ? instr->sustain_value() : instr->attack_value(e.dur - e.remaining, e.attack);
-      } else {
-        const int64_t t = -e.remaining;
-        if (porta) {
-          float f = e.freq;
-          if (e.decay > 0) {
-            float r = static_cast<float>(t) / static_cast<float>(e.decay);
-            f = r * next_freq + (1 - r) * e.freq;
-          }
-          instr->next_sample(f, vb.ph);
-          v = instr->sustain_value();
-        } else if (e.decay == 0) {
-          v = 0;
-        } else {
-          instr->next_sample(e.freq, vb.ph);
-          v = instr->decay_value(t, e.decay);
+      if (rem >= 0) {
+        instr->next_sample(freq, ph);
+        v = attack == 0 ? instr->sustain_value() : instr->attack_value(dur - rem, attack);
+      } else if (porta) {
+        float f = freq;
+        if (decay > 0) {
+          float r = static_cast<float>(-rem) / static_cast<float>(decay);
+          f = r * next_freq + (1 - r) * freq;
         }
+        instr->next_sample(f, ph);
+        v = instr->sustain_value();
+      } else if (decay == 0) {
+        v = 0;
+      } else {
+        instr->next_sample(freq, ph);
+        v = instr->decay_value(-rem, decay);
       }
       out[i] += v * level;
-      if (e.remaining + e.decay < 1) {
-        if (!porta) vb.ph[0] = 0;
-        *carry = e.remaining + e.decay;
-        return true;
+      if (rem + decay < 1) {
+        if (!porta) ph[0] = 0;
+        *carry = rem + decay;
+        ended = true;
+        break;
       }
-      e.remaining -= tempo;
+      rem -= tempo;
     }
-    return false;
+    e.remaining = rem;
+    return ended;
   }
 
   bool sampled_note(NoteEvent& e, int& i, int64_t* carry) {
@@ -179,6 +188,7 @@ struct Mix {
     else if (rate_consts.differs) step = 44100.0f / static_cast<float>(sample_rate);
     const float g = (e.cat == eSampled ? 1.5f : 2.0f) * ampl_gain(*e.ampl) / 20000;
     float* out = sample_bufs[e.colour];
+    touched[e.colour] = true;
     float pos = e.pos;
     for (; i < n; ++i) {
       if (pos >= 0 && pos < static_cast<float>(len)) {
@@ -201,43 +211,67 @@ struct Mix {
   void place_colour(int c) {
     Instrument* in = col2instr(c);
     float* x = in->out_buf;
-    if (sounding[c] && !render_msynth(sounding[c], x, n, 0.3f)) sounding[c] = nullptr;
-    if (in->reverb && in->reverb->attached == in && in->reverb->type != 0) in->reverb->process(x, n);
-    const float* s = sample_bufs[c];
-    const int sloc = col2settings(c).sampled_loc;
+    if (sounding[c]) {
+      touched[c] = true;
+      if (!render_msynth(sounding[c], x, n, 0.3f)) sounding[c] = nullptr;
+    }
+    if (in->reverb && in->reverb->attached == in && in->reverb->type != 0) {
+      in->reverb->process(x, n);
+      touched[c] = true;
+    }
     const int iloc = in->location;
+    const bool delayed = iloc == 2 || iloc == 3;
+    if (!touched[c]) {
+      // Silence adds nothing once the delay line holds only zeros.
+      if (!delayed || silent_frames[c] >= Instrument::delay_len) return;
+      silent_frames[c] += n;
+    } else {
+      silent_frames[c] = 0;
+    }
+    float sf = 1, ss = 1;  // sampled notes: first and second side
+    switch (col2settings(c).sampled_loc) {
+      case 1: sf = 0; break;
+      case 2: sf = 0.7f; break;
+      case 3: ss = 0.7f; break;
+      case 4: ss = 0; break;
+      default: break;
+    }
+    const float* s = sample_bufs[c];
+    if (iloc == 2) {
+      delayed_sides<false>(in, x, s, sf, ss);
+    } else if (iloc == 3) {
+      delayed_sides<true>(in, x, s, sf, ss);
+    } else {
+      float xf = 0.8f, xs = 0.8f;
+      if (iloc == 1) xf = 0, xs = 1;
+      if (iloc == 4) xf = 1, xs = 0;
+      for (int i = 0; i < n; ++i) {
+        first_sum[i] += sf * s[i] + xf * x[i];
+        second_sum[i] += ss * s[i] + xs * x[i];
+        mono_sum[i] += s[i] + x[i];
+      }
+    }
+  }
+
+  // The instrument direct on one side ("L": the second) and 88 samples later
+  // at 0.7 on the other.
+  template <bool direct_first>
+  void delayed_sides(Instrument* in, const float* x, const float* s, float sf, float ss) {
+    int at = in->delay_index;
     for (int i = 0; i < n; ++i) {
-      float f, sd;
-      switch (sloc) {
-        case 1: f = 0, sd = s[i]; break;
-        case 2: f = 0.7f * s[i], sd = s[i]; break;
-        case 3: f = s[i], sd = 0.7f * s[i]; break;
-        case 4: f = s[i], sd = 0; break;
-        default: f = sd = s[i]; break;
-      }
-      switch (iloc) {
-        case 1: sd += x[i]; break;
-        case 4: f += x[i]; break;
-        case 2:
-        case 3: {
-          float& direct = iloc == 2 ? sd : f;
-          float& delayed = iloc == 2 ? f : sd;
-          direct += x[i];
-          in->delay_index = (in->delay_index + 1) % Instrument::delay_len;
-          float old = in->delay[in->delay_index];
-          in->delay[in->delay_index] = direct;
-          delayed += 0.7f * old;
-          break;
-        }
-        default:
-          f += 0.8f * x[i];
-          sd += 0.8f * x[i];
-          break;
-      }
+      float f = sf * s[i], sd = ss * s[i];
+      float& direct = direct_first ? f : sd;
+      float& other = direct_first ? sd : f;
+      direct += x[i];
+      if (++at == Instrument::delay_len) at = 0;
+      float old = in->delay[at];
+      in->delay[at] = direct;
+      other += 0.7f * old;
       first_sum[i] += f;
       second_sum[i] += sd;
       mono_sum[i] += s[i] + x[i];
     }
+    in->delay_index = at;
   }
 };
 
@@ -254,6 +288,7 @@ bool render_period(int n) {
   for (int c = 0; c < nr_colours; ++c) {
     std::memset(instr_bufs[c], 0, bytes);
     std::memset(sample_bufs[c], 0, bytes);
+    touched[c] = false;
   }
   std::memset(first_sum, 0, bytes);
   std::memset(second_sum, 0, bytes);

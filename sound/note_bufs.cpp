@@ -9,6 +9,7 @@
 #include "score/score_hooks.h"
 #include "sound/instr_tables.h"
 #include "sound/instruments.h"
+#include "sound/msynths.h"
 #include "sound/play_context.h"
 #include "sound/rate.h"
 #include "sound/wave_samples.h"
@@ -130,8 +131,8 @@ void NoteBuf::dump(int n) const {
                     static_cast<long long>(e.dur / tempo));
         break;
       case eSynthNote:
-        std::printf("synth=%p freq=%0.2f col=%u group=%u ", static_cast<const void*>(e.panel),
-                    e.freq, e.colour, e.group);
+        std::printf("synth=%p freq=%0.2f col=%u group=%u ",
+                    static_cast<const void*>(&colour_msynth(e.colour)), e.freq, e.colour, e.group);
         break;
       default: break;
     }

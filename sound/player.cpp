@@ -90,6 +90,10 @@ void player_thread() {
     return;
   }
   AlsaOut out(pc.alsa_device);
+  if (out.opened && period_size > max_period_size) {
+    report("ALSA period %d above %d frames", period_size, max_period_size);
+    out.opened = false;
+  }
   if (!out.opened) {
     pc.is_playing.store(false);
     return;
@@ -131,6 +135,7 @@ PlayStart start_play(int start, int stop) {
   }
   if (!prepare_play(start, stop)) {
     restore_rate();
+    if (task == task_wave) wave_dump().abandon();
     pc.is_playing.store(false);
     if (!is_export(task)) pc.task.store(task_audio);
     return PlayStart::failed;

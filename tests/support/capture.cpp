@@ -91,3 +91,17 @@ RunResult run_program(const std::string& dir, const std::vector<std::string>& ar
   if (WIFEXITED(status)) res.status = WEXITSTATUS(status);
   return res;
 }
+
+AlsaHome::AlsaHome() {
+  write_file(dir.file(".asoundrc"),
+             "pcm.lirncap {\n  type file\n  slave.pcm \"null\"\n  file \"" + capture +
+                 "\"\n  format \"raw\"\n}\n"
+                 "pcm.lirnfull {\n  type file\n  slave.pcm \"null\"\n  file \"/dev/full\"\n"
+                 "  format \"raw\"\n}\n");
+  setenv("HOME", dir.path.c_str(), 1);
+}
+
+AlsaHome& alsa_home() {
+  static AlsaHome home;
+  return home;
+}

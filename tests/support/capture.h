@@ -32,3 +32,13 @@ struct RunResult {
   std::string out;
 };
 RunResult run_program(const std::string& dir, const std::vector<std::string>& argv);
+
+// A HOME whose .asoundrc defines "lirncap", a file PCM on the null device
+// writing to `capture`, and "lirnfull", whose file writes fail. ALSA reads
+// its configuration once per process: every test of a program shares it.
+struct AlsaHome {
+  TempDir dir;
+  std::string capture = dir.file("cap.raw");
+  AlsaHome();
+};
+AlsaHome& alsa_home();

@@ -178,19 +178,8 @@ TEST(ListenJack, LirnPlayClientPlaysTheSampleToItsEnd) {
   delete out;
 }
 
-// A HOME whose .asoundrc defines "lirncap", a file PCM on the null device.
-struct AlsaHome {
-  TempDir dir;
-  std::string capture = dir.file("cap.raw");
-  AlsaHome() {
-    write_file(dir.file(".asoundrc"), "pcm.lirncap {\n  type file\n  slave.pcm \"null\"\n  file \"" +
-                                          capture + "\"\n  format \"raw\"\n}\n");
-    setenv("HOME", dir.path.c_str(), 1);
-  }
-};
-
 TEST(ListenAlsa, ThreadPlaysHalfTheSampleOnBothChannels) {
-  static AlsaHome home;
+  AlsaHome& home = alsa_home();
   ListenSetup setup(output_port_alsa);
   listen_config().alsa_device = "lirncap";
   std::vector<int16_t> s = tone(1500);
@@ -214,7 +203,7 @@ TEST(ListenAlsa, ThreadPlaysHalfTheSampleOnBothChannels) {
 }
 
 TEST(ListenAlsa, MissingDeviceEndsTheListening) {
-  static AlsaHome home;
+  alsa_home();
   ListenSetup setup(output_port_alsa);
   listen_config().alsa_device = "lirn_no_such_device";
   load_listen_buf(tone(100));

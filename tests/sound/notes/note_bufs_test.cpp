@@ -362,4 +362,22 @@ TEST_F(NoteLists, ChordsOfManyNotesInOneCell) {
   for (int v = 0; v < 18; ++v) EXPECT_EQ(events(v).size(), 1u);
 }
 
+TEST_F(NoteLists, VerboseFillDumpsTheVoices) {
+  note({22, 1, 1, 0, 1, 2});
+  note({23, 0, 1, 0, 0, 0, false, true});
+  play_ctx().verbose = true;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(fill());
+  std::string out = testing::internal::GetCapturedStdout();
+  play_ctx().verbose = false;
+  char note[200];
+  std::snprintf(note, sizeof note, "  cat=eNote act_snr=1 dur=%d dur1=1 freq=%0.2f col=1 group=2 attack=%d decay=%d \n",
+                3 * h, line_to_incr(22, 0), h * col2instr(1)->attack / 2, col2instr(1)->decay * h);
+  EXPECT_NE(out.find("-----------\nVoice 0\n  cat=ePhysMod act_snr=0 dur=22050 dur1=1 col=0 group=0 dur/tempo=2004\n"),
+            std::string::npos) << out;
+  // The sampled note keeps the voice one third: the note follows it there.
+  EXPECT_NE(out.find(std::string("  cat=ePause act_snr=1 dur=44100 dur1=2 \n") + note + "  cat=eSleep \n"),
+            std::string::npos) << out;
+}
+
 }  // namespace

@@ -14,26 +14,6 @@
 
 namespace {
 
-// A HOME whose .asoundrc defines "lirncap": a file PCM on the null device, and
-// "lirnfull", whose file writes fail.
-// ALSA reads its configuration once per process, so one HOME serves all tests.
-struct AlsaHome {
-  TempDir dir;
-  std::string capture = dir.file("cap.raw");
-  AlsaHome() {
-    write_file(dir.file(".asoundrc"),
-               "pcm.lirncap {\n  type file\n  slave.pcm \"null\"\n  file \"" + capture +
-                   "\"\n  format \"raw\"\n}\n"
-               "pcm.lirnfull {\n  type file\n  slave.pcm \"null\"\n  file \"/dev/full\"\n"
-               "  format \"raw\"\n}\n");
-    setenv("HOME", dir.path.c_str(), 1);
-  }
-};
-AlsaHome& alsa_home() {
-  static AlsaHome home;
-  return home;
-}
-
 TEST(AlsaOut, WritesFramesUnchangedToTheDevice) {
   AlsaHome& home = alsa_home();
   period_size = 1024;

@@ -40,38 +40,6 @@ bool tone_fill(float* first, float* second) {
   return ++fill_calls < fill_limit;
 }
 
-// A listening client with two inputs that records what arrives.
-struct Recorder {
-  static constexpr int cap = 48000;
-  std::vector<float> in[2] = {std::vector<float>(cap), std::vector<float>(cap)};
-  std::atomic<int> frames{0};
-  jack_client_t* client = nullptr;
-  jack_port_t* ports[2] = {};
-
-  Recorder() {
-    jack_status_t st;
-    client = jack_client_open("recorder", JackNoStartServer, &st);
-    if (!client) return;
-    ports[0] = jack_port_register(client, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-    ports[1] = jack_port_register(client, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-    jack_set_process_callback(client, process, this);
-    jack_activate(client);
-  }
-  ~Recorder() {
-    if (client) jack_client_close(client);
-  }
-  static int process(jack_nframes_t n, void* arg) {
-    auto* r = static_cast<Recorder*>(arg);
-    int at = r->frames.load();
-    for (int c = 0; c < 2; ++c) {
-      auto* buf = static_cast<float*>(jack_port_get_buffer(r->ports[c], n));
-      for (jack_nframes_t i = 0; i < n && at + int(i) < cap; ++i) r->in[c][at + i] = buf[i];
-    }
-    r->frames.store(std::min(cap, at + int(n)));
-    return 0;
-  }
-};
-
 bool wait_for(const std::atomic<int>& v, int at_least, int ms) {
   for (int i = 0; i < ms && v.load() < at_least; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -172,7 +140,7 @@ TEST_F(JackPlayer, PlaysThroughADummyServerAndAdoptsItsRate) {
   EXPECT_TRUE(jack_port_connected_to(out->left, "system:playback_1"));
   EXPECT_TRUE(jack_port_connected_to(out->right, "system:playback_2"));
 
-  Recorder rec;
+  JackRecorder rec;
   ASSERT_NE(rec.client, nullptr);
   ASSERT_EQ(jack_connect(rec.client, "Lirn:out-left", "recorder:in_1"), 0);
   ASSERT_EQ(jack_connect(rec.client, "Lirn:out-right", "recorder:in_2"), 0);
