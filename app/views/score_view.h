@@ -89,6 +89,7 @@ struct ScoreViewBase {
   void set_mark(int x, int button);
   // Sends the list to the host and empties it; without a host the list stays.
   void flush();
+  void flush_both();  // this view and its twin
 
   // Commands of the side panel and the main window.
   void zoom_cmd(bool on);

@@ -6,6 +6,7 @@
 #include "app/views/cell_ops.h"
 #include "app/views/score_view.h"
 #include "score/msg.h"
+#include "score/notepool.h"
 #include "score/score.h"
 
 Selection selection;
@@ -82,8 +83,7 @@ void Selection::reset() {
       q->set_selected2(false);
       view->draw_cell_both(p.col, p.line);
     }
-    view->flush();
-    if (ScoreViewBase* t = view->twin()) t->flush();
+    view->flush_both();
   }
   drop();
 }
@@ -181,7 +181,7 @@ void ScoreViewBase::select_col(int c) {
     selection.insert(l, c, static_cast<int>(s->sign()));
     s->set_selected(true);
     s->set_selected2(false);
-    draw_cell(c, l);
+    draw_cell_both(c, l);
   }
 }
 
@@ -212,7 +212,7 @@ void ScoreViewBase::select_col_color(int c, int colour, bool sampled) {
     selection.insert(l, c, static_cast<int>(head->sign()));
     head->set_selected(true);
     head->set_selected2(true);
-    draw_cell(c, l);
+    draw_cell_both(c, l);
   }
 }
 
@@ -220,7 +220,7 @@ void ScoreViewBase::select_from(int c) {
   if (!score) return;
   int to = score->end > 0 ? std::min(score->end, score->len) : score->len;
   for (int col = std::max(c, 0); col < to; ++col) select_col(col);
-  flush();
+  flush_both();
 }
 
 void ScoreViewBase::select_from_color(int c) {
@@ -229,8 +229,70 @@ void ScoreViewBase::select_from_color(int c) {
   int colour = app ? app->cur_colour : 0;
   bool sampled = app && app->sampled_notes;
   for (int col = std::max(c, 0); col < to; ++col) select_col_color(col, colour, sampled);
-  flush();
+  flush_both();
 }
+
+namespace {
+// Shifts every note of a wholly selected chain by s semitones, each by its own
+// pitch into its own cell. The pool room is checked first, so a full pool
+// changes nothing (false). The cells reached are added to nodes.
+bool shift_chain(Score* sc, int line, int col, int s, bool copying, std::vector<NotePos>& nodes,
+                 bool& not_done) {
+  struct Part {
+    Section note;
+    int line = -1, sign = 0;  // target; line -1: off the score
+  };
+  std::vector<Part> parts;
+  Section* q = sc->get_section(line, col);
+  int steps = 0, moving = 0;
+  for (Section* p = q; p && steps <= pool_size; p = p->next(), ++steps) {
+    if (!p->holds_note()) continue;
+    Part pt;
+    pt.note = *p;
+    pt.note.set_next_ind(0);
+    pt.note.set_selected(false);
+    pt.note.set_selected2(false);
+    if (midinr_to_lnr_int(lnr_to_midinr(line, static_cast<int>(p->sign())) + s, pt.line, pt.sign, sc->signs_mode))
+      ++moving;
+    else
+      pt.line = -1;
+    parts.push_back(pt);
+  }
+  int staying = static_cast<int>(parts.size()) - moving;
+  if (!note_pool.reserve(sc->kind, moving + (copying ? 0 : staying))) return false;
+  if (staying) not_done = true;
+  if (copying) {
+    q->set_selected(false);
+    q->set_selected2(false);
+  } else {
+    // The source keeps the notes that cannot move.
+    q->reset();
+    for (const Part& pt : parts) {
+      if (pt.line >= 0) continue;
+      Section* c = q->holds_note() ? q->find_or_add(nullptr, sc->kind) : q;
+      *c = pt.note;
+    }
+  }
+  for (const Part& pt : parts) {
+    if (pt.line < 0) continue;
+    Section n = pt.note;
+    n.set_sign(static_cast<unsigned>(pt.sign));
+    n.set_selected(true);
+    Section* t = sc->get_section(pt.line, col);
+    bool had_note = t->holds_note();
+    t->merge(n, sc->kind);  // room reserved above
+    int k = 0;
+    for (Section* p = t->next(); p && k < pool_size; p = p->next(), ++k) {
+      p->set_selected(false);
+      p->set_selected2(false);
+    }
+    t->set_selected2(had_note);  // only the shifted note, not what was there
+    drop_same_notes(*t);
+    nodes.push_back({col, static_cast<uint8_t>(pt.line), static_cast<uint8_t>(pt.sign)});
+  }
+  return true;
+}
+}  // namespace
 
 void ScoreViewBase::selection_cmd(int tag, int semis) {
   if (!score) return;
@@ -240,6 +302,7 @@ void ScoreViewBase::selection_cmd(int tag, int semis) {
   if (shift) selection.order_for(-s, 0);
   bool not_done = false;
   std::vector<NotePos>& list = selection.list;
+  std::vector<NotePos> split;  // cells reached by the notes of split chains
   size_t keep = 0, i = 0;
   bool stopped = false;
   for (; i < list.size(); ++i) {
@@ -273,6 +336,16 @@ void ScoreViewBase::selection_cmd(int tag, int semis) {
           keep_node = false;
           break;
         }
+        if (!q->selected2() && q->next()) {
+          size_t before = split.size();
+          if (!shift_chain(score, np.line, np.col, s, copying, split, not_done)) {
+            stopped = true;
+            break;
+          }
+          for (size_t k = before; k < split.size(); ++k) draw_cell_both(split[k].col, split[k].line);
+          keep_node = false;
+          break;
+        }
         int l2, sg2;
         if (!midinr_to_lnr_int(lnr_to_midinr(np.line, static_cast<int>(q->sign())) + s, l2, sg2,
                                score->signs_mode)) {
@@ -303,6 +376,7 @@ void ScoreViewBase::selection_cmd(int tag, int semis) {
   // Nodes not reached stay where they are.
   for (size_t j = i; j < list.size(); ++j) list[keep++] = list[j];
   list.resize(keep);
+  list.insert(list.end(), split.begin(), split.end());
   if (tag == 'uns' || tag == 'del ') {
     list.clear();
     selection.reversed = false;
@@ -310,6 +384,5 @@ void ScoreViewBase::selection_cmd(int tag, int semis) {
   }
   selection.normalise();
   if (not_done) report(copying ? "warning: some notes not copied" : "warning: some notes not shifted");
-  flush();
-  if (ScoreViewBase* tw = twin()) tw->flush();
+  flush_both();
 }

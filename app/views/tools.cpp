@@ -1,6 +1,7 @@
 #include "app/views/tools.h"
 
 #include "app/app.h"
+#include "app/views/edit_util.h"
 #include "app/views/score_view.h"
 #include "app/views/selection.h"
 #include "app/views/view_registry.h"
@@ -36,11 +37,8 @@ bool selection_button_cmd(int tag, int semis) {
       return false;
   }
   if (selection.view) selection.view->selection_cmd(tag, semis);
-  if (app) {
-    if (app->edit_hooks.tools_off) app->edit_hooks.tools_off();
-    app->edit_action = 0;
-    if (app->edit_hooks.score_changed) app->edit_hooks.score_changed();
-  }
+  edit_util::tools_off();
+  edit_util::score_changed();
   return true;
 }
 

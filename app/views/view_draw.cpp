@@ -73,6 +73,11 @@ void ScoreViewBase::flush() {
   dl.clear_all();
 }
 
+void ScoreViewBase::flush_both() {
+  flush();
+  if (ScoreViewBase* t = twin()) t->flush();
+}
+
 void ScoreViewBase::redraw(bool clear, int delta) {
   if (!score) return;
   int n = visible_cols();

@@ -1,9 +1,13 @@
 #include "app/views/x_view.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <vector>
 
+#include <X11/cursorfont.h>
+
+#include "app/views/tools.h"
 #include "app/views/view_registry.h"
 #include "score/msg.h"
 #include "score/score.h"
@@ -167,8 +171,10 @@ void XViewHost::set_cursor(ViewCursor c) {
   BgrWin* w = surf[s_notes];
   if (!w) return;
   Cursor cur = c == ViewCursor::porta_note ? note_cursor : c == ViewCursor::porta_other ? other_cursor : normal_cursor;
+  // Until the application's cursors are given, X's own shapes stand in.
   if (cur) ::set_cursor(w->win, cur);
   else if (c == ViewCursor::normal) undefine_cursor(w->win);
+  else set_font_cursor(w->win, c == ViewCursor::porta_note ? XC_dotbox : XC_crosshair);
 }
 
 void view_mouse_down(int id1, int id2, int x, int y, int button) {
@@ -213,6 +219,17 @@ void view_expose(int id1, int id2) {
   if (auto* h = static_cast<XViewHost*>(v->host); h && h->surf[s_notes]) v->area_width = h->surf[s_notes]->width;
   v->scroll_range();
   v->redraw(false, 0);
+}
+
+void music_display_cmd(int, int, int nr, int) {
+  if (MusicView* v = music_view()) v->display_cmd(nr);
+}
+
+void meter_cmd(int, int, int pos, int, char** text, bool release) {
+  constexpr int text_len = 12;
+  if (!*text) *text = static_cast<char*>(std::calloc(text_len, 1));
+  if (*text) std::snprintf(*text, text_len, "%d", meter_shown(pos));
+  if (release) meter_release(pos);
 }
 
 XScoreView::XScoreView(Window parent, Rect r, int nr) : view(nr, 240, r.height - 20) {
@@ -263,4 +280,10 @@ XMusicView::XMusicView(Window parent, Rect r) : view(r.width, r.height - 70) {
   host.scroll = scroll;
   view.host = &host;
   the_music_view = &view;
+}
+
+void XScoreView::chord_mode(const char* name) {
+  if (RButton* rb = display->nr2rb(3)) display->re_label(rb, "chord, scale");
+  view.name_strip_flag = true;
+  view.show_chord_name(name);
 }

@@ -44,6 +44,9 @@ struct XScoreView {
   RButWin* display;
 
   XScoreView(Window parent, Rect r, int nr);
+  // The chords window names a chord or scale: the fourth display button says
+  // so and the name strip shows it in the keyboard display.
+  void chord_mode(const char* name);
 };
 
 struct XMusicView {
@@ -60,3 +63,6 @@ void view_mouse_down(int id1, int id2, int x, int y, int button);
 void view_mouse_moved(int id1, int id2, int x, int y, int button);
 void view_mouse_up(int id1, int id2, int x, int y, int button);
 void view_expose(int id1, int id2);
+// The main window's display radio of the music view and its meter slider.
+void music_display_cmd(int id1, int id2, int nr, int fire);
+void meter_cmd(int id1, int id2, int pos, int fire, char** text, bool release);

@@ -11,6 +11,9 @@
 #include "toolkit/topwin.h"
 #include "toolkit/xwindows.h"
 
+void handle_uev(int, int, int) {}
+void exit_hook() {}
+
 namespace {
 struct XSetup {
   App a;
@@ -24,9 +27,10 @@ struct XSetup {
       map_top_win();
     }
     // A note area 650 pixels wide.
-    xv = new XScoreView(top->win, Rect(0, 10, 650 + 14 + 160, 220), 0);
-    xv->view.area_width = 650;
-    XResizeWindow(dpy, xv->notes->win, 650, 200);
+    xv = new XScoreView(top->win, Rect(0, 10, 400, 220), 0);
+    xv->notes->adjust_width(top->win, 650 - xv->notes->width);
+    xv->measure->adjust_width(top->win, 650 - xv->measure->width);
+    xv->view.area_width = xv->notes->width;
     sc = new Score("b", 4000, kind_tune);
     scores.add(sc);
     for (int c = 0; c < sc->len; ++c)

@@ -497,3 +497,49 @@ TEST_F(EditorTest, OneColumnTune) {
   EXPECT_EQ(one->end, 0);  // column 0 as the end means none
 }
 }  // namespace
+
+namespace {
+TEST_F(EditorTest, MoveInTimePastTheEndMovesTheEnd) {
+  note(20, 3, 2);
+  sc->end = 5;
+  a.edit_action = 's';
+  click(v0, 20, 3);
+  a.edit_action = 'm';
+  int x = cx(v0, 3), y = cy(20);
+  v0.mouse_down(x, y, 1);
+  v0.mouse_moved(x + 18, y);
+  v0.mouse_up(x + 18, y);
+  EXPECT_EQ(row(20, 3, 9), "...SS.");
+  EXPECT_EQ(sc->end, 8);
+}
+}  // namespace
+
+namespace {
+TEST_F(EditorTest, MusicViewGivesOnlyNoteInfo) {
+  MusicView mv(400, 180);
+  int src = tn.add("melody");
+  Section& q = *mv.score->get_section(20, 3);
+  q.set_cat(cat_note);
+  q.set_colour(note_colour::red);
+  q.set_src_tune(static_cast<unsigned>(src));
+  a.edit_action = 'i';
+  mv.mouse_down(3 * 6 + 1, 82, 1);
+  mv.mouse_up();
+  EXPECT_TRUE(msgs.has("   color=red #90group=0 #140 #250src=melody"));
+  EXPECT_EQ(a.edit_action, 0);
+  q.set_src_tune(127);
+  held_key_for_tests = 'i';
+  mv.mouse_down(3 * 6 + 1, 82, 1);
+  EXPECT_TRUE(msgs.has("   color=red #90group=0 #140 #250src=?"));
+  held_key_for_tests = 's';
+  mv.mouse_down(3 * 6 + 1, 82, 1);
+  EXPECT_TRUE(msgs.has("unexpected key pressed"));
+  held_key_for_tests = 0;
+  mv.display_cmd(2);
+  EXPECT_EQ(mv.mode, mode_keys);
+  a.edit_action = 'i';
+  mv.mouse_down(3 * 6 + 1, 82, 1);
+  EXPECT_TRUE(msgs.has("note info: not available in 'white keys' mode"));
+  for (int y : {-100, 0, 5000}) mv.mouse_down(10, y, 1);  // off the lines: nothing
+}
+}  // namespace

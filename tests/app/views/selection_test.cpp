@@ -192,3 +192,45 @@ TEST_F(SelectionTest, ShiftCopyWithinOneCellKeepsTheCopySelected) {
   EXPECT_EQ(sel(), "10:3 ");
 }
 }  // namespace
+
+namespace {
+// The notes of a cell as colour/sign pairs, head first; '*' marks a selected head.
+std::string chain_text(const Section& head) {
+  std::string r = head.selected() ? "*" : "";
+  for (const Section* p = &head; p; p = p->next())
+    if (p->is_note()) r += std::to_string(p->colour()) + "/" + std::to_string(p->sign()) + " ";
+  return r;
+}
+
+TEST_F(SelectionTest, ShiftingAChainMovesEachNoteByItsOwnPitch) {
+  struct K {
+    int tag;
+    bool pool_full;
+    const char* line9;   // G6
+    const char* line10;  // F6
+  } ks[] = {
+      {'shmu', false, "*1/0 ", "*0/1 "},
+      {'shcu', false, "*1/0 ", "*0/1 0/0 1/1 "},
+      {'shmu', true, "", "*0/0 1/1 "},
+  };
+  for (const K& k : ks) {
+    SCOPED_TRACE(k.tag);
+    SetUp();
+    sc->signs_mode = signs_sharps;
+    // Black F and red F sharp in one cell, wholly selected.
+    note(10, 3, 1, note_colour::black, 0);
+    Section* p = cell(10, 3).find_or_add(nullptr, kind_tune);
+    *p = Section();
+    p->set_cat(cat_note);
+    p->set_colour(note_colour::red);
+    p->set_sign(1);
+    v0.select_col(3);
+    if (k.pool_full) fill_pool(0);
+    v0.selection_cmd(k.tag, 1);
+    EXPECT_EQ(chain_text(cell(9, 3)), k.line9);
+    EXPECT_EQ(chain_text(cell(10, 3)), k.line10);
+    EXPECT_EQ(count_selected_marks(), static_cast<int>(selection.list.size()));
+    TearDown();
+  }
+}
+}  // namespace

@@ -13,6 +13,8 @@
 #include "tests/support/tune_gen.h"
 #include "tests/support/xserver.h"
 #include "toolkit/bgrwin.h"
+#include "toolkit/button.h"
+#include "toolkit/rbutton.h"
 #include "toolkit/loop.h"
 #include "toolkit/topwin.h"
 #include "toolkit/xwindows.h"
@@ -37,13 +39,20 @@ struct Views {
   Score* sc;
   Views() {
     reset_model();
+    // Widgets live for the whole run, as in the program: one view for every test.
     static TopWin* t = nullptr;
+    static XScoreView* x = nullptr;
     if (!t) {
       t = create_top_win("views", Rect(300, 100, 450, 260), false, nullptr, col_cream);
       map_top_win();
+      x = new XScoreView(t->win, Rect(10, 10, 400, 220), 0);
     }
     top = t;
-    xv = new XScoreView(top->win, Rect(10, 10, 400, 220), 0);
+    xv = x;
+    xv->view.zoom_cmd(false);
+    xv->view.mode = mode_instr;
+    xv->view.prev_mode = 0;
+    xv->view.key_y_off = key_y_normal;
     a.edit_hooks.held_key = [] { return static_cast<int>(last_key); };
     sc = new Score("t", 200, kind_tune);
     scores.add(sc);
@@ -53,7 +62,6 @@ struct Views {
     selection.view = nullptr;
     selection.drop();
     xv->view.score = nullptr;
-    score_views[0] = nullptr;
     reset_model();
   }
   Window notes() const { return xv->notes->win; }
@@ -144,6 +152,58 @@ TEST(ViewsX, ShiftDragMovesTheSelection) {
     EXPECT_NE(t.px_cell(20, c), 0xFFFFFFu) << c;
   }
   EXPECT_EQ(t.px_cell(20, 4), 0xFFFFFFu);
+}
+
+TEST(ViewsX, SidePanelWidgetsZoomAndChangeTheDisplay) {
+  Views t;
+  t.note(20, 3, 1, note_colour::red);
+  t.show();
+  click(dpy, t.xv->zoom->win, 5, 5);
+  pump();
+  EXPECT_TRUE(t.v().zoomed);
+  EXPECT_EQ(pixel_at(dpy, t.notes(), 3 * 18 + 9, 82), 0xFF0000u);
+  click(dpy, t.xv->zoom->win, 5, 5);
+  pump();
+  EXPECT_FALSE(t.v().zoomed);
+  // The fourth row of the display radio: the keyboard display, signs column hidden.
+  click(dpy, t.xv->display->win, 10, 3 * 14 + 7);
+  pump();
+  EXPECT_EQ(t.v().mode, mode_keys);
+  EXPECT_EQ(pixel_at(dpy, t.notes(), 3 * 6 + 3, t.v().key_row_y(20, 0)), 0xFF0000u);
+  XWindowAttributes wa;
+  XGetWindowAttributes(dpy, t.xv->signs->win, &wa);
+  EXPECT_EQ(wa.map_state, IsUnmapped);
+  click(dpy, t.xv->display->win, 10, 7);
+  pump();
+  EXPECT_EQ(t.v().mode, mode_instr);
+  XGetWindowAttributes(dpy, t.xv->signs->win, &wa);
+  EXPECT_NE(wa.map_state, IsUnmapped);
+}
+
+TEST(ViewsX, HeldKeyChoosesPortandoAndTheLinkIsDrawn) {
+  Views t;
+  t.note(20, 3, 2, note_colour::black);
+  t.note(24, 8, 1, note_colour::black);
+  t.show();
+  move_pointer(dpy, t.notes(), t.v().col_x(3) + 2, 82);
+  pump();
+  key_down(dpy, XK_p);
+  pump();
+  press_button(dpy, t.notes(), t.v().col_x(3) + 2, 82);
+  pump();
+  key_up(dpy, XK_p);
+  pump();
+  move_pointer(dpy, t.notes(), t.v().col_x(8) + 2, 4 * 24 + 2);
+  pump();
+  release_button(dpy);
+  pump();
+  const Section& last = *t.sc->get_section(20, 4);
+  EXPECT_EQ(last.porta_delta(), 4);
+  EXPECT_EQ(last.porta_dist(), 3u);
+  EXPECT_EQ(t.a.edit_action, 0);
+  // The link runs from the right end of column 4 to column 8, four lines down.
+  int x0 = t.v().col_x(5), x1 = t.v().col_x(8);
+  EXPECT_EQ(pixel_at(dpy, t.notes(), (x0 + x1) / 2, (82 + 98) / 2), 0x000000u);
 }
 
 TEST(ViewsX, ViewsFollowZoomScrollAndDisplay) {
