@@ -20,16 +20,18 @@ unsigned long panel_bg() {
 }
 
 CtrlBase::CtrlBase(Window parent, Rect r, int col, BgrDisplayFn display) : colour(col) {
-  backgr = new BgrWin(parent, r, 1, display, panel_bg(), 1, Id(col, 0));
+  backgr = own(new BgrWin(parent, r, 1, display, panel_bg(), 1, Id(col, 0)));
   win = backgr->win;
 }
 
 CtrlBase::~CtrlBase() {
-  delete group_radio;
-  delete eq_button;
-  delete mode_radio;
-  delete ampl_slider;
-  delete backgr;
+  for (auto it = owned.rbegin(); it != owned.rend(); ++it) it->second(it->first);
+  PanelSet& p = panels();
+  for (int c = 0; c < nr_colours; ++c) {
+    if (p.ctrl[c] == this) p.ctrl[c] = nullptr;
+    if (p.phm[c] == this) p.phm[c] = nullptr;
+  }
+  if (p.current == this) p.current = nullptr;
 }
 
 ColourSettings& CtrlBase::settings() const { return col2settings(colour); }
@@ -102,29 +104,29 @@ void CtrlBase::set_location(int loc) { col2instr(colour)->set_location(loc); }
 
 void CtrlBase::make_group_radio() {
   if (group_radio || phm) return;
-  group_radio = new RButWin(backgr, group_radio_place, 0, "gr#", false, panel_rbutwin_cmd, panel_bg(),
-                            Id(tag_group, colour));
+  group_radio = own(new RButWin(backgr, group_radio_place, 0, "gr#", false, panel_rbutwin_cmd, panel_bg(),
+                                Id(tag_group, colour)));
   for (const char* t : {"0", "1", "2"}) group_radio->add_rbut(Label(t), xft_black);
   group_radio->set_rbutnr(0, 0, false);
 }
 
 HSlider* CtrlBase::hslider(Rect r, int min, int max, const char* title, Id id, const char* lo, const char* hi) {
-  return new HSlider(backgr, Rect(r.x, r.y, r.width, 23), 0, min, max, title, lo, hi, panel_slider_cmd,
-                     panel_bg(), id);
+  return own(new HSlider(backgr, Rect(r.x, r.y, r.width, 23), 0, min, max, title, lo, hi, panel_slider_cmd,
+                         panel_bg(), id));
 }
 
 VSlider* CtrlBase::vslider(Rect r, int min, int max, const char* title, Id id, const char* lo, const char* hi) {
-  return new VSlider(backgr, r, 0, min, max, title, lo, hi, panel_slider_cmd, panel_bg(), id);
+  return own(new VSlider(backgr, r, 0, min, max, title, lo, hi, panel_slider_cmd, panel_bg(), id));
 }
 
 HVSlider* CtrlBase::hvslider(Rect r, int margin, Int2 min, Int2 max, const char* title, Id id, const char* xl,
                              const char* xh, const char* yl, const char* yh) {
-  return new HVSlider(backgr, r, margin, 0, min, max, title, xl, xh, yl, yh, panel_hvslider_cmd, panel_bg(), id);
+  return own(new HVSlider(backgr, r, margin, 0, min, max, title, xl, xh, yl, yh, panel_hvslider_cmd, panel_bg(), id));
 }
 
 RButWin* CtrlBase::radio(WinBase* in, Rect r, const char* title, Id id, const char* const* labels, int n,
                          bool rbutwin_kind) {
-  auto* rw = new RButWin(in, r, 0, title, false, rbutwin_kind ? panel_rbutwin_cmd : panel_rbutton_cmd, panel_bg(), id);
+  auto* rw = own(new RButWin(in, r, 0, title, false, rbutwin_kind ? panel_rbutwin_cmd : panel_rbutton_cmd, panel_bg(), id));
   for (int i = 0; i < n; ++i) rw->add_rbut(Label(labels[i]), xft_black);
   rw->set_rbutnr(0, 0, false);
   return rw;
@@ -137,7 +139,7 @@ void CtrlBase::make_mode_radio(Rect r, const char* native, const char* msynth) {
 
 void CtrlBase::make_eq_button(Rect r) {
   button_style = Style(0, 0, 1);
-  eq_button = new Button(win, r, 0, Label("eq?"), panel_button_cmd, Id(tag_eq, colour));
+  eq_button = own(new Button(win, r, 0, Label("eq?"), panel_button_cmd, Id(tag_eq, colour)));
   button_style = Style(0, 0, 0);
 }
 
@@ -146,7 +148,7 @@ void CtrlBase::make_ampl_slider(Rect r) {
 }
 
 void CtrlBase::finish_instrument_panel() {
-  editor = new MSynthEditor(editor_place, colour, false);
+  editor = own(new MSynthEditor(editor_place, colour, false));
   init_ampl();
   apply_panel(colour);
 }

@@ -3,6 +3,9 @@
 // positions (panel_model.h) and the colour's settings (colour_settings.h).
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "toolkit/bgrwin.h"
 #include "toolkit/button.h"
 #include "toolkit/child_win.h"
@@ -59,6 +62,12 @@ class CtrlBase {
   RButWin* group_radio = nullptr;
 
  protected:
+  // The panel deletes what it made, the latest first, when it is deleted.
+  template <class W>
+  W* own(W* w) {
+    owned.emplace_back(w, [](void* p) { delete static_cast<W*>(p); });
+    return w;
+  }
   // Widget makers with the panel dispatchers as commands.
   HSlider* hslider(Rect r, int min, int max, const char* title, Id id, const char* lo, const char* hi);
   VSlider* vslider(Rect r, int min, int max, const char* title, Id id, const char* lo, const char* hi);
@@ -70,6 +79,9 @@ class CtrlBase {
   void make_ampl_slider(Rect r);
   // The editor, the start amplitudes and the start positions in the instrument.
   void finish_instrument_panel();
+
+ private:
+  std::vector<std::pair<void*, void (*)(void*)>> owned;
 };
 
 // Background of the panels.

@@ -19,6 +19,7 @@ void store_box(bool ColourSettings::*field, int col, bool v) { col2settings(col)
 
 void ctrl_expose(int col, int) {
   CtrlBase* c = col2ctrl(col);
+  if (!c) return;
   c->draw_eq_mark();
   XftDraw* xft = c->backgr->xft;
   switch (col) {
@@ -47,8 +48,8 @@ FMCtrl::FMCtrl(Window parent, Rect r, int col) : CtrlBase(parent, r, col, ctrl_e
   detune_sl = hslider(Rect(92, 14, 60, 0), 0, 5, "detune", Id(tag_fm_detune, col), "0", "5");
   modmod_sl = hvslider(Rect(86, 54, 70, 50), 20, Int2(0, 0), Int2(5, 3), "MM depth/freq", Id(tag_modmod, col), "0",
                        "5", "0", "3");
-  base_freq = new CheckBox(win, Rect(86, 108, 0, 0), 0, panel_bg(), "base freq",
-                           [](int, int c, bool v) { store_box(&ColourSettings::base_freq, c, v); }, Id(0, col));
+  base_freq = own(new CheckBox(win, Rect(86, 108, 0, 0), 0, panel_bg(), "base freq",
+                               [](int, int c, bool v) { store_box(&ColourSettings::base_freq, c, v); }, Id(0, col)));
   attack_sl = hslider(Rect(184, 14, 56, 0), 0, 5, "attack", Id(tag_fm_attack, col), "0", "5");
   decay_sl = hslider(Rect(184, 56, 56, 0), 0, 5, "decay", Id(tag_fm_decay, col), "0", "5");
   make_ampl_slider(Rect(178, 98, 64, 0));
@@ -130,10 +131,12 @@ BlueCtrl::BlueCtrl(Window parent, Rect r) : CtrlBase(parent, r, note_colour::blu
   panels().ctrl[col] = this;
   attack_sl = hslider(Rect(5, 14, 55, 0), 0, 5, "attack", Id(tag_blue_attack, col), "0", "5");
   decay_sl = hslider(Rect(5, 52, 55, 0), 0, 5, "decay", Id(tag_blue_decay, col), "0", "5");
-  rich_tone = new CheckBox(win, Rect(70, 10, 0, 0), 0, panel_bg(), "rich tone",
-                           [](int, int, bool v) { store_box(&ColourSettings::blue_rich, note_colour::blue, v); }, Id(0));
-  chorus = new CheckBox(win, Rect(70, 30, 0, 0), 0, panel_bg(), "chorus",
-                        [](int, int, bool v) { store_box(&ColourSettings::blue_chorus, note_colour::blue, v); }, Id(0));
+  rich_tone = own(new CheckBox(win, Rect(70, 10, 0, 0), 0, panel_bg(), "rich tone",
+                               [](int, int, bool v) { store_box(&ColourSettings::blue_rich, note_colour::blue, v); },
+                               Id(0)));
+  chorus = own(new CheckBox(win, Rect(70, 30, 0, 0), 0, panel_bg(), "chorus",
+                            [](int, int, bool v) { store_box(&ColourSettings::blue_chorus, note_colour::blue, v); },
+                            Id(0)));
   dur_limit_sl = hslider(Rect(145, 14, 55, 0), 0, 4, "dur limit", Id(tag_dur_limit, col), "0", "4");
   lowpass_sl = hslider(Rect(145, 54, 55, 0), 0, 4, "lowpass", Id(tag_blue_lowpass, col), "0", "4");
   make_ampl_slider(Rect(145, 94, 64, 0));

@@ -49,12 +49,13 @@ const Rect drawing_rects[nr_drawings] = {
 struct Section {
   Rect r;
   const char* title;
+  int title_x = 4;  // of the title from the frame's left
 };
 const Section sections[10] = {
     {Rect(2, 22, 126, 240), "VCO1"},         {Rect(2, 290, 126, 150), "VCO2"},
     {Rect(130, 22, 106, 230), "VCO3"},       {Rect(240, 22, 126, 310), "LFO"},
     {Rect(130, 365, 106, 118), "MIXER"},     {Rect(370, 22, 96, 300), "EG1: ampl"},
-    {Rect(470, 22, 90, 350), "EG2: pitch,filter"}, {Rect(562, 22, 96, 240), "VCF"},
+    {Rect(470, 22, 90, 350), "EG2: pitch,filter"}, {Rect(562, 22, 96, 240), "VCF", 30},
     {Rect(240, 400, 126, 48), "AMPLITUDE"},  {Rect(130, 290, 106, 58), "PORTAMENTO"}};
 // Signal flow between the sections, from the right edge of one to another.
 constexpr int links[10][4] = {{128, 140, 130, 400}, {128, 360, 130, 420}, {236, 100, 240, 100},
@@ -155,7 +156,7 @@ void editor_display(Rect, int col, int) {
   for (const Section& s : sections) {
     set_width_color(1, col_grey);
     XDrawRectangle(dpy, w, gc, s.r.x, s.r.y, s.r.width, s.r.height);
-    xft_draw_string(ed->sw->xft, xft_blue, Point(s.r.x + 4, s.r.y - 2), s.title, 1);
+    xft_draw_string(ed->sw->xft, xft_blue, Point(s.r.x + s.title_x, s.r.y - 2), s.title, 1);
   }
   const Rect& lr = drawing_rects[draw_live];
   xft_draw_string(ed->sw->xft, xft_black, Point(lr.x, lr.y + lr.height + 12), "vcf cutoff", 2);
@@ -231,7 +232,7 @@ MSynthEditor::MSynthEditor(Point pos, int col, bool map_now) : synth(col2msynth(
   for (int k = 0; k < nr_drawings; ++k)
     drawings[k] = new BgrWin(sw->win, drawing_rects[k], 0, drawing_display, nullptr, nullptr, nullptr, col_white,
                              Id(col, k));
-  apply_patch(default_msynth_patch(), false);
+  set_widgets(default_msynth_patch(), false, false);
   if (map_now) show(true);
 }
 
@@ -281,7 +282,9 @@ MSynthPatch MSynthEditor::patch() const {
   return p;
 }
 
-void MSynthEditor::apply_patch(const MSynthPatch& np, bool draw_now) {
+void MSynthEditor::apply_patch(const MSynthPatch& np, bool draw_now) { set_widgets(np, draw_now, true); }
+
+void MSynthEditor::set_widgets(const MSynthPatch& np, bool draw_now, bool post) {
   const MSynthPatch old = patch();
   bool changed[msynth_values] = {};
   from_patch = true;
@@ -291,16 +294,17 @@ void MSynthEditor::apply_patch(const MSynthPatch& np, bool draw_now) {
     changed[i] = v != old.v[i];
     if (i < msynth_sliders) {
       sliders[i]->set_hsval(v, 2, draw_now);
-      if (!draw_now && changed[i]) post_uev('dr66', colour, i);
+      if (post && !draw_now && changed[i]) post_uev('dr66', colour, i);
     } else if (i < msynth_trigger) {
       choices[i - msynth_sliders]->set_rbutnr(v, 2, draw_now);
-      if (!draw_now) post_uev('dr67', colour, i - msynth_sliders);
+      if (post && !draw_now) post_uev('dr67', colour, i - msynth_sliders);
     } else {
       boxes[i - msynth_trigger]->set_cbval(v != 0, 1, draw_now);
-      if (!draw_now) post_uev('dr68', colour, i - msynth_trigger);
+      if (post && !draw_now) post_uev('dr68', colour, i - msynth_trigger);
     }
   }
   from_patch = false;
+  if (!post) return;
   bool eg = false;
   for (int i = 0; i < msynth_sliders; ++i) eg = eg || (changed[i] && affects_eg(i));
   if (eg) post_uev('dr69', colour, 31);
@@ -420,7 +424,41 @@ void MSynthEditor::patch_select(int entry) {
   if (!p.parse(colour, list.entries[entry].patch)) return;
   apply_patch(p, true);
   selected = entry;
+  if (entry <= patch_radio->buts.lst_ind) patch_radio->set_rbutnr(entry, 0, true);
   draw_eg(1);
   draw_eg(2);
   for (int n = 1; n <= 4; ++n) draw_wave(n);
+}
+
+void draw_live_filter(int tag, int col) {
+  if (MSynthEditor* ed = editor_of(col)) ed->draw_live_filter(tag);
+}
+
+bool msynth_uev(int tag, int col, int param) {
+  MSynthEditor* ed = editor_of(col);
+  switch (tag) {
+    case 'dr66':
+      if (ed && param >= 0 && param < msynth_sliders) ed->sliders[param]->draw();
+      return true;
+    case 'dr67':
+      if (ed && param >= 0 && param < 5) ed->choices[param]->draw();
+      return true;
+    case 'dr68':
+      if (ed && param >= 0 && param < 3) ed->boxes[param]->draw();
+      return true;
+    case 'dr69':
+      if (ed) ed->draw_eg(1), ed->draw_eg(2);
+      return true;
+    case 'dr70':
+    case 'dr71':
+    case 'dr72':
+    case 'dr73':
+      if (ed) ed->draw_wave(tag - 'dr70' + 1);
+      return true;
+    case 'vcfd':
+    case 'clvd':
+      if (ed) ed->draw_live_filter(tag);
+      return true;
+    default: return false;
+  }
 }

@@ -60,7 +60,16 @@ class MSynthEditor {
   double eg_scale = 0;  // of the last EG1 drawing
   int selected = -1;    // entry of the patch list last applied
   bool from_patch = false;
+
+ private:
+  void set_widgets(const MSynthPatch& patch, bool draw_now, bool post);
 };
 
 // The editor of a colour (null before it is made); another value gives black's.
 MSynthEditor* col2editor(int col);
+
+// 'vcfd' or 'clvd' for a colour's live display (GUI thread).
+void draw_live_filter(int tag, int col);
+// The editors' redraw events ('dr66' .. 'dr73', 'vcfd', 'clvd'; GUI thread);
+// false for another tag.
+bool msynth_uev(int tag, int col, int param);

@@ -15,14 +15,18 @@ void put(VSlider* s, int v) { s->set_vsval(v, 0, false); }
 void put(HVSlider* s, int x, int y) { s->set_hvsval(x, y, 0, false); }
 void put(RButWin* r, int nr) { r->set_rbutnr(nr, 0, false); }
 void put(CheckBox* b, bool v) { b->set_cbval(v, 0, false); }
-void text(char** t, const std::string& s) { set_text(t, s.c_str()); }
+// Texts are written only on the GUI thread, which also draws them.
+thread_local bool with_texts = false;
+void text(char** t, const std::string& s) {
+  if (with_texts) set_text(t, s.c_str());
+}
 
 void sync_common(CtrlBase* c) {
   const ColourSettings& s = c->settings();
   put(c->mode_radio, s.mode == mode_msynth ? 1 : 0);
   int level = s.ampl[c->shown_group()];
   put(c->ampl_slider, level);
-  c->show_ampl(level);
+  if (with_texts) c->show_ampl(level);
 }
 
 void sync_fm(int col) {
@@ -97,7 +101,7 @@ void sync_phm(int col) {
   put(c->decay_sl, s.phm_decay);
   put(c->dirty, s.phm_dirty);
   put(c->wave_ampl, s.wave_ampl);
-  c->show_wave_ampl(s.wave_ampl);
+  if (with_texts) c->show_wave_ampl(s.wave_ampl);
   put(c->ctr_pitch, s.ctr_pitch);
 }
 
@@ -114,6 +118,7 @@ void expose_tree(Window w) {
 
 void sync_panel_widgets(int col, bool sampled) {
   if (col < 0 || col >= nr_colours) return;
+  with_texts = on_gui_thread();
   if (sampled) {
     sync_phm(col);
     return;
@@ -131,6 +136,7 @@ void sync_panel_widgets(int col, bool sampled) {
 
 void redraw_panel_widgets(int col, bool sampled) {
   if (col < 0 || col >= nr_colours) return;
+  sync_panel_widgets(col, sampled);
   if (sampled) {
     PhmCtrl* c = col2phm_ctrl(col);
     c->show_mode(c->settings().sample_mode);

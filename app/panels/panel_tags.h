@@ -40,6 +40,3 @@ enum PanelTag : int {
   tag_wave_ampl = 'wamp',
   tag_reverb = 'rval',
 };
-
-// Group index of the "freq ratio" and "chorus" sliders, which share 'grfm'.
-enum GreenRatioSlider { green_freq_ratio = 0, green_chorus = 1 };

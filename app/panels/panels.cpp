@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "app/panels/instr_panels.h"
+#include "app/panels/msynth_editor.h"
 #include "app/panels/phm_ctrl.h"
 #include "score/section.h"
 #include "toolkit/alert.h"
@@ -21,7 +22,7 @@ void make_panels(Window parent, Rect area) {
   new FMCtrl(parent, area, note_colour::brown);
   new PurpleCtrl(parent, area);
   for (int c : {0, 1, 3, 2, 5, 4}) new PhmCtrl(parent, area, c);
-  for (int c = 0; c < 6; ++c) {
+  for (int c = 0; c < nr_colours; ++c) {
     if (c != note_colour::black) p.ctrl[c]->show(false);
     p.phm[c]->show(false);
   }
@@ -79,4 +80,18 @@ void colors_cmd(int col) {
 void set_sampled_notes(bool on) {
   panels().sampled_notes = on;
   show_current();
+}
+
+bool panel_uev(int tag, int col, int param) {
+  if (msynth_uev(tag, col, param)) return true;
+  if (col < 0 || col >= nr_colours || !panels().ctrl[col]) return tag == 'sisa' || tag == 'dr36' || tag == 'msis';
+  CtrlBase* c = panels().ctrl[col];
+  switch (tag) {
+    case 'sisa': c->draw_eq_mark(); return true;
+    case 'dr36': c->mode_radio->draw(); return true;
+    case 'msis':
+      if (c->editor) c->editor->mark_colour(true);
+      return true;
+    default: return false;
+  }
 }

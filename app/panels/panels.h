@@ -3,13 +3,14 @@
 #pragma once
 
 #include "app/panels/ctrl_base.h"
+#include "score/section.h"
 
 class FMCtrl;
 class PhmCtrl;
 
 struct PanelSet {
-  CtrlBase* ctrl[6] = {};  // by colour: FM, red, blue, green, purple, FM
-  PhmCtrl* phm[6] = {};
+  CtrlBase* ctrl[nr_colours] = {};  // by colour: FM, red, blue, green, purple, FM
+  PhmCtrl* phm[nr_colours] = {};
   CtrlBase* current = nullptr;  // the panel shown
   int act_color = 0;            // the colour chosen on the main window
   bool sampled_notes = false;   // the main window's "sampled notes" box
@@ -33,8 +34,15 @@ void colors_cmd(int col);
 void set_sampled_notes(bool on);
 
 // The widgets of colour col's panel (or sampled-sound panel) take the
-// positions and settings of the model, with their value texts, without
-// commands and without drawing: any thread (timed settings during play).
+// positions and settings of the model, without commands and without drawing:
+// any thread (timed settings during play). Value texts follow on the GUI
+// thread only.
 void sync_panel_widgets(int col, bool sampled);
-// Draws those widgets again (GUI thread; the redraw events of the timed settings).
+// The same with the texts, then the widgets draw again (GUI thread; the
+// redraw events of the timed settings).
 void redraw_panel_widgets(int col, bool sampled);
+
+// The panels' redraw events ('sisa' colour mark, 'dr36' mode radio, 'msis'
+// editor colour mark) and the editors' (msynth_uev); GUI thread. False for
+// another tag.
+bool panel_uev(int tag, int col, int param);

@@ -33,12 +33,15 @@ XftColor* dir_colour(SampleListColour c) {
 
 void phm_expose(int col, int) {
   PhmCtrl* p = col2phm_ctrl(col);
+  if (!p) return;
   int played_by = p->settings().eq[0];
   unsigned long pixel = played_by == col ? panel_bg() : col2color(played_by);
   draw_color_line(p->wave_win->win, 2, pixel, Point(1, 0), Point(1, 126));
 }
 
-void show_chosen(int col) { col2phm_ctrl(col)->show_choice(); }
+void show_chosen(int col) {
+  if (PhmCtrl* p = col2phm_ctrl(col)) p->show_choice();
+}
 
 void store_ctr_pitch(int, int col, bool v) { relaxed_store(col2settings(col).ctr_pitch, v); }
 
@@ -54,29 +57,29 @@ PhmCtrl::PhmCtrl(Window parent, Rect r, int col) : CtrlBase(parent, r, col, null
   panels().phm[col] = this;
   wave_choice_shown = show_chosen;
   const Rect full(-1, -1, r.width, r.height);
-  phys_win = new BgrWin(win, full, 0, nullptr, panel_bg(), 1, Id(col, 1));
-  wave_win = new BgrWin(win, full, 0, phm_expose, panel_bg(), 1, Id(col, 2));
+  phys_win = own(new BgrWin(win, full, 0, nullptr, panel_bg(), 1, Id(col, 1)));
+  wave_win = own(new BgrWin(win, full, 0, phm_expose, panel_bg(), 1, Id(col, 2)));
   wave_win->unmap();
 
   const char* modes[2] = {"phys model", "wave file"};
   mode_radio = radio(phys_win, Rect(2, 14, 70, 28), "samples", Id(tag_sample_mode, col), modes, 2, false);
-  speed_tension = new HVSlider(phys_win, Rect(80, 14, 82, 60), 32, 0, Int2(1, 1), Int2(5, 5), "speed/tension", "1",
-                               "5", "1", "5", panel_hvslider_cmd, panel_bg(), Id(tag_speed_tension, col));
-  decay_sl = new HSlider(phys_win, Rect(170, 14, 60, 23), 0, 1, 5, "decay", "1", "5", panel_slider_cmd, panel_bg(),
-                         Id(tag_phm_decay, col));
-  dirty = new CheckBox(phys_win->win, Rect(80, 76, 0, 0), 0, panel_bg(), "dirty", panel_checkbox_cmd, Id(tag_dirty, col));
-  wave_menu = new ChMenu(wave_win->win, Rect(88, 14, 150, 0), 0, wavef_fill, wavef_menu_cmd, "wave file", Style(1, 0, 2),
-                         panel_bg(), Id(tag_wave_file, col));
+  speed_tension = own(new HVSlider(phys_win, Rect(80, 14, 82, 60), 32, 0, Int2(1, 1), Int2(5, 5), "speed/tension", "1",
+                               "5", "1", "5", panel_hvslider_cmd, panel_bg(), Id(tag_speed_tension, col)));
+  decay_sl = own(new HSlider(phys_win, Rect(170, 14, 60, 23), 0, 1, 5, "decay", "1", "5", panel_slider_cmd, panel_bg(),
+                         Id(tag_phm_decay, col)));
+  dirty = own(new CheckBox(phys_win->win, Rect(80, 76, 0, 0), 0, panel_bg(), "dirty", panel_checkbox_cmd, Id(tag_dirty, col)));
+  wave_menu = own(new ChMenu(wave_win->win, Rect(88, 14, 150, 0), 0, wavef_fill, wavef_menu_cmd, "wave file", Style(1, 0, 2),
+                         panel_bg(), Id(tag_wave_file, col)));
   wave_menu->list = &shared_items();
   button_style = Style(1, int(panel_bg()), 0);
-  rescan = new Button(wave_win->win, Rect(88, 38, 0, 0), 0, Label("rescan wave files"), panel_button_cmd,
-                      Id(tag_rescan, col));
+  rescan = own(new Button(wave_win->win, Rect(88, 38, 0, 0), 0, Label("rescan wave files"), panel_button_cmd,
+                      Id(tag_rescan, col)));
   button_style = Style(0, 0, 0);
-  just_listen_box = new CheckBox(wave_win->win, Rect(88, 60, 0, 0), 0, panel_bg(), "just listen", just_listen_cmd, Id(0));
-  wave_ampl = new HSlider(phys_win, Rect(2, 62, 70, 23), 0, 0, 7, "wave ampl", "0", "7", panel_slider_cmd, panel_bg(),
-                          Id(tag_wave_ampl, col));
-  ctr_pitch = new CheckBox(phys_win->win, Rect(2, 94, 0, 0), 0, panel_bg(), "controlled pitch", store_ctr_pitch,
-                           Id(0, col));
+  just_listen_box = own(new CheckBox(wave_win->win, Rect(88, 60, 0, 0), 0, panel_bg(), "just listen", just_listen_cmd, Id(0)));
+  wave_ampl = own(new HSlider(phys_win, Rect(2, 62, 70, 23), 0, 0, 7, "wave ampl", "0", "7", panel_slider_cmd, panel_bg(),
+                          Id(tag_wave_ampl, col)));
+  ctr_pitch = own(new CheckBox(phys_win->win, Rect(2, 94, 0, 0), 0, panel_bg(), "controlled pitch", store_ctr_pitch,
+                           Id(0, col)));
 
   // The settings start as the panel shows them.
   ColourSettings& s = settings();
@@ -90,21 +93,6 @@ PhmCtrl::PhmCtrl(Window parent, Rect r, int col) : CtrlBase(parent, r, col, null
   speed_tension->set_hvsval(st.speed, st.tension, 0, false);
   decay_sl->set_hsval(st.decay, 0, false);
   reset_wave_ampl(false);
-}
-
-PhmCtrl::~PhmCtrl() {
-  delete ctr_pitch;
-  delete wave_ampl;
-  delete just_listen_box;
-  delete rescan;
-  delete wave_menu;
-  delete dirty;
-  delete decay_sl;
-  delete speed_tension;
-  delete mode_radio;
-  mode_radio = nullptr;
-  delete wave_win;
-  delete phys_win;
 }
 
 bool PhmCtrl::dump_settings(char* buf, int size) { return write_set_line(colour, true, buf, size); }

@@ -8,7 +8,6 @@
 class PhmCtrl : public CtrlBase {
  public:
   PhmCtrl(Window parent, Rect r, int colour);
-  ~PhmCtrl() override;
   bool dump_settings(char* buf, int size) override;
 
   // Shows the sub-window of mode 9 or 10; false when it was shown already.

@@ -18,6 +18,7 @@
 #include "tests/support/capture.h"
 #include "tests/support/xserver.h"
 #include "toolkit/relaxed.h"
+#include "toolkit/uev.h"
 #include "toolkit/xwindows.h"
 
 namespace {
@@ -185,7 +186,7 @@ TEST_F(EditorX, PatchAppliedOffTheGuiThreadPostsRedrawEvents) {
   p.v[msynth_lfo_wave] = 4;     // LFO flutter
   p.v[msynth_trigger + 2] = 1;  // clip
   ed->apply_patch(p, false);
-  set_uev_post(nullptr);
+  set_uev_post(send_uev);
   std::vector<std::vector<int>> want = {{'dr66', 1, 17}, {'dr67', 1, 2}, {'dr68', 1, 2}, {'dr69', 1, 31}, {'dr73', 1, 5}};
   EXPECT_EQ(got, want);
   EXPECT_TRUE(ed->synth->own.get().patch == p);
@@ -206,6 +207,20 @@ TEST_F(EditorX, PatchFileWithLongNamesAndBadDigits) {
   EXPECT_TRUE(ed->patch() == before);
   EXPECT_EQ(ed->selected, 0);
   screenshot(ed->sw->win, "msynth-editor-patch-list.png");
+}
+
+TEST_F(EditorX, WindowManagerCloseHidesTheEditor) {
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(dpy, ed->sw->win, &a));
+  EXPECT_EQ(a.map_state, IsViewable);
+  send_wm_close(ed->sw->win);
+  pump_for(100);
+  ASSERT_TRUE(XGetWindowAttributes(dpy, ed->sw->win, &a));
+  EXPECT_NE(a.map_state, IsViewable);
+  ed->show(true);  // and it opens again
+  pump_for(50);
+  ASSERT_TRUE(XGetWindowAttributes(dpy, ed->sw->win, &a));
+  EXPECT_EQ(a.map_state, IsViewable);
 }
 
 }  // namespace

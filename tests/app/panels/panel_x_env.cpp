@@ -1,29 +1,17 @@
 #include <gtest/gtest.h>
-
-#include "tests/app/panels/panel_x_env.h"
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/panels/panels.h"
+#include "sound/uev_post.h"
+#include "tests/app/panels/panel_x_env.h"
 #include "tests/support/xserver.h"
+#include "tests/toolkit/base/x_env.h"
 #include "toolkit/loop.h"
+#include "toolkit/uev.h"
 #include "toolkit/xwindows.h"
-
-void handle_uev(int, int, int) {}
-void exit_hook() {}
-
-namespace {
-struct XEnv : ::testing::Environment {
-  void SetUp() override {
-    ASSERT_TRUE(test_xserver().ok()) << "Xvfb did not start";
-    init_xwindows();
-    start_xwindows();
-  }
-};
-const auto* env = ::testing::AddGlobalTestEnvironment(new XEnv);
-}  // namespace
 
 TopWin* panel_top() {
   static TopWin* top = nullptr;
@@ -38,6 +26,8 @@ TopWin* panel_top() {
 void ensure_panels() {
   static bool made = false;
   if (made) return;
+  on_uev = [](int tag, int p1, int p2) { panel_uev(tag, p1, p2); };
+  set_uev_post(send_uev);
   make_panels(panel_top()->win, Rect(403, 255, 245, 126));
   made = true;
   pump();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 #include <string>
 #include <vector>
@@ -332,6 +333,72 @@ TEST_F(PanelsX, WaveMenuScansFirstThenChoosesOrListens) {
   wave_samples().bufs[1].clear();
   wave_samples().reset();
   sample_dirs().clear();
+}
+
+// Timed settings run in the audio thread: they set values and post events,
+// and the GUI thread draws.
+TEST_F(PanelsX, SettingsFromTheAudioThreadAreDrawnByTheGuiThread) {
+  CtrlBase* green = col2ctrl(3);
+  colors_cmd(3);
+  pump();
+  std::thread audio([&] {
+    green->set_eq(4);
+    green->set_mode('m', true);
+  });
+  audio.join();
+  pump_for(50);
+  EXPECT_EQ(pixel_at(dpy, green->win, 1, 60), 0xC000C0ul);  // purple plays green's notes
+  EXPECT_EQ(green->mode_radio->act_rbutnr(), 1);
+  EXPECT_EQ(green->settings().mode, mode_msynth);
+  EXPECT_FALSE(viewable(green->editor->sw->win));  // a timed setting does not open the editor
+  EXPECT_FALSE(green->set_mode('x', true));
+  green->set_mode('n', true);
+  green->set_eq(3);
+  pump_for(50);
+  EXPECT_EQ(pixel_at(dpy, green->win, 1, 60), 0xCDBA96ul);
+}
+
+// Each panel kind is made on its own in a window and deleted again; done in
+// a program of its own so that the main window's panels stay registered.
+TEST_F(PanelsX, PanelsStandAloneAndGoAway) {
+  setenv("LIRN_STANDALONE_PANELS", "1", 1);
+  RunResult r = run_program(".", {"/proc/self/exe", "--gtest_filter=Standalone.*"});
+  unsetenv("LIRN_STANDALONE_PANELS");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+}
+
+TEST(Standalone, EachPanelKindMadeAndDeleted) {
+  if (!getenv("LIRN_STANDALONE_PANELS")) GTEST_SKIP() << "started by PanelsX.PanelsStandAloneAndGoAway";
+  TopWin* top = panel_top();
+  const Rect place(10, 30, 245, 126);
+  for (int col = 0; col < 6; ++col) {
+    SCOPED_TRACE(col);
+    CtrlBase* c = nullptr;
+    switch (col) {
+      case 0:
+      case 5: c = new FMCtrl(top->win, place, col); break;
+      case 1: c = new RedCtrl(top->win, place); break;
+      case 2: c = new BlueCtrl(top->win, place); break;
+      case 3: c = new GreenCtrl(top->win, place); break;
+      default: c = new PurpleCtrl(top->win, place); break;
+    }
+    auto* p = new PhmCtrl(top->win, Rect(260, 30, 245, 126), col);
+    EXPECT_EQ(col2ctrl(col), c);
+    EXPECT_EQ(col2phm_ctrl(col), p);
+    pump();
+    EXPECT_TRUE(viewable(c->win));
+    p->show_mode(sample_wave_file);
+    pump();
+    char buf[200];
+    EXPECT_TRUE(c->dump_settings(buf, sizeof buf));
+    EXPECT_TRUE(p->dump_settings(buf, sizeof buf) || wave_samples().last < 0);
+    delete p;
+    delete c;
+    pump();
+    EXPECT_EQ(panels().ctrl[col], nullptr);
+    EXPECT_EQ(panels().phm[col], nullptr);
+  }
 }
 
 }  // namespace
