@@ -8,6 +8,8 @@
 #include "score/score.h"
 #include "score/score_hooks.h"
 #include "score/scores.h"
+#include "sound/jack_out.h"
+#include "sound/player.h"
 
 App* app = nullptr;
 std::atomic<bool> midi_input_on{false};
@@ -43,6 +45,10 @@ App::App() {
 }
 
 App::~App() {
+  // The event loop never returns, so this runs only for Apps of tests.
+  set_player_jack(nullptr);
+  delete jack_out;
+  delete jack_listen;
   drop_scripts();
   delete scratch;
   score_hooks.global_meter = nullptr;

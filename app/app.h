@@ -27,7 +27,6 @@ constexpr int music_view_nr = 2;  // view number of the music view in the hooks
 // Flags written by one thread and read by others (the play flags are in PlayContext).
 extern std::atomic<bool> midi_input_on;  // a MIDI keyboard thread runs
 extern bool no_jack_connect;
-extern bool extended_syntax;
 
 struct App {
   Score* cur_tune = nullptr;    // the tune being edited
@@ -35,7 +34,6 @@ struct App {
   Score* play_score = nullptr;  // the score whose playing was started last
   std::string script_name;      // base names
   std::string score_name;
-  std::string last_cmd;         // last line of the "command:" prompt
   std::string midi_name;        // name used by the MIDI import
   int active_view = no_view;    // ScoreView whose "active" button is on; below -98 none
   int cur_colour = 0;           // NoteColor of new notes and of the panel shown
@@ -43,8 +41,6 @@ struct App {
   int edit_action = 0;          // note-edit tool of the tools panel, 0 none
   int list_index = 0;           // selected entry of the tunes list
   int scope_scale = 1;
-  int key = 0;                  // key index of the ABC and PostScript export
-  int nupq = 4;                 // units per quarter note of the MIDI and ABC export
   ExtRButCtrl* active_buttons = nullptr;  // the views' "active" buttons
   CtrlBase* act_instr_ctrl = nullptr;     // the panel shown
   CtrlBase* black_control = nullptr;
@@ -99,6 +95,9 @@ struct App {
   } files;
   // -- script interpreter --
   Score* music = nullptr;  // the music score, made by the App
+  int key = 0;             // key of the export, "out-par key:"
+  int nupq = 4;            // units per quarter note, "out-par nupq:"
+  std::string last_cmd;    // the last command line that ran
   ScriptUiHooks script_ui;
 
   App();  // the model part only (tests)
@@ -153,5 +152,8 @@ extern App* app;
 // The App's score name without directory and extension (the script's add
 // command and the export titles).
 const char* sco_basename();
+// At exit, before the clean-ups free the sound data: play stopped, the flags
+// cleared, the JACK clients closed; with -db the queue length printed.
+void app_exit_cleanup();
 // Adds a tune and its tunes-list button; the one way to make a tune.
 Score* new_tune(const char* name);

@@ -26,6 +26,7 @@ void to_alert(const char* text) { alert("%s", text); }
 }  // namespace
 
 void handle_uev(int tag, int param1, int param2) { dispatch_uev(tag, param1, param2); }
+void exit_hook() { app_exit_cleanup(); }
 
 int main(int argc, char** argv) {
   set_msg_sink(to_alert);

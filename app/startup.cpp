@@ -4,7 +4,6 @@
 #include "app/app.h"
 #include "app/config.h"
 #include "app/options.h"
-#include "app/startup.h"
 #include "app/window/commands.h"
 #include "app/window/main_window.h"
 #include "app/window/parts.h"
@@ -19,8 +18,6 @@
 #include "toolkit/alert.h"
 #include "toolkit/rbutton.h"
 #include "toolkit/uev.h"
-
-StartHooks start_hooks;
 
 App::App(const char* file) : App() {
   if (file) score_name = file;
@@ -46,16 +43,10 @@ App::App(const char* file) : App() {
   new MainWindow;
   if (read) show_score_file(score_name);
   init_phm_samples();
-  if (!script_name.empty()) {
-    if (start_hooks.read_script && start_hooks.read_script(script_name.c_str())) {
-      show_script_file(script_name);
-    } else if (!start_hooks.read_script) {
-      alert("script '%s' not run: no interpreter", script_name.c_str());
-    }
-  }
+  if (!script_name.empty() && read_script(script_name.c_str())) show_script_file(script_name);
 }
 
-void exit_hook() {
+void app_exit_cleanup() {
   if (app) {
     // The audio threads read the sound data freed by the clean-ups that follow.
     stop_play();

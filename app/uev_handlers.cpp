@@ -16,14 +16,16 @@ struct UevEntry {
   UevHandler fn;
 };
 
-void on_done(int, int) { play_done(); }
-void on_repm(int slot, int) {
+void on_done(int, int, int) { play_done(); }
+void on_repm(int, int slot, int) {
   if (app) app->show_measure(slot);
 }
-void on_clip(int, int) {
+void on_clip(int, int, int) {
   if (app && app->hooks.clip_lamp) app->hooks.clip_lamp(true);
 }
-void on_wfd(int, int) { is_listening = false; }
+void on_wfd(int, int, int) { is_listening = false; }
+// New scope samples; the scope replaces this with its drawing.
+void on_scop(int, int, int) {}
 
 std::vector<UevEntry>& table() {
   static std::vector<UevEntry> t = {
@@ -31,6 +33,7 @@ std::vector<UevEntry>& table() {
       {'repm', on_repm},
       {'clip', on_clip},
       {'wfd', on_wfd},
+      {'scop', on_scop},
   };
   return t;
 }
@@ -52,7 +55,7 @@ UevHandler uev_handler(int tag) {
 }
 
 void dispatch_uev(int tag, int p1, int p2) {
-  if (UevHandler fn = uev_handler(tag)) fn(p1, p2);
+  if (UevHandler fn = uev_handler(tag)) fn(tag, p1, p2);
   else report("unk client message '%s'", tag2str(tag));
 }
 

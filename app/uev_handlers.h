@@ -1,7 +1,8 @@
 // The application's user events: one table from tag to handler.
 #pragma once
 
-using UevHandler = void (*)(int param1, int param2);
+// Handlers get their tag too, so that one handler can serve a family of tags.
+using UevHandler = void (*)(int tag, int param1, int param2);
 
 // Replaces or adds the handler of tag (the panels and the sound engine bring theirs).
 void set_uev_handler(int tag, UevHandler fn);

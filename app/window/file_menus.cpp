@@ -12,7 +12,6 @@
 #include "app/file_cmds.h"
 #include "app/look.h"
 #include "app/options.h"
-#include "app/startup.h"
 #include "app/views/score_view.h"
 #include "app/views/view_registry.h"
 #include "app/window/commands.h"
@@ -55,10 +54,7 @@ const std::string& with_default(std::string& name, const char* def) {
 void load_action(const char* t) { load_score_cmd(t); }
 void add_action(const char* t) { add_score_cmd(t); }
 void save_action(const char* t) { save_score_cmd(t); }
-void read_script_action(const char* t) {
-  if (!app->files.read_script) app->files.read_script = start_hooks.read_script;
-  read_script_cmd(t);
-}
+void read_script_action(const char* t) { read_script_cmd(t); }
 void set_dir_action(const char* t) { set_dir_cmd(t); }
 void wave_action(const char* t) { wave_export_cmd(t); }
 void midi_action(const char* t) { midi_export_cmd(t); }
@@ -167,6 +163,8 @@ void install_file_cmds() {
   f.ask_edit = ask_edit;
   f.write_script = write_script;
   f.set_play_marks = set_play_marks;
+  f.read_script = [](const char* path) { return app->read_script(path); };
+  f.run_cmd_line = [](const char* line) { return app->run_cmd_line(line); };
   file_hooks.debug = debug;
 }
 

@@ -2,8 +2,10 @@
 
 #include "app/app.h"
 #include "app/look.h"
-#include "app/window/commands.h"
+#include "app/panels/ctrl_base.h"
+#include "app/uev_handlers.h"
 #include "app/views/x_view.h"
+#include "app/window/commands.h"
 #include "app/window/parts.h"
 #include "score/colour_name.h"
 #include "score/pitch.h"
@@ -35,13 +37,20 @@ void draw_cross(Window win, XftDraw*, Id, int, int) {
   draw_color_line(win, 2, col_black, Point(5, 10), Point(12, 4));
 }
 
+// A timed reverb setting reached during play.
+void show_reverb(int, int, int) {
+  ReverbPanel& r = main_window->reverb;
+  r.slider->draw();
+  draw_reverb_mark(r.panel, r.colour);
+}
+
 void ok_cmd(int, int) {
   if (app && app->prompt) app->prompt->do_action();
 }
 
 void reverb_display(int, int) {
   ReverbPanel& r = main_window->reverb;
-  draw_color_line(r.panel->win, 1, note_pixel(r.colour), Point(1, 0), Point(1, r.panel->height));
+  draw_reverb_mark(r.panel, r.colour);
 }
 
 void tune_commands(MainWindow& mw) {
@@ -105,15 +114,12 @@ void boxes_and_prompt(MainWindow& mw) {
 
 void panels_scope_reverb(MainWindow& mw) {
   Window top = top_win->win;
-  for (int i = 0; i < 12; ++i) {
-    mw.panels[i].area = new BgrWin(top, Rect(403, 255, 245, 126), 1, nullptr, col_cream, 1, Id('pnl', i));
-    if (i > 0) mw.panels[i].area->unmap();
-  }
+  build_panels(mw);
   mw.scope.area = new BgrWin(top, Rect(403, 385, 128, 68), 1, nullptr, col_scope_bg, 1, 'scop');
   ReverbPanel& r = mw.reverb;
   r.panel = new BgrWin(top, Rect(574, 385, 72, 68), 1, reverb_display, col_bg, 1, 'revp');
   r.slider = new HVSlider(r.panel, Rect(4, 14, 66, 38), 12, 0, Int2(0, 0), Int2(4, 2), "reverb/ph",
-                          "0", "4", "0", "2", hvslider_cmd, col_bg, 'rval');
+                          "0", "4", "0", "2", hvslider_cmd, col_bg, Id('rval', r.colour));
   button_style = Style(0, static_cast<int>(col_bg), 1);
   r.instr = new Button(r.panel->win, Rect(5, 51, 38, 0), 0, "instr?", button_cmd, 'revc');
   button_style = app_button_style;
@@ -133,6 +139,8 @@ MainWindow::MainWindow() {
   panels_scope_reverb(*this);
   build_file_info(*this);
   build_script_editor(*this);
+  set_uev_handler('dr0', show_tempo);
+  set_uev_handler('dr40', show_reverb);
 }
 
 void show_meter(int meter) {

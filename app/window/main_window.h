@@ -26,7 +26,7 @@ constexpr int main_width = 650, main_height = 660;
 struct XScoreView;
 struct XMusicView;
 
-// Where a panel or the scope sits until its own widget replaces it.
+// Where the scope sits until its own widget replaces it.
 struct Placeholder {
   BgrWin* area = nullptr;
 };
@@ -92,7 +92,6 @@ struct MainWindow {
          *down = nullptr, *cross = nullptr, *clear_tune = nullptr, *mod_times = nullptr,
          *cmd = nullptr, *run_script = nullptr, *play = nullptr, *stop = nullptr;
   Button* chords = nullptr;
-  Placeholder panels[12];  // FM black, red, green, blue, FM brown, purple, then the sampled ones
   Placeholder scope;
 
   MainWindow();

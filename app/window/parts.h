@@ -14,6 +14,8 @@ void build_script_editor(MainWindow& mw);
 // The placeholders of the views; they also set the view hooks of the App.
 void build_views(MainWindow& mw);
 void build_music_view(MainWindow& mw);
+// The instrument panels (app/panels) and their redraw events.
+void build_panels(MainWindow& mw);
 
 // The prompt strip: the question on pink with a default entry, and a result on plain.
 void ask(const char* question, const char* entry, DialogAction action);
@@ -30,6 +32,7 @@ void clear_tune_cmd(int, int);
 void play_cmd(int, int);
 void stop_cmd(int, int);
 void tempo_cmd(int, int, int value, int fire, char** text, bool release);
+void show_tempo(int tag, int, int);  // 'dr0'
 
 // A copy of text that lives as long as the program (labels are not copied).
 const char* copy_label(const char* text);

@@ -1,6 +1,7 @@
 #include "tests/support/lirn_session.h"
 
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -16,15 +17,13 @@
 
 #include "tests/support/xserver.h"
 
-namespace {
-bool poll(const std::function<bool()>& ok, int ms) {
+bool wait_until(const std::function<bool()>& ok, int ms) {
   for (int t = 0; t < ms; t += 20) {
     if (ok()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return ok();
 }
-}  // namespace
 
 Window find_top_window(Display* dpy, const char* name) {
   Window root = DefaultRootWindow(dpy), r, p, *kids = nullptr;
@@ -90,7 +89,7 @@ bool LirnSession::start(const std::vector<std::string>& args, bool wait) {
     _exit(127);
   }
   if (!wait) return pid > 0;
-  bool ok = poll([&] { return (top = find_top_window(dpy, "Lirn")) != 0; }, 10000);
+  bool ok = wait_until([&] { return (top = find_top_window(dpy, "Lirn")) != 0; }, 10000);
   settle(300);
   return ok;
 }
@@ -98,13 +97,13 @@ bool LirnSession::start(const std::vector<std::string>& args, bool wait) {
 std::string LirnSession::output() const { return read_file(work.file("stdout.txt")); }
 
 bool LirnSession::wait_output(const std::string& text, int ms) const {
-  return poll([&] { return output().find(text) != std::string::npos; }, ms);
+  return wait_until([&] { return output().find(text) != std::string::npos; }, ms);
 }
 
 int LirnSession::wait_exit(int ms) {
   if (pid <= 0) return -1;
   int st = 0;
-  bool ended = poll([&] { return waitpid(pid, &st, WNOHANG) == pid; }, ms);
+  bool ended = wait_until([&] { return waitpid(pid, &st, WNOHANG) == pid; }, ms);
   if (!ended) return -1;
   pid = -1;
   return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
@@ -122,8 +121,13 @@ void LirnSession::click_at(int x, int y, unsigned button) {
 
 void LirnSession::type(const std::string& text) {
   for (char c : text) {
-    KeySym ks = c == ' ' ? XK_space : c == '.' ? XK_period : c == '/' ? XK_slash : static_cast<KeySym>(c);
+    // Latin-1 keysyms are the characters themselves; shifted ones need Shift held.
+    KeySym ks = static_cast<KeySym>(static_cast<unsigned char>(c));
+    KeyCode code = XKeysymToKeycode(dpy, ks);
+    bool shifted = code && XkbKeycodeToKeysym(dpy, code, 0, 0) != ks;
+    if (shifted) key_down(dpy, XK_Shift_L);
     tap_key(dpy, ks);
+    if (shifted) key_up(dpy, XK_Shift_L);
   }
   settle(100);
 }

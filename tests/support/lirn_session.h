@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,5 +52,7 @@ struct LirnSession {
   static void settle(int ms = 200);
 };
 
+// Polls ok every 20 ms for at most ms milliseconds.
+bool wait_until(const std::function<bool()>& ok, int ms = 10000);
 // A mapped top-level window by name, 0 when none.
 Window find_top_window(Display* dpy, const char* name);

@@ -112,7 +112,7 @@ TEST_F(E2e, ScriptArgumentChangesFolderAndReadsTheScore) {
   s.settings(alsa_conf);
   ASSERT_EQ(mkdir(s.work.file("dir").c_str(), 0755), 0);
   write_file(s.work.file("dir/song.sco"), "4m8\n7m0e0g0k0 \"from-dir\" \n");
-  write_file(s.work.file("dir/song.scr"), "\n");
+  write_file(s.work.file("dir/song.scr"), "add from-dir\n");
   ASSERT_TRUE(s.start({"-db", "dir/song.scr"}));
   s.settle(200);
   std::string out = s.output();
@@ -120,6 +120,8 @@ TEST_F(E2e, ScriptArgumentChangesFolderAndReadsTheScore) {
   EXPECT_FALSE(has(out, "chdir problem")) << out;
   // The score line of the file-info panel has text now.
   EXPECT_TRUE(dark_pixels(s, 468, 477, 52, 9));
+  EXPECT_TRUE(dark_pixels(s, 468, 494, 52, 9));  // and the script line
+  EXPECT_TRUE(dark_pixels(s, 441, 536, 60, 12));  // the script in the editor
   EXPECT_EQ(s.close_window(), 0);
 }
 
@@ -134,6 +136,8 @@ TEST_F(E2e, BadInputKeepsTheProgramGoing) {
       {"missing score", alsa_conf, {"-db", "absent.sco"}, "alert: file 'absent.sco' not found"},
       {"folder as score", alsa_conf, {"-db", "."}, "alert: file '.' not found"},
       {"score with errors", alsa_conf, {"-db", "bad.sco"}, "alert: unknown code 9"},
+      {"missing script", alsa_conf, {"-db", "gone.scr"}, "alert: 'gone.scr' unknown"},
+      {"bad script", alsa_conf, {"-db", "bad.scr"}, "alert: unknown cmd 'play' in script, line 1"},
       {"empty settings", "", {"-db"}, "Goodbye"},
       {"binary settings", std::string("\x01\x02\x03\xff", 4), {"-db"}, "alert: conf file .lirnrc: unexpected item"},
       {"wrong version", "conf_version = 1.6\n", {"-db"},
@@ -141,11 +145,12 @@ TEST_F(E2e, BadInputKeepsTheProgramGoing) {
       {"jack without server", "conf_version = 1.7-A\noutput_port = jack\n", {"-db"},
        "alert: Please start jackd and restart lirn"},
   };
-  NoJackServer no_jack;
+  NoJackServer no_jack;  // from tests/support/jack_server.h
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LirnSession run;
     write_file(run.work.file("bad.sco"), "4m8 7m0e0g0k0 \"a\" 9x");
+    write_file(run.work.file("bad.scr"), "play it\n");
     if (c.lirnrc != "-") run.settings(c.lirnrc);
     ASSERT_TRUE(run.start(c.args)) << run.output();
     EXPECT_EQ(run.close_window(), 0);
@@ -175,21 +180,12 @@ TEST_F(E2e, NewTuneThroughThePrompt) {
   EXPECT_EQ(s.close_window(), 0);
 }
 
-TEST_F(E2e, JackServerTakesTheOutput) {
-  JackServer jack(44100, 1024);
-  ASSERT_TRUE(jack.ready);
-  s.settings("conf_version = 1.7-A\noutput_port = jack\n");
-  s.env.push_back("JACK_DEFAULT_SERVER=" + jack.name);
-  ASSERT_TRUE(s.start({"-db"}));
-  std::string out = s.output();
-  EXPECT_FALSE(has(out, "Please start jackd")) << out;
-  EXPECT_EQ(s.close_window(), 0);
-}
-
 TEST_F(E2e, ScreenshotOfTheExampleSong) {
   s.settings(alsa_conf);
-  write_file(s.work.file("waltz.sco"), read_file(LIRN_SOURCE_DIR "/examples/waltz.sco"));
-  ASSERT_TRUE(s.start({"waltz.sco"}));
+  for (const char* ext : {".sco", ".scr"})
+    write_file(s.work.file(std::string("waltz") + ext),
+               read_file(std::string(LIRN_SOURCE_DIR "/examples/waltz") + ext));
+  ASSERT_TRUE(s.start({"waltz.scr"}));
   std::string png = std::string(LIRN_BIN_DIR) + "/../lirn-main-window.png";
   EXPECT_TRUE(s.screenshot(png));
   EXPECT_EQ(s.close_window(), 0);

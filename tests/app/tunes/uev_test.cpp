@@ -128,7 +128,7 @@ TEST_F(Uev, MeasureUnknownTagsAndRegisteredHandlers) {
   dispatch_uev('abcd', 1, 2);
   EXPECT_EQ(msgs.lines, (std::vector<std::string>{"unk client message 'abcd'"}));
   static int got = 0;
-  set_uev_handler('dr99', [](int p1, int p2) { got = p1 + p2; });
+  set_uev_handler('dr99', [](int tag, int p1, int p2) { got = p1 + p2 + (tag == 'dr99'); });
   dispatch_uev('dr99', 3, 4);
-  EXPECT_EQ(got, 7);
+  EXPECT_EQ(got, 8);
 }
