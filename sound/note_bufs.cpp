@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "score/colour_name.h"
 #include "score/msg.h"
 #include "score/pitch.h"
 #include "score/score.h"
@@ -16,8 +17,6 @@
 #include "sound/xorshift.h"
 
 namespace {
-const char* const colour_names[nr_colours] = {"black", "red", "blue", "green", "purple", "brown"};
-
 // C7 to B7 and the C above, in Hz; lower octaves halve.
 const float top_octave[13] = {2093.2f, 2217.6f, 2349.2f, 2489.2f, 2637.2f, 2794.0f, 2960.0f,
                               3136.0f, 3322.4f, 3520.0f, 3729.6f, 3951.2f, 4186.4f};

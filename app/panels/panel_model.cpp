@@ -4,13 +4,13 @@
 #include <cstring>
 #include <memory>
 
+#include "score/colour_name.h"
 #include "sound/instr_tables.h"
 #include "sound/instruments.h"
 #include "sound/msynth.h"
 #include "toolkit/alert.h"
 
 namespace {
-const char* const colour_words[nr_colours] = {"black", "red", "blue", "green", "purple", "brown"};
 
 int clamp_to(int& pos, int lo, int hi) {
   if (pos < lo) pos = lo;
@@ -132,18 +132,7 @@ int* get_ampl(int col, bool sampled, int group) {
   }
 }
 
-const char* colour_word(int col) { return col >= 0 && col < nr_colours ? colour_words[col] : colour_words[0]; }
-
-int name2col(const char* word, bool* found) {
-  for (int c = 0; c < nr_colours; ++c)
-    if (std::strcmp(word, colour_words[c]) == 0) {
-      if (found) *found = true;
-      return c;
-    }
-  if (found) *found = false;
-  else alert("unknown color %s", word);
-  return 0;
-}
+const char* colour_word(int col) { return col >= 0 && col < nr_colours ? colour_names[col] : colour_names[0]; }
 
 std::string gain_text(int level) { return format("%.2f", ampl_gain(level)); }
 

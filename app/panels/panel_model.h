@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "score/colour_name.h"
 #include "score/section.h"
 #include "sound/colour_settings.h"
 #include "sound/panel_positions.h"
@@ -40,9 +41,6 @@ int* get_ampl(int col, bool sampled, int group);
 
 // "black" .. "brown"; a colour out of range gives "black".
 const char* colour_word(int col);
-// Index of a colour word; an unknown word gives 0 and clears *found, or,
-// without found, logs "unknown color %s".
-int name2col(const char* word, bool* found = nullptr);
 
 // Value texts of the panels' sliders.
 std::string gain_text(int level);        // "%.2f" of the amplitude level's gain

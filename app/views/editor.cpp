@@ -8,6 +8,7 @@
 #include "app/views/edit_util.h"
 #include "app/views/score_view.h"
 #include "app/views/selection.h"
+#include "score/colour_name.h"
 #include "score/msg.h"
 #include "score/scores.h"
 #include "score/score.h"
@@ -40,13 +41,12 @@ int note_end(Score* sc, int line, int col, bool same_sign) {
 }
 
 void note_info(const Section& head, bool with_src) {
-  static const char* const words[nr_colours] = {"black", "red", "blue", "green", "purple", "brown"};
   static const char* const signs[4] = {"", "sign=sharp", "sign=flat", ""};
   report("note info:");
   int steps = 0;
   for (const Section* p = &head; p && steps <= pool_size; p = p->next(), ++steps) {
     if (!p->holds_note()) continue;
-    const char* word = p->colour() < nr_colours ? words[p->colour()] : "?";
+    const char* word = p->colour() < nr_colours ? colour_names[p->colour()] : "?";
     std::string line = "   color=" + std::string(word) + " #90group=" + std::to_string(p->group()) + " ";
     const char* sg = signs[p->sign()];
     if (p->sampled()) line += std::string("#140(sampled)#200") + sg + " ";

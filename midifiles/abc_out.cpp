@@ -1,0 +1,639 @@
+#include "midifiles/abc_out.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "midifiles/file_hooks.h"
+#include "score/colour_name.h"
+#include "score/msg.h"
+#include "score/pitch.h"
+#include "score/safe_file.h"
+#include "score/score.h"
+#include "sound/note_bufs.h"
+
+namespace {
+
+constexpr int allowed_lengths[] = {32, 24, 16, 14, 12, 8, 7, 6, 4, 3, 2, 1};
+constexpr int max_tail = 32;
+constexpr int out_of_range_line = 35;
+const char* const perc_names[abc_colours] = {"C", "E", "G", "B", "^d", "^f"};
+constexpr int abc_lo = 24, abc_hi = 107;  // the names of the usual range
+
+bool allowed(int n) {
+  for (int a : allowed_lengths)
+    if (a == n) return true;
+  return false;
+}
+
+// Largest allowed length below n (n > 1).
+int lower_allowed(int n) {
+  for (int a : allowed_lengths)
+    if (a < n) return a;
+  return 1;
+}
+
+bool is_black(int midi) {
+  int pc = ((midi % 12) + 12) % 12;
+  return pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10;
+}
+
+std::string white_name(int midi) {
+  static const char letters[] = "C?D?EF?G?A?B";
+  int octave = midi / 12 - 1;  // C4 = 60
+  char l = letters[midi % 12];
+  std::string s;
+  if (octave <= 4) {
+    s = l;
+    s.append(static_cast<size_t>(4 - octave), ',');
+  } else {
+    s = static_cast<char>(l - 'A' + 'a');
+    s.append(static_cast<size_t>(octave - 5), '\'');
+  }
+  return s;
+}
+
+int voice_nr(int group, int colour, int sub) { return group * 18 + colour * 3 + sub + 1; }
+int perc_nr(int group, int sub) { return group * 3 + sub + 1; }
+
+void appendf(std::string& s, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void appendf(std::string& s, const char* fmt, ...) {
+  char buf[256];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  s += buf;
+}
+
+}  // namespace
+
+std::string abc_pitch_name(int midi, AbcSpelling sp) {
+  if (midi < 0) midi = 0;
+  if (!is_black(midi)) return (sp == spell_natural ? "=" : "") + white_name(midi);
+  if (sp == spell_natural) return "";
+  return sp == spell_sharp ? "^" + white_name(midi - 1) : "_" + white_name(midi + 1);
+}
+
+int transpose_key(int key, int shift) {
+  if (shift == 0) return key;
+  key = ((key % nr_keys) + nr_keys) % nr_keys;
+  int semi = key <= 5 ? key : key == 6 ? 6 : key - 1;
+  semi += shift % 12;
+  if (semi < 0)
+    semi += 12;
+  else if (semi > 11)
+    semi -= 12;
+  return semi <= 5 ? semi : semi + 1;
+}
+
+AbcOut& abc_out() {
+  static AbcOut a;
+  return a;
+}
+
+void AbcOut::reset() {
+  for (auto& g : transp) std::fill(std::begin(g), std::end(g), 0);
+  single_voice = false;
+  header_file.clear();
+  for (int i = 0; i < abc_nr_marks; ++i) marks[i] = {-1, 'A' + i};
+}
+
+void AbcOut::init(int meter_, int nupq_, int key_, const char* title_) {
+  meter = meter_;
+  nupq = nupq_;
+  key = ((key_ % nr_keys) + nr_keys) % nr_keys;
+  highest = -1;
+  // Control characters would break the header line.
+  title.clear();
+  for (const char* p = title_ ? title_ : ""; *p; ++p)
+    if (static_cast<unsigned char>(*p) >= 32 && *p != 127) title += *p;
+  for (int g = 0; g < abc_groups; ++g)
+    for (int c = 0; c < abc_colours; ++c) voices[g][c].key = transpose_key(key, transp[g][c]);
+  for (auto& p : perc) p.key = key;
+  measures.clear();
+}
+
+std::list<AbcNote>& AbcOut::measure_list(int m) {
+  if (m >= static_cast<int>(measures.size())) measures.resize(static_cast<size_t>(m) + 1);
+  highest = std::max(highest, m);
+  return measures[static_cast<size_t>(m)];
+}
+
+void AbcOut::shape(AbcNote& n) const {
+  n.overflow = n.split = 0;
+  if (n.time + n.length > meter) {
+    n.overflow = n.time + n.length - meter;
+    n.length = meter - n.time;
+  }
+  int e = n.time % nupq;
+  if (e > 0 && e + n.length > nupq) n.split = n.length + e - nupq;
+}
+
+bool AbcOut::takes(int colour, int group, int start) const {
+  return meter >= 1 && nupq >= 1 && start >= 0 && start < max_score_len && colour >= 0 &&
+         colour < abc_colours && group >= 0 && group < abc_groups;
+}
+
+void AbcOut::insert_note(int colour, int group, int start, int line, int sign, int dur) {
+  if (!takes(colour, group, start) || dur < 1 || line < 0 || line >= sclin_max || sign < 0 ||
+      sign > 2)
+    return;
+  if (file_hooks.debug) std::printf("insert ps-note: tim=%d dur=%d\n", start, dur);
+  dur = std::min(dur, max_score_len);  // no note is longer than a score
+  int measure = start / meter, r = start % meter;
+  int total = 1;
+  if (dur > 1) {
+    int head, tail;
+    if (r + dur <= meter) {
+      tail = dur;
+      head = 0;
+    } else if (dur < meter) {
+      head = meter - r;
+      tail = dur - head;
+    } else {
+      tail = dur - meter;
+      head = meter;
+      while (tail + r > meter) {
+        if (tail < meter) {
+          head += meter - r;
+          tail -= meter - r;
+          break;
+        }
+        tail -= meter;
+        head += meter;
+      }
+    }
+    int q = tail > max_tail ? max_tail : tail == 0 || allowed(tail) ? tail : lower_allowed(tail);
+    if (q != tail) report("warning: measure %d: note length %d -> %d", measure, tail, q);
+    total = head + q;
+  }
+  if (int t = transp[group][colour]) {
+    int midi = lnr_to_midinr(line, sign) + t;
+    int l2, s2;
+    if (midinr_to_lnr_int(midi, l2, s2, key_signs_mode[voices[group][colour].key])) {
+      line = l2;
+      sign = s2;
+    } else {
+      report("out of range midi note");
+      line = out_of_range_line;
+      sign = 0;
+    }
+  }
+  AbcNote n;
+  n.measure = measure;
+  n.time = r;
+  n.colour = colour;
+  n.group = group;
+  n.length = total;
+  n.line = line;
+  n.sign = sign;
+  shape(n);
+  std::list<AbcNote>& l = measure_list(measure);
+  auto it = std::find_if(l.begin(), l.end(), [&](const AbcNote& o) { return o.time > n.time; });
+  AbcNote* last = &*l.insert(it, n);
+  while (last->overflow > 0) {
+    AbcNote c;
+    c.measure = last->measure + 1;
+    c.colour = colour;
+    c.group = group;
+    c.length = last->overflow;
+    c.line = line;
+    c.sign = sign;
+    shape(c);
+    std::list<AbcNote>& next = measure_list(c.measure);
+    next.push_front(c);
+    last->tied_to = &next.front();
+    last = last->tied_to;
+  }
+}
+
+void AbcOut::insert_perc_note(int colour, int group, int start) {
+  if (!takes(colour, group, start)) return;
+  if (file_hooks.debug) std::printf("insert ps-perc-note: tim=%d\n", start);
+  AbcNote n;
+  n.measure = start / meter;
+  n.time = start % meter;
+  n.colour = colour;
+  n.group = group;
+  n.length = std::max(1, std::min(nupq / 2, meter - n.time));
+  n.perc = true;
+  std::list<AbcNote>& l = measure_list(n.measure);
+  l.insert(std::find_if(l.begin(), l.end(), [&](const AbcNote& o) { return o.time > n.time; }), n);
+}
+
+void AbcOut::free_measures() {
+  measures.clear();
+  highest = -1;
+}
+
+int AbcOut::letter_of(int m) const {
+  for (int i = 0; i < abc_nr_marks && marks[i].measure != -1; ++i)
+    if (marks[i].measure == m) return marks[i].letter;
+  return 0;
+}
+
+std::string AbcOut::length_text(int n) const { return n == 1 ? "" : std::to_string(n); }
+
+void AbcOut::rest(std::string& out, int n, char r) const {
+  if (allowed(n)) {
+    appendf(out, "%c%d", r, n);
+    return;
+  }
+  int a = lower_allowed(n);
+  appendf(out, "%c%d%c%d", r, a, r, n - a);
+}
+
+void AbcOut::rest_span(std::string& out, int t, int n, char r) const {
+  if (n <= 0) return;
+  int e = t % nupq;
+  int d = e > 0 && e + n > nupq ? e + n - nupq : 0;
+  if (t > 0 && t % 4 == 0) out += ' ';
+  rest(out, n - d, r);
+  if (d > 0) {
+    int t2 = t + n - d;
+    if (t2 % 4 == 0) out += ' ';
+    rest(out, d, r);
+  }
+}
+
+void AbcOut::skip_measures(AbcSubVoice& s, int m) {
+  auto rests = [&](int from, int to) {
+    if (to - from == 1)
+      appendf(s.text, "z%d|", meter);
+    else if (to - from > 1)
+      appendf(s.text, "Z%d|", to - from);
+  };
+  int c = s.written;
+  for (int i = c; i < m; ++i) {
+    if (int letter = letter_of(i)) {
+      rests(c, i);
+      appendf(s.text, "\"^%c\"", letter);
+      c = i;
+    }
+  }
+  rests(c, m);
+  s.written = m;
+}
+
+void AbcOut::close_subvoice(AbcSubVoice& s, int k, int letter, char r) {
+  if (s.reached < meter) {
+    if (k == 0 && letter && !s.wrote) appendf(s.text, "\"^%c\"", letter);
+    rest_span(s.text, s.reached, meter - s.reached, r);
+  }
+  s.text += '|';
+}
+
+namespace {
+
+// ABC name of a note on line with sign, given the running accidentals of its
+// voice. Readers differ in whether an accidental holds for its octave only or
+// for the letter in every octave: a note is written plain only when both
+// readings give its pitch.
+std::string note_name(AbcVoice& v, int line, int sign) {
+  int midi = lnr_to_midinr(line, sign);
+  if (midi < abc_lo)
+    report("abc_note_nname: note too low");
+  else if (midi > abc_hi)
+    report("abc_note_nname: note too high");
+  if (sign != 0 && !is_black(midi)) {
+    // A sharp E is F, a flat C is B: the white key of another line, natural there.
+    int l2, s2;
+    if (!midinr_to_lnr_int(midi, l2, s2, 0) || l2 >= sclin_max)
+      return abc_pitch_name(midi, spell_natural);
+    bool plain = v.acc[l2] == 0 && v.acc_letter[l2 % 7] == 0;
+    v.acc[l2] = v.acc_letter[l2 % 7] = 0;
+    return abc_pitch_name(midi, plain ? spell_sharp : spell_natural);
+  }
+  int letter = line % 7;
+  std::string name = abc_pitch_name(lnr_to_midinr(line, 0), spell_sharp);
+  if (v.acc[line] != sign || v.acc_letter[letter] != sign)
+    name = (sign == 0 ? "=" : sign == 1 ? "^" : "_") + name;
+  v.acc[line] = v.acc_letter[letter] = sign;
+  return name;
+}
+
+// Chord members also go on equally far: their continuations then form a chord
+// in the next measure too, and none is left without its sub-voice.
+// A continuation joins only a chord of the sub-voice its tie comes from.
+bool same_chord_note(const AbcNote& a, const AbcNote& b, int k) {
+  return !b.perc && a.time == b.time && a.colour == b.colour && a.group == b.group &&
+         a.length == b.length && a.overflow == b.overflow &&
+         (b.pref == abc_any_subvoice || b.pref == k);
+}
+
+}  // namespace
+
+bool AbcOut::fill_subvoice(int m, int k, int letter) {
+  if (file_hooks.debug) std::printf("fsub meas=%d subv_nr=%d\n", m, k);
+  char r = k == 0 || single_voice ? 'z' : 'x';
+  for (auto& g : voices)
+    for (auto& v : g) {
+      v.sub[k].reached = 0;
+      v.sub[k].wrote = false;
+      v.sub[k].got_note = false;
+    }
+  for (auto& p : perc) p.sub[k].reached = 0;
+  std::list<AbcNote>& l = measures[static_cast<size_t>(m)];
+  for (auto it = l.begin(); it != l.end();) {
+    AbcNote& n = *it;
+    AbcVoice& v = voices[n.group][n.colour];
+    AbcSubVoice& s = v.sub[k];
+    if (n.perc || n.time < s.reached || (n.pref != abc_any_subvoice && n.pref != k)) {
+      ++it;
+      continue;
+    }
+    if (!single_voice && s.text.empty()) {
+      for (int i = 0; i < m; ++i) {
+        if (int li = letter_of(i)) appendf(s.text, "\"^%c\"", li);
+        appendf(s.text, "%c%d|", r, meter);
+      }
+    }
+    if (single_voice && k > 0)
+      report("warning: multiple voice in measure %d (color:%s group:%d)", m, colour_names[n.colour],
+             n.group);
+    if (k == 0 || single_voice) {
+      if (single_voice) skip_measures(s, m);
+      if (letter && !s.wrote) appendf(s.text, "\"^%c\"", letter);
+    }
+    rest_span(s.text, s.reached, n.time - s.reached, r);
+    if (n.time != 0 && n.time % 4 == 0) s.text += ' ';
+    s.reached = n.time + n.length;
+    s.wrote = s.got_note = true;
+    int end = n.time + n.length;
+    bool chord = false;
+    for (auto j = std::next(it); j != l.end() && j->time < end; ++j)
+      chord |= same_chord_note(n, *j, k);
+    if (chord) {
+      s.text += '[';
+      if (single_voice && !v.chord_warned) {
+        report("warning: chord in measure %d (color:%s group:%d)", m, colour_names[n.colour],
+               n.group);
+        v.chord_warned = true;
+      }
+    }
+    if (s.text.size() > abc_subvoice_check) {
+      report("fill_subvoice: buffer overflow");
+      return false;
+    }
+    std::string name = note_name(v, n.line, n.sign);
+    if (n.split > 0 && !chord) {
+      std::string second = note_name(v, n.line, n.sign);
+      s.text += name + length_text(n.length - n.split) + "-" + second + length_text(n.split);
+    } else {
+      s.text += name + length_text(n.length);
+    }
+    if (n.tied_to) {
+      s.text += '-';
+      n.tied_to->pref = k;
+    }
+    if (chord) {
+      for (auto j = std::next(it); j != l.end() && j->time < end;) {
+        if (!same_chord_note(n, *j, k)) {
+          ++j;
+          continue;
+        }
+        s.text += note_name(v, j->line, j->sign) + length_text(n.length);
+        if (j->tied_to) {
+          s.text += '-';
+          j->tied_to->pref = k;
+        }
+        j = l.erase(j);
+      }
+      s.text += ']';
+    }
+    it = l.erase(it);
+  }
+  for (auto& g : voices)
+    for (auto& v : g) {
+      AbcSubVoice& s = v.sub[k];
+      bool close = single_voice ? s.got_note : !s.text.empty();
+      if (!close) continue;
+      close_subvoice(s, k, letter, r);
+      if (single_voice) ++s.written;
+      if (s.text.size() > abc_subvoice_max) {
+        report("fill_subvoice: buffer overflow");
+        return false;
+      }
+    }
+  return true;
+}
+
+bool AbcOut::fill_perc_subv(int m, int k, int letter) {
+  char r = k == 0 || single_voice ? 'z' : 'x';
+  for (auto& p : perc) {
+    p.sub[k].reached = 0;
+    p.sub[k].wrote = false;
+    p.sub[k].got_note = false;
+  }
+  std::list<AbcNote>& l = measures[static_cast<size_t>(m)];
+  for (auto it = l.begin(); it != l.end();) {
+    AbcNote& n = *it;
+    AbcSubVoice& s = perc[n.group].sub[k];
+    if (!n.perc || n.time < s.reached) {
+      ++it;
+      continue;
+    }
+    if (!single_voice && s.text.empty()) {
+      for (int i = 0; i < m; ++i) {
+        if (int li = letter_of(i)) appendf(s.text, "\"^%c\"", li);
+        appendf(s.text, "%c%d|", r, meter);
+      }
+    }
+    if (k == 0 || single_voice) {
+      if (single_voice) skip_measures(s, m);
+      if (letter && !s.wrote) appendf(s.text, "\"^%c\"", letter);
+    }
+    rest_span(s.text, s.reached, n.time - s.reached, r);
+    if (n.time != 0 && n.time % 4 == 0) s.text += ' ';
+    int end = n.time + n.length;
+    s.reached = end;
+    s.wrote = s.got_note = true;
+    bool chord = false;
+    for (auto j = std::next(it); j != l.end() && j->time < end; ++j) chord |= j->perc;
+    if (s.text.size() > abc_subvoice_check) {
+      report("fill_perc_subv: buffer overflow");
+      return false;
+    }
+    std::string len = length_text(n.length);
+    if (chord) s.text += '[';
+    s.text += perc_names[n.colour] + len;
+    if (chord) {
+      for (auto j = std::next(it); j != l.end() && j->time < end;) {
+        if (!j->perc) {
+          ++j;
+          continue;
+        }
+        s.text += perc_names[j->colour] + len;
+        j = l.erase(j);
+      }
+      s.text += ']';
+    }
+    it = l.erase(it);
+  }
+  for (auto& p : perc) {
+    AbcSubVoice& s = p.sub[k];
+    bool close = single_voice ? s.got_note : !s.text.empty();
+    if (!close) continue;
+    close_subvoice(s, k, letter, r);
+    if (single_voice) ++s.written;
+    if (s.text.size() > abc_subvoice_max) {
+      report("fill_perc_subv: buffer overflow");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool AbcOut::build(std::string& doc) {
+  for (auto& g : voices)
+    for (auto& v : g) {
+      for (auto& s : v.sub) s = AbcSubVoice();
+      v.chord_warned = false;
+    }
+  for (auto& p : perc)
+    for (auto& s : p.sub) s = AbcSubVoice();
+  if (highest >= static_cast<int>(measures.size()))
+    measures.resize(static_cast<size_t>(highest) + 1);
+  for (int m = 0; m <= highest; ++m) {
+    int letter = letter_of(m);
+    // Every pass runs, so that every sub-voice gets its bar line.
+    for (int k = 0; k < abc_subvoices; ++k) {
+      for (auto& g : voices)
+        for (auto& v : g) {
+          for (int l = 0; l < sclin_max; ++l) v.acc[l] = key_sigs[v.key][l % 7];
+          for (int l = 0; l < 7; ++l) v.acc_letter[l] = key_sigs[v.key][l];
+        }
+      if (!fill_subvoice(m, k, letter)) return false;
+    }
+    for (int k = 0; k < abc_subvoices; ++k)
+      if (!fill_perc_subv(m, k, letter)) return false;
+  }
+  std::string header_text;
+  if (!header_file.empty()) {
+    FILE* f = std::fopen(header_file.c_str(), "r");
+    if (!f) {
+      report("header %s not found", header_file.c_str());
+      return false;
+    }
+    char buf[100];
+    while (std::fgets(buf, sizeof buf, f)) header_text += buf;
+    std::fclose(f);
+  }
+  assemble(doc, !header_file.empty(), header_text);
+  return true;
+}
+
+void AbcOut::assemble(std::string& doc, bool with_header, const std::string& header_text) {
+  doc.clear();
+  if (with_header) {
+    doc = header_text;
+    if (!doc.empty() && doc.back() != '\n') doc += '\n';
+    std::printf("Header:%s\nVoices:\n", header_file.c_str());
+    for (int c = 0; c < abc_colours; ++c)
+      for (int g = 0; g < abc_groups; ++g)
+        if (!voices[g][c].sub[0].text.empty())
+          std::printf("  name:%-2d color:%-6s group:%d\n", voice_nr(g, c, 0), colour_names[c], g);
+    for (int g = 0; g < abc_groups; ++g)
+      if (!perc[g].sub[0].text.empty())
+        std::printf("  name:P%d (percussion) group:%d\n", perc_nr(g, 0), g);
+  } else {
+    MeterFraction mf = meter_fraction(meter, nupq);
+    appendf(doc, "X:1\nT:%s\nM:%d/%d\nL:1/%d\nK:%s\n", title.c_str(), mf.num, mf.den, 4 * nupq,
+            key_names[key]);
+    doc += "%%staves [";
+    auto group_of = [&](AbcVoice& v, auto number) {
+      if (v.sub[0].text.empty()) return;
+      if (v.sub[1].text.empty()) {
+        doc += number(0) + " ";
+        return;
+      }
+      doc += "(";
+      for (int k = 0; k < abc_subvoices; ++k)
+        if (!v.sub[k].text.empty()) doc += number(k) + " ";
+      doc.back() = ')';
+      doc += ' ';
+    };
+    for (int c = 0; c < abc_colours; ++c)
+      for (int g = 0; g < abc_groups; ++g)
+        group_of(voices[g][c], [&](int k) { return std::to_string(voice_nr(g, c, k)); });
+    for (int g = 0; g < abc_groups; ++g)
+      group_of(perc[g], [&](int k) { return "P" + std::to_string(perc_nr(g, k)); });
+    doc += "]\n";
+    for (int c = 0; c < abc_colours; ++c)
+      for (int g = 0; g < abc_groups; ++g)
+        if (!voices[g][c].sub[0].text.empty())
+          appendf(doc, "V:%d\tnm=\"%s-%d\"\tsnm=\"%s-%d\"\tclef=treble\n", voice_nr(g, c, 0),
+                  colour_names[c], g, colour_names[c], g);
+    for (int g = 0; g < abc_groups; ++g)
+      if (!perc[g].sub[0].text.empty())
+        appendf(doc, "V:P%d\tnm=\"perc-%d\"\tsnm=\"perc-%d\"\tclef=perc\n", perc_nr(g, 0), g, g);
+  }
+  for (int c = 0; c < abc_colours; ++c)
+    for (int g = 0; g < abc_groups; ++g)
+      for (int k = 0; k < abc_subvoices; ++k) {
+        AbcVoice& v = voices[g][c];
+        if (v.sub[k].text.empty()) continue;
+        // Each sub-voice carries the key of its voice.
+        appendf(doc, "V:%d\n[K:%s]", voice_nr(g, c, k), key_names[v.key]);
+        doc += v.sub[k].text + "|\n";
+      }
+  for (int g = 0; g < abc_groups; ++g)
+    for (int k = 0; k < abc_subvoices; ++k) {
+      if (perc[g].sub[k].text.empty()) continue;
+      appendf(doc, "V:P%d\n", perc_nr(g, k));
+      doc += perc[g].sub[k].text + "|\n";
+    }
+}
+
+bool AbcOut::write_abc(bool to_file) {
+  std::string doc;
+  if (!build(doc)) return false;
+  if (to_file) {
+    SafeFile f;
+    if (!f.open(out_name.c_str())) {
+      report("abc-file '%s' not opened", out_name.c_str());
+      return false;
+    }
+    if (!f.write(doc.data(), doc.size()) || !f.commit()) {
+      report("abc-file '%s' not written", out_name.c_str());
+      return false;
+    }
+    return true;
+  }
+  if (!file_hooks.engrave_abc) {
+    report("postscript: no engraver in this build (save as .abc instead)");
+    return false;
+  }
+  // The engraving goes to a temporary name first, so that a failure keeps an old file.
+  std::string tmp = out_name + ".part";
+  int severity = file_hooks.engrave_abc(doc.c_str(), tmp.c_str());
+  if (severity != 0) report("troubles, severity=%d", severity);
+  if (std::rename(tmp.c_str(), out_name.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    report("postscript file '%s' not written", out_name.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool AbcOut::export_abc(const NoteBufs& bufs, int meter_, int nupq_, int key_, const char* title_,
+                        bool to_file) {
+  init(meter_, nupq_, key_, title_);
+  for (int v = 0; v <= bufs.highest && v < max_voices; ++v) {
+    const NoteBuf& nb = bufs.voices[v];
+    for (int i = 0; i <= nb.last && i < nb.capacity(); ++i) {
+      const NoteEvent& e = nb.events[static_cast<size_t>(i)];
+      if (e.cat == eSleep) break;
+      if (is_sampled_cat(e.cat))
+        insert_perc_note(e.colour, e.group, e.act_snr);
+      else if (e.cat == eNote || e.cat == ePortaNote || e.cat == eSynthNote)
+        insert_note(e.colour, e.group, e.act_snr, e.line, e.sign, e.dur1);
+    }
+  }
+  bool ok = write_abc(to_file);
+  free_measures();
+  if (ok) show_result(to_file ? "abc file created" : "postscript file created");
+  return ok;
+}

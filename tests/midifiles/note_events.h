@@ -1,0 +1,19 @@
+// Hand-built note lists for the writers.
+#pragma once
+
+#include <memory>
+
+#include "sound/note_bufs.h"
+
+struct EvSpec {
+  int voice;
+  int cat;
+  int colour, group;
+  int start, dur;  // columns
+  int line = 27, sign = 0;
+  int key = 60, instr = 5, velocity = 100;
+};
+
+// Note lists of the specs, each voice ended by an eSleep.
+std::unique_ptr<NoteBufs> make_bufs(std::initializer_list<EvSpec> specs);
+std::unique_ptr<NoteBufs> make_bufs(const std::vector<EvSpec>& specs);
