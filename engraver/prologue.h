@@ -6,6 +6,8 @@
 
 class FontRegistry;
 
+// The short names every other definition uses (!, T, M, RM, RL, RC, dlw).
+void write_short_definitions(std::string& out);
 void write_encoding_vector(std::string& out, int encoding);
 // The mkfontext procedure that re-encodes a font with encoding's vector.
 void write_mkfontext(std::string& out, int encoding);
