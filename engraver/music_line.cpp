@@ -268,6 +268,7 @@ void MusicScanner::scan_line(AbcParser& parser, AbcTune* tune, std::string_view 
             c.i = c.line.size();
           } else {
             parser.parse_inline_field(tune, c.line.substr(c.i + 1, close - c.i - 1));
+            follow_fields(tune);
             c.i = close + 1;
           }
         } else {
@@ -693,6 +694,7 @@ void MusicScanner::read_paren(Cursor& c) {
       parser_->syntax_error("Invalid 'r' in tuplet", c.pos());
       return;
     }
+    if (tuplet_[0]) return;  // the first of two before one note holds
     tuplet_[0] = static_cast<uint8_t>(p);
     tuplet_[1] = static_cast<uint8_t>(q);
     tuplet_[2] = static_cast<uint8_t>(r);  // below 2 is reported with the notes
