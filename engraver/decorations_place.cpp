@@ -321,3 +321,78 @@ void write_line_measure_number(OutBuffer& out, int number, bool boxed) {
   out.staff_y_field(0, measure_number_y);
   put(out, " M (%d) %s", number, boxed ? "showb" : "show");
 }
+
+namespace {
+float head_room(const HeadRoom& h, float with_acc, float without, bool wide) {
+  if (h.accidental) return with_acc - h.offset + h.accidental_offset;
+  return without - h.offset + (wide ? 2.5f : 0.0f);
+}
+}  // namespace
+
+void place_slide(DecoPlacement& p, const ChordHeads& n) {
+  float d = 5;
+  for (const HeadRoom& h : n.heads)
+    if (h.y < n.low_y + 10) d = std::max(d, head_room(h, 4, 5, n.wide_head));
+  p.x = n.x - d;
+  p.y = n.low_y;
+}
+
+void place_arpeggio(DecoPlacement& p, const ChordHeads& n) {
+  float d = 10;
+  for (const HeadRoom& h : n.heads) d = std::max(d, head_room(h, 8, 10, n.wide_head));
+  float height = std::max(n.high_y - n.low_y, 18.0f);
+  p.x = n.x - d;
+  p.y = n.mean_y - static_cast<float>(static_cast<int>(height) / 2) - 8;
+  p.value = height;
+  p.has_value = true;
+}
+
+float decoration_left_room(const DecoTable& table, std::span<const uint8_t> decos) {
+  float room = 0;
+  for (uint8_t d : decos) {
+    DecoKind k = table.entry(d).kind;
+    if (k == DecoKind::slide) room += 7;
+    else if (k == DecoKind::arpeggio) room += 10;
+  }
+  return room;
+}
+
+void MeasureCounter::line_start(const MeasureStep& first_bar) {
+  if (first_bar.kind != MeasureStep::bar) return;
+  if (first_bar.number > 0) counter_ = first_bar.number;
+  else if (!first_bar.bracket.empty() && first_bar.bracket[0] != '1') counter_ = saved_;
+}
+
+std::vector<MeasureCounter::Mark> MeasureCounter::walk(std::span<const MeasureStep> line, int every) {
+  std::vector<Mark> marks;
+  constexpr int max_counter = 1 << 30;
+  for (const MeasureStep& s : line) {
+    switch (s.kind) {
+      case MeasureStep::time_signature:
+        if (s.value > 0) length_ = s.value;
+        continue;
+      case MeasureStep::multi_rest:
+      case MeasureStep::measure_repeat:
+        if (s.value > 1) counter_ = std::min(counter_ + s.value - 1, max_counter);
+        continue;
+      case MeasureStep::other:
+        continue;
+      case MeasureStep::bar:
+        break;
+    }
+    if (s.number > 0) {
+      counter_ = s.number;
+    } else if (s.chars != "[" && s.chars != "]" && s.time >= next_end_) {
+      counter_ = std::min(counter_ + 1, max_counter);
+      if (!s.bracket.empty()) {
+        if (s.bracket[0] == '1') saved_ = counter_;
+        else counter_ = saved_;
+      }
+      if (every > 0 && counter_ >= 2 && counter_ % every == 0) marks.push_back({s.x, counter_});
+    } else {
+      continue;
+    }
+    next_end_ = s.time + length_;
+  }
+  return marks;
+}

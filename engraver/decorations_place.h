@@ -131,3 +131,52 @@ void write_bracket(OutBuffer& out, const Bracket& b, std::string_view text, int 
 
 // The measure number at a line start: 38 above the first staff when it is 2 or more.
 void write_line_measure_number(OutBuffer& out, int number, bool boxed);
+
+// Heads of a note for the slide and the arpeggio, lowest first.
+struct HeadRoom {
+  float y = 0;
+  float offset = 0;  // head offset
+  bool accidental = false;
+  float accidental_offset = 0;
+};
+struct ChordHeads {
+  float x = 0;
+  std::span<const HeadRoom> heads;
+  bool wide_head = false;  // whole or breve
+  float low_y = 0, high_y = 0, mean_y = 0;
+};
+void place_slide(DecoPlacement& p, const ChordHeads& n);
+void place_arpeggio(DecoPlacement& p, const ChordHeads& n);
+
+// Room decorations need left of a note: 7 per slide, 10 per arpeggio.
+float decoration_left_room(const DecoTable& table, std::span<const uint8_t> decos);
+
+// Measure numbers: the counter over the bars of the first voice.
+struct MeasureStep {
+  enum Kind : uint8_t { bar, time_signature, multi_rest, measure_repeat, other } kind = other;
+  int time = 0;
+  float x = 0;
+  std::string_view chars;  // bar characters
+  int number = 0;          // a bar number set on the bar, 0 none
+  std::string_view bracket;  // text of a bracket the bar opens
+  int value = 0;  // new measure length, or measures of a rest or repeat
+};
+class MeasureCounter {
+ public:
+  explicit MeasureCounter(int measure_length) : length_(measure_length), next_end_(measure_length) {}
+  int value() const { return counter_; }
+  // At a line start, from its first bar.
+  void line_start(const MeasureStep& first_bar);
+  // Walks a line; returns the numbers due at bars (every n-th from 2, n > 0).
+  struct Mark {
+    float x;
+    int number;
+  };
+  std::vector<Mark> walk(std::span<const MeasureStep> line, int every);
+
+ private:
+  int length_;
+  int next_end_;
+  int counter_ = 1;
+  int saved_ = 1;
+};

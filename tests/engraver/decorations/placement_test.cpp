@@ -289,4 +289,64 @@ TEST(MeasureNumbers, AtTheLineStartFromTwoOn) {
   EXPECT_EQ(filled(boxed, {0}), " 0 38.0 M (2) showb");
 }
 
+TEST(ChordMarks, SlideAndArpeggioClearTheHeads) {
+  const HeadRoom heads[] = {{0, 0, true, 7}, {6, 0, false, 0}, {30, -8, false, 0}};
+  DecoPlacement p;
+  place_slide(p, {100, heads, false, 0, 30, 15});
+  EXPECT_EQ(p.x, 89);  // the accidental of the low head: 4 + 7
+  EXPECT_EQ(p.y, 0);
+  place_slide(p, {100, std::span(heads + 1, 2), true, 6, 30, 18});
+  EXPECT_EQ(p.x, 92.5f);  // a whole head, the high one out of reach
+  place_arpeggio(p, {100, heads, false, 0, 30, 15});
+  EXPECT_EQ(p.x, 82);  // the high head moved left: 10 + 8
+  EXPECT_EQ(p.value, 30);
+  EXPECT_EQ(p.y, -8);
+  EXPECT_TRUE(p.has_value);
+  const HeadRoom one[] = {{9, 0, false, 0}};
+  place_arpeggio(p, {100, one, false, 9, 9, 9});
+  EXPECT_EQ(p.value, 18);  // at least 18 high
+  EXPECT_EQ(p.y, -8);
+  EXPECT_EQ(p.x, 90);
+  DecoTable t;
+  const uint8_t decos[] = {deco_slide, 24, deco_dot, 0};
+  EXPECT_EQ(decoration_left_room(t, decos), 17);
+}
+
+TEST(MeasureNumbers, CounterFollowsBarsMetersRestsAndEndings) {
+  using S = MeasureStep;
+  auto bar = [](int time, std::string_view chars = "|", std::string_view bracket = {}, int number = 0) {
+    S s;
+    s.kind = S::bar;
+    s.time = time;
+    s.x = static_cast<float>(time) / 10;
+    s.chars = chars;
+    s.bracket = bracket;
+    s.number = number;
+    return s;
+  };
+  S meter;
+  meter.kind = S::time_signature;
+  meter.value = 1152;
+  S rest;
+  rest.kind = S::multi_rest;
+  rest.value = 4;
+  MeasureCounter c(1536);
+  // An upbeat bar, two measures, a first and a second ending.
+  std::vector<S> line = {bar(384), bar(1920), bar(3456, "|", "1"), bar(4992, ":|", "2"), bar(6528, "|]")};
+  auto marks = c.walk(line, 2);
+  EXPECT_EQ(c.value(), 4);
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_EQ(marks[0].number, 2);
+  EXPECT_EQ(marks[0].x, 192);
+  EXPECT_EQ(marks[1].number, 4);
+  // A change to 3/4, a rest of four measures, a bar of the wrong length and a set number.
+  std::vector<S> next = {meter, bar(7680), rest, bar(13824), bar(13900), bar(15000, "[", "", 0), bar(16000, "|", "", 40)};
+  c.walk(next, 0);
+  EXPECT_EQ(c.value(), 40);
+  MeasureCounter d(1536);
+  d.walk(std::vector<S>{bar(1536), bar(3072)}, 0);
+  d.line_start(bar(3072, "|", "", 9));
+  EXPECT_EQ(d.value(), 9);
+}
+
 }  // namespace
