@@ -64,7 +64,7 @@ std::string drawn_bar(const std::string& s) {
 void bar_pieces(std::string& out, const StaffSystem& sys, float x, const char* name) {
   size_t top = 0;
   for (size_t i = 0; i < sys.staves.size(); ++i) {
-    bool last = i + 1 == sys.staves.size() || (sys.staves[i].flags & staff_bar_stop) != 0;
+    bool last = i + 1 == sys.staves.size() || (sys.staves[i].flags & sf_bar_stop) != 0;
     if (!last) continue;
     float y = sys.staves[i].y;
     ps_append(out, "%.1f %.1f %.1f %s ", sys.staves[top].y + staff_height - y, x, y, name);
@@ -89,11 +89,11 @@ void draw_system_bar(std::string& out, const StaffSystem& sys, float x) {
   ps_append(out, "%.1f %.1f %.1f bar\n", st.front().y - st.back().y + staff_height, x, st.back().y);
   for (size_t i = 0; i < st.size(); ++i) {
     float top = st[i].y + staff_height;
-    if ((st[i].flags & staff_brace_start) != 0 && i + 1 < st.size())
+    if ((st[i].flags & sf_brace_start) != 0 && i + 1 < st.size())
       ps_append(out, "%.1f %.1f %.1f brace\n", top - st[i + 1].y, x, top);
-    if ((st[i].flags & staff_bracket_start) != 0) {
+    if ((st[i].flags & sf_bracket_start) != 0) {
       size_t end = i;
-      while (end + 1 < st.size() && (st[end].flags & staff_bracket_end) == 0) ++end;
+      while (end + 1 < st.size() && (st[end].flags & sf_bracket_end) == 0) ++end;
       ps_append(out, "%.1f %.1f %.1f bracket\n", top - st[end].y, x, top);
     }
   }
@@ -106,7 +106,7 @@ void draw_staff_lines(std::string& out, const StaffSystem& sys, std::span<const 
     std::vector<std::vector<std::string_view>> slots(st.size());
     bool any = false;
     for (size_t i = 0; i < st.size() && i < names.size(); ++i) {
-      size_t slot = (st[i].flags & staff_brace_end) != 0 && i > 0 ? i - 1 : i;
+      size_t slot = (st[i].flags & sf_brace_end) != 0 && i > 0 ? i - 1 : i;
       std::string_view rest = names[i];
       while (!rest.empty() && slots[slot].size() < max_name_lines) {
         size_t cut = rest.find("\\n");
@@ -120,7 +120,7 @@ void draw_staff_lines(std::string& out, const StaffSystem& sys, std::span<const 
       const auto& lines = slots[i];
       if (lines.empty()) continue;
       float base = st[i].y;
-      if ((st[i].flags & staff_brace_start) != 0 && i + 1 < st.size())
+      if ((st[i].flags & sf_brace_start) != 0 && i + 1 < st.size())
         base = (st[i].y + st[i + 1].y) / 2;
       float y = base + 12 + 9 * static_cast<float>(lines.size() - 1) - 0.3f * vocal_font_size;
       for (std::string_view line : lines) {

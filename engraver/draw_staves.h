@@ -12,21 +12,13 @@
 #include <vector>
 
 #include "engraver/abc_symbols.h"
+#include "engraver/voices.h"  // StaffFlag
 
 class Messages;
 
-// Staff marks of the staff grouping.
-enum StaffFlag : uint8_t {
-  staff_brace_start = 0x01,
-  staff_brace_end = 0x02,  // names go with the staff above
-  staff_bracket_start = 0x04,
-  staff_bracket_end = 0x08,
-  staff_bar_stop = 0x20,  // bar lines stop below this staff
-};
-
 struct SystemStaff {
   float y = 0;  // bottom line
-  uint8_t flags = 0;
+  uint8_t flags = 0;  // StaffFlag
   ClefData clef;
 };
 
@@ -40,7 +32,7 @@ struct StaffSystem {
 void draw_system_bar(std::string& out, const StaffSystem& sys, float x);
 
 // Voice names (one text per staff, lines split at the two characters '\' 'n';
-// a staff with staff_brace_end gives its name to the staff above), the staff
+// a staff with sf_brace_end gives its name to the staff above), the staff
 // lines and, with several staves, the system bar. font_selection is written
 // once before the names when any name is shown.
 void draw_staff_lines(std::string& out, const StaffSystem& sys, std::span<const std::string> names,

@@ -50,21 +50,21 @@ std::vector<double> numbers(const std::string& text) {
 
 TEST(SystemBar, BracesAndBracketsSpanTheirStaves) {
   std::string out;
-  draw_system_bar(out, system_of({150, 100, 50, 0}, {staff_brace_start, staff_brace_end, staff_bracket_start,
-                                                      staff_bracket_end}), 0);
+  draw_system_bar(out, system_of({150, 100, 50, 0}, {sf_brace_start, sf_brace_end, sf_bracket_start,
+                                                      sf_bracket_end}), 0);
   EXPECT_EQ(out, "174.0 0.0 0.0 bar\n74.0 0.0 174.0 brace\n74.0 0.0 74.0 bracket\n");
   out.clear();
-  draw_system_bar(out, system_of({100, 50, 0}, {staff_bracket_start}), 5);
+  draw_system_bar(out, system_of({100, 50, 0}, {sf_bracket_start}), 5);
   EXPECT_EQ(out, "124.0 5.0 0.0 bar\n124.0 5.0 124.0 bracket\n");  // an open bracket runs to the last staff
   out.clear();
-  draw_system_bar(out, system_of({50, 0}, {0, staff_brace_start}), 0);
+  draw_system_bar(out, system_of({50, 0}, {0, sf_brace_start}), 0);
   EXPECT_EQ(out, "74.0 0.0 0.0 bar\n");  // a brace on the last staff has no staff below
 }
 
 TEST(Bars, PiecesFollowTheStaffGroups) {
   std::string out;
   // A brace over the first two staves whose bar lines stop below the second.
-  StaffSystem grouped = system_of({100, 50, 0}, {staff_brace_start, staff_brace_end | staff_bar_stop});
+  StaffSystem grouped = system_of({100, 50, 0}, {sf_brace_start, sf_brace_end | sf_bar_stop});
   draw_bar(out, grouped, 10, bar_thin);
   EXPECT_EQ(out, "74.0 10.0 50.0 bar 24.0 10.0 0.0 bar \n");
   out.clear();
@@ -270,7 +270,7 @@ TEST(StaffLines, NamesStavesAndOpeningBar) {
   out.clear();
   // The lower staff of a brace names the pair, halfway between the staves.
   names = {"", "Piano (left)"};
-  draw_staff_lines(out, system_of({60, 0}, {staff_brace_start, staff_brace_end}), names, 40, 10, "F\n");
+  draw_staff_lines(out, system_of({60, 0}, {sf_brace_start, sf_brace_end}), names, 40, 10, "F\n");
   EXPECT_EQ(out.substr(0, out.find("staff")), "F\n-20.0 39.0 M (Piano \\(left\\)) cshow\n300.0 0 0.0 ");
   out.clear();
   draw_staff_lines(out, system_of({0}), names, 0, 10, "F\n");  // no indent: no names
