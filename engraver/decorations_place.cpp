@@ -396,3 +396,45 @@ std::vector<MeasureCounter::Mark> MeasureCounter::walk(std::span<const MeasureSt
   }
   return marks;
 }
+
+bool dynamic_above(int voice_side, bool exprabove, bool exprbelow, bool staff_has_lyrics) {
+  if (voice_side != 0) return voice_side > 0;
+  if (exprabove) return true;
+  if (exprbelow) return false;
+  return staff_has_lyrics;
+}
+
+namespace {
+struct Extent {
+  float x0, width;
+};
+Extent dynamic_extent(const DecoPlacement& p, const DecoDef& d) {
+  if (d.kind == DecoKind::dynamic) return {p.x - d.wl, static_cast<float>(d.wl + d.wr)};
+  float len = std::fabs(p.value);
+  return {p.value < 0 ? p.x - len : p.x, len};
+}
+bool aligned(const DecoDef& d) {
+  return (d.kind == DecoKind::dynamic || d.kind == DecoKind::hairpin) && d.function != no_ps_function;
+}
+}  // namespace
+
+void align_dynamics(std::span<DecoPlacement> list, const DecoTable& table, Skyline& sky, int staves) {
+  if (staves <= 0) return;
+  std::vector<float> high(static_cast<size_t>(staves), sky_top_min);
+  std::vector<float> low(static_cast<size_t>(staves), sky_bottom_max);
+  for (DecoPlacement& p : list) {
+    const DecoDef& d = table.entry(p.deco);
+    if (!aligned(d) || p.staff >= staves) continue;
+    Extent e = dynamic_extent(p, d);
+    p.y = sky.reach(p.symbol, p.above, e.x0, e.width, d.h);
+    if (p.above) high[p.staff] = std::max(high[p.staff], p.y);
+    else low[p.staff] = std::min(low[p.staff], p.y);
+  }
+  for (DecoPlacement& p : list) {
+    const DecoDef& d = table.entry(p.deco);
+    if (!aligned(d) || p.staff >= staves) continue;
+    Extent e = dynamic_extent(p, d);
+    p.y = p.above ? high[p.staff] : low[p.staff];
+    sky.raise(p.symbol, p.above, e.x0, e.width, p.above ? p.y + d.h : p.y);
+  }
+}

@@ -180,3 +180,12 @@ class MeasureCounter {
   int counter_ = 1;
   int saved_ = 1;
 };
+
+// Side of a dynamic mark: the voice side, else the format's choice, else
+// above when the staff has lyrics on this line.
+bool dynamic_above(int voice_side, bool exprabove, bool exprbelow, bool staff_has_lyrics);
+
+// Places the dynamics and hairpins of the line's list (their x, side and,
+// for hairpins, signed length set) on one level per staff and side, and
+// reserves the skyline under them.
+void align_dynamics(std::span<DecoPlacement> list, const DecoTable& table, Skyline& sky, int staves);

@@ -350,3 +350,54 @@ TEST(MeasureNumbers, CounterFollowsBarsMetersRestsAndEndings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Dynamics, SideByVoiceFormatAndLyrics) {
+  struct Case {
+    int side;
+    bool above_fmt, below_fmt, lyrics, above;
+  };
+  const Case cases[] = {{1, false, true, false, true},  {-1, true, false, true, false},
+                        {0, true, false, false, true},  {0, false, true, true, false},
+                        {0, false, false, true, true},  {0, false, false, false, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(dynamic_above(c.side, c.above_fmt, c.below_fmt, c.lyrics), c.above)
+        << c.side << c.above_fmt << c.below_fmt << c.lyrics;
+}
+
+TEST(Dynamics, OneLevelPerStaffAndSide) {
+  DecoTable t;
+  // Staff 0: a high note in the middle; staff 1 on its own.
+  std::vector<SkyCell> cells = {{10, 0, 26, -2}, {50, 0, 44, -2}, {90, 0, 26, -9}, {50, 1, 30, -2}};
+  Skyline sky(cells);
+  int f = t.find("f"), pp = t.find("pp");
+  std::vector<DecoPlacement> list(5);
+  list[0] = {0, static_cast<uint8_t>(f), 0, false, false, true, false, false, 10, 0, 0, {}};
+  list[1] = {2, static_cast<uint8_t>(pp), 0, false, false, true, false, false, 90, 0, 0, {}};
+  list[2] = {0, static_cast<uint8_t>(pp), 0, false, false, false, false, false, 10, 0, 0, {}};
+  list[3] = {2, static_cast<uint8_t>(f), 0, false, false, false, false, false, 90, 0, 0, {}};
+  // A crescendo under staff 1 drawn leftwards from x 70 over 40.
+  list[4] = {3, deco_crescendo_end, 1, false, true, false, false, false, 70, 0, -40, {}};
+  align_dynamics(list, t, sky, 2);
+  EXPECT_EQ(list[0].y, 26);  // the note at 50 is outside both marks' widths
+  EXPECT_EQ(list[1].y, 26);
+  EXPECT_EQ(list[2].y, -29);  // under the lowest, -9 - 20, for both
+  EXPECT_EQ(list[3].y, -29);
+  EXPECT_EQ(list[4].y, -22);
+  EXPECT_EQ(cells[0].top, 46);
+  EXPECT_EQ(cells[2].bottom, -29);
+  EXPECT_EQ(cells[1].top, 44);
+  EXPECT_EQ(cells[3].bottom, -22);
+  // With a mark over the high note, all marks above move up to it.
+  std::vector<SkyCell> again = {{10, 0, 26, -2}, {50, 0, 44, -2}, {90, 0, 26, -9}};
+  Skyline sky2(again);
+  std::vector<DecoPlacement> two = {list[0], list[1]};
+  two[1].symbol = 1;
+  two[1].x = 50;
+  align_dynamics(two, t, sky2, 1);
+  EXPECT_EQ(two[0].y, 44);
+  EXPECT_EQ(two[1].y, 44);
+}
+
+}  // namespace
