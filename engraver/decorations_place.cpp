@@ -8,6 +8,7 @@
 #include "engraver/out_buffer.h"
 #include "engraver/ps_format.h"
 #include "engraver/ps_string.h"
+#include "engraver/voices.h"
 
 namespace {
 
@@ -437,4 +438,68 @@ void align_dynamics(std::span<DecoPlacement> list, const DecoTable& table, Skyli
     p.y = p.above ? high[p.staff] : low[p.staff];
     sky.raise(p.symbol, p.above, e.x0, e.width, p.above ? p.y + d.h : p.y);
   }
+}
+
+namespace {
+void show_text(std::string& out, const char* text) {
+  if (text == nullptr || *text == '\0') return;
+  out += '(';
+  append_ps_escaped(out, text);
+  out += ") show\n";
+}
+}  // namespace
+
+void write_tempo(std::string& out, float x, float b, const TempoData& t, int beat, float font_size,
+                 Messages& msg) {
+  ps_append(out, "%.1f %.1f M ", x - 5, 2 - b);
+  show_text(out, t.before);
+  int values[max_tempo_beats] = {};
+  int n = 0;
+  for (int i = 0; i < max_tempo_beats && t.beats[i] > 0; ++i) values[n++] = t.beats[i];
+  if (n == 0 && t.bpm > 0) values[n++] = beat;
+  const float scale = 0.7f * font_size / 15;
+  for (int i = 0; i < n; ++i) {
+    int len = std::clamp(values[i], 1, max_note_length);
+    HeadShape hs = note_head_shape(len, false, msg, 0);
+    bool open = hs.head_kind == HeadKind::open;
+    bool whole = hs.head_kind == HeadKind::whole || hs.head_kind == HeadKind::breve;
+    ps_append(out, "gsave %.2f dup scale 15 3 RM currentpoint\n%s", scale, whole ? "HD" : open ? "Hd" : "hd");
+    float d = 4;
+    if (hs.dot_count > 0) {
+      d = (hs.flag_count > 0 ? 12.0f : 8.0f) + (open ? 1.0f : whole ? 2.0f : 0.0f);
+      for (int k = 0; k < hs.dot_count; ++k) {
+        if (k > 0) d += 3.5f;
+        ps_append(out, " %.1f 0 dt", d);
+      }
+    }
+    if (len < whole_note) {
+      if (hs.flag_count > 0) {
+        ps_append(out, " %d %d sfu", hs.flag_count, 20);
+        d = std::max(d, 6.0f);
+      } else {
+        ps_append(out, " %d su", 20);
+      }
+    }
+    ps_append(out, " grestore %.2f 0 RM\n", scale * (d + 18));
+  }
+  if (t.bpm > 0) ps_append(out, "( = %d) show\n", t.bpm);
+  show_text(out, t.after);
+}
+
+void write_part(std::string& out, float x, float b, float c, std::string_view part, bool boxed) {
+  std::string text;
+  append_ps_escaped(text, part.size() > 2 ? part.substr(2) : std::string_view{});
+  ps_append(out, "%.1f %.1f M (%s) show%s\n", x - 10, 2 - b - c, text.c_str(), boxed ? "b" : "");
+}
+
+void shift_decorations(std::span<DecoPlacement> list, size_t symbol, float dx) {
+  for (DecoPlacement& p : list)
+    if (p.symbol == symbol) p.x += dx;
+}
+
+bool decoration_fits(const DecoDef& d, bool on_note, int line, Messages& msg) {
+  bool at_head = d.kind == DecoKind::near_head || d.kind == DecoKind::slide || d.kind == DecoKind::arpeggio;
+  if (!at_head || on_note) return true;
+  msg.say("Cannot have a %s on a rest or a bar (line %d)", d.name.c_str(), line);
+  return false;
 }

@@ -189,3 +189,16 @@ bool dynamic_above(int voice_side, bool exprabove, bool exprbelow, bool staff_ha
 // for hairpins, signed length set) on one level per staff and side, and
 // reserves the skyline under them.
 void align_dynamics(std::span<DecoPlacement> list, const DecoTable& table, Skyline& sky, int staves);
+
+// One tempo text of the tempo line: at x - 5, b under the line's top (b the
+// tempo font size + 4); beat is the first voice's meter beat for a value of 0.
+void write_tempo(std::string& out, float x, float b, const TempoData& t, int beat, float font_size,
+                 Messages& msg);
+// One part text of the parts line (the text after its 2-character prefix).
+void write_part(std::string& out, float x, float b, float c, std::string_view part, bool boxed);
+
+// Adds dx to the x of every placement of a symbol (a centred measure rest).
+void shift_decorations(std::span<DecoPlacement> list, size_t symbol, float dx);
+// Marks at the head (kinds 0 to 2) go on notes only; false, reported, for
+// a rest or a bar.
+bool decoration_fits(const DecoDef& d, bool on_note, int line, Messages& msg);

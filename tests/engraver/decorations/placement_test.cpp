@@ -401,3 +401,59 @@ TEST(Dynamics, OneLevelPerStaffAndSide) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TempoLine, TextsNoteValuesAndNumber) {
+  MsgCapture cap;
+  Messages msg;
+  TempoData t;
+  t.before = "Allegro (con brio)";
+  t.beats[0] = 576;  // dotted quarter
+  t.beats[1] = 192;
+  t.bpm = 60;
+  std::string out;
+  write_tempo(out, 20, 15, t, 384, 15, msg);
+  EXPECT_EQ(out,
+            "15.0 -13.0 M (Allegro \\(con brio\\)) show\n"
+            "gsave 0.70 dup scale 15 3 RM currentpoint\nhd 8.0 0 dt 20 su grestore 18.20 0 RM\n"
+            "gsave 0.70 dup scale 15 3 RM currentpoint\nhd 1 20 sfu grestore 16.80 0 RM\n"
+            "( = 60) show\n");
+  // No value: the beat; a whole note has no stem.
+  TempoData beat;
+  beat.bpm = 100;
+  out.clear();
+  write_tempo(out, 20, 15, beat, 1536, 15, msg);
+  EXPECT_EQ(out, "15.0 -13.0 M gsave 0.70 dup scale 15 3 RM currentpoint\nHD grestore 15.40 0 RM\n( = 100) show\n");
+  out.clear();
+  write_part(out, 30, 15, 14, "P:A(B)", true);
+  EXPECT_EQ(out, "20.0 -27.0 M (A\\(B\\)) showb\n");
+  EXPECT_TRUE(cap.all().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LineList, HeadMarksOnlyOnNotesAndShiftsBySymbol) {
+  MsgCapture cap;
+  Messages msg;
+  DecoTable t;
+  EXPECT_TRUE(decoration_fits(t.entry(deco_dot), true, 3, msg));
+  EXPECT_TRUE(decoration_fits(t.entry(deco_fermata), false, 3, msg));
+  EXPECT_TRUE(cap.all().empty());
+  for (int d : {deco_dot, deco_slide, 24}) EXPECT_FALSE(decoration_fits(t.entry(d), false, 3, msg));
+  EXPECT_TRUE(cap.has("Cannot have a dot on a rest or a bar (line 3)"));
+  EXPECT_TRUE(cap.has("Cannot have a arpeggio on a rest or a bar (line 3)"));
+  std::vector<DecoPlacement> list(3);
+  list[0].symbol = 2;
+  list[1].symbol = 1;
+  list[2].symbol = 2;
+  list[2].x = 5;
+  shift_decorations(list, 2, 10);
+  EXPECT_EQ(list[0].x, 10);
+  EXPECT_EQ(list[1].x, 0);
+  EXPECT_EQ(list[2].x, 15);
+}
+
+}  // namespace

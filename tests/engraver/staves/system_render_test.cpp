@@ -107,6 +107,16 @@ std::string system_music() {
     dx += 8;
   }
 
+  TempoData tempo;
+  tempo.before = "Lento";
+  tempo.beats[0] = 576;
+  tempo.beats[1] = 96;
+  tempo.bpm = 50;
+  tempo.after = "(ca.)";
+  out += "12 F0\n";
+  write_tempo(out, 10, -70, tempo, 384, 12, msg);
+  write_part(out, 300, -70, 0, "P:B", true);
+
   OutBuffer buf;
   ChordFont f{12, 1, [](std::string_view s) { return 6.0f * static_cast<float>(s.size()); }};
   SkyCell c{200, 0, 26, -2};
