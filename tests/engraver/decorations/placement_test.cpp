@@ -442,7 +442,7 @@ TEST(LineList, HeadMarksOnlyOnNotesAndShiftsBySymbol) {
   EXPECT_TRUE(decoration_fits(t.entry(deco_dot), true, 3, msg));
   EXPECT_TRUE(decoration_fits(t.entry(deco_fermata), false, 3, msg));
   EXPECT_TRUE(cap.all().empty());
-  for (int d : {deco_dot, deco_slide, 24}) EXPECT_FALSE(decoration_fits(t.entry(d), false, 3, msg));
+  for (int d : {int{deco_dot}, int{deco_slide}, 24}) EXPECT_FALSE(decoration_fits(t.entry(d), false, 3, msg));
   EXPECT_TRUE(cap.has("Cannot have a dot on a rest or a bar (line 3)"));
   EXPECT_TRUE(cap.has("Cannot have a arpeggio on a rest or a bar (line 3)"));
   std::vector<DecoPlacement> list(3);
