@@ -10,6 +10,7 @@
 #include "engraver/music_line.h"
 #include "engraver/ps_output.h"
 #include "engraver/run_state.h"
+#include "engraver/text_blocks.h"
 #include "engraver/tune_info.h"
 
 struct Engraving {
@@ -31,5 +32,6 @@ struct Engraving {
   AbcParser parser;
   MusicScanner scanner;
   TuneInfo info;                             // of the tune being processed
+  TuneTexts texts;                           // text lists and the open paragraph
   std::optional<FormatParams> saved_format;  // the format at X:, restored at the tune's end
 };

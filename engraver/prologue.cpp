@@ -89,6 +89,20 @@ const char* const upper_halves[6] = {
     "thorn umacron",
 };
 
+// The n-th blank-separated name of names, empty when there are fewer.
+std::string_view nth_name(const char* names, int n) {
+  std::string_view all(names);
+  size_t pos = 0;
+  for (;;) {
+    while (pos < all.size() && all[pos] == ' ') ++pos;
+    if (pos >= all.size()) return {};
+    size_t end = all.find(' ', pos);
+    if (end == std::string_view::npos) end = all.size();
+    if (n-- == 0) return all.substr(pos, end - pos);
+    pos = end;
+  }
+}
+
 void append_notdef(std::string& out, int n) {
   for (int i = 0; i < n; ++i) out += i % 8 == 7 ? "/.notdef\n" : "/.notdef ";
 }
@@ -110,6 +124,16 @@ void append_names(std::string& out, const char* names) {
 }
 
 }  // namespace
+
+std::string_view glyph_name(int encoding, int c) {
+  if (c >= 32 && c <= 126) return nth_name(ascii_names, c - 32);
+  if (c >= 144 && c <= 159) return nth_name(accent_names, c - 144);
+  if (c >= 160 && c <= 255) {
+    int e = encoding >= 1 && encoding <= 6 ? encoding : 1;
+    return nth_name(upper_halves[e - 1], c - 160);
+  }
+  return ".notdef";
+}
 
 void write_short_definitions(std::string& out) {
   out +=
