@@ -210,6 +210,8 @@ void MusicScanner::scan_line(AbcParser& parser, AbcTune* tune, std::string_view 
       break;
     }
   Cursor c{line};
+  if (parser.line_began_with_blank())
+    if (NoteData* n = note_of(voice().last_note)) n->flags |= note_word_end;
   first_note_done_ = false;
   in_grace_ = false;
   grace_slash_ = false;

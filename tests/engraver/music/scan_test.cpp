@@ -89,6 +89,11 @@ TEST(MusicScan, PendingItemsCarryAcrossLines) {
             "N24:192+08 g=open\nchord E");
 }
 
+TEST(MusicScan, LineBeginningWithABlankEndsTheWord) {
+  Music m(tune_with("ab\n cd\nef"));
+  EXPECT_EQ(m.dump(), "N28:192+08 N29:192+02 E N23:192+08 N24:192 E N25:192+08 N26:192 E");
+}
+
 TEST(MusicScan, CompoundMeterGivesThreeForFiveSevenNine) {
   Music m(tune_with("(5a (7a [M:2/4] (9a [M:9/8] (5a", "M:6/8\n"));
   EXPECT_EQ(m.dump(), "N28:192+0a t=5:3:5 N28:192+02 t=7:3:7 N28:192+02 t=9:2:9 N28:192 t=5:3:5 E");
