@@ -337,8 +337,10 @@ void MusicScanner::read_decorations(Cursor& c) {
       ++c.i;
       return;
     }
-    int index = parser_->decoration_index(c.line.substr(c.i + 1, end - c.i - 1));
+    std::string_view name = c.line.substr(c.i + 1, end - c.i - 1);
     c.i = end + 1;
+    if (name.empty()) return;  // "!!"
+    int index = parser_->decoration_index(name);
     if (index <= 0) return;
     code = static_cast<int8_t>(index - max_deco_names);
   } else {

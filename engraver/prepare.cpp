@@ -247,6 +247,57 @@ ClefData bass_clef() {
 
 }  // namespace
 
+namespace {
+
+constexpr int neighbour_walk = 64;  // symbols looked at around a note
+
+// Lowest pitch of the nearest earlier note of another voice on s's staff, or
+// the highest of the nearest later note on the staff below; -1000 for none.
+int pitch_before(const LayoutSymbol* s) {
+  int n = 0;
+  for (const LayoutSymbol* o = s->time_prev; o && n < neighbour_walk; o = o->time_prev, ++n)
+    if (is_note(o) && o->staff == s->staff && o->voice != s->voice) return lowest(*o);
+  return -1000;
+}
+int pitch_after_below(const LayoutSymbol* s) {
+  int n = 0;
+  for (const LayoutSymbol* o = s->time_next; o && n < neighbour_walk; o = o->time_next, ++n)
+    if (is_note(o) && o->staff == s->staff + 1 && o->voice != s->voice) return highest(*o);
+  return -1000;
+}
+
+}  // namespace
+
+// Step 3: the notes of a voice spread over two staves go to the lower staff
+// when they are low; "just before/after in time" looks at the nearest notes
+// within a bounded walk of the time list.
+void two_staff_voices(VoiceLayout& layout) {
+  for (VoiceState& v : layout.voices) {
+    if (!(v.voice_flags & vf_two_staves) || v.staff + 1 >= layout.staff_count) continue;
+    bool moved = false;
+    for (LayoutSymbol* s = v.first; s; s = s->voice_next) {
+      if (is_note(s)) {
+        int lo = lowest(*s), hi = highest(*s);
+        if (lo >= 19) {
+          moved = false;
+        } else if (hi < 14) {
+          moved = true;
+        } else {
+          int a = pitch_before(s), b = pitch_after_below(s);
+          bool has_a = a > -1000, has_b = b > -1000;
+          if (has_a && hi > a - 3)
+            moved = false;
+          else if (has_b && lo < b + 3)
+            moved = true;
+          else if (has_a && has_b)
+            moved = moved ? (a - hi) >= (lo - b) - 3 : (a - hi) >= (lo - b) + 3;
+        }
+      }
+      s->staff = static_cast<uint8_t>(v.staff + (moved ? 1 : 0));
+    }
+  }
+}
+
 // Two passes over the time list for all staves together.
 LayoutSymbol* automatic_clefs(VoiceLayout& layout, LayoutSymbol* first) {
   bool given[max_staves] = {};
@@ -441,7 +492,7 @@ void place_rest(LayoutSymbol& s, const MeasureVoices& m, const int* voice_at, in
 // Step 6, measure by measure: on a staff with several voices that have
 // visible music, the last of them in staff order goes below (-1), the
 // others above (1), and their rests make room for the other voices; a
-// two-staff voice alone gets -1.
+// two-staff voice alone points down on its staff and up on the one below.
 void voice_sides(VoiceLayout& layout, LayoutSymbol* time_first) {
   int count = 0;
   for (int v = 0; v < max_voices; ++v)
@@ -484,7 +535,8 @@ void voice_sides(VoiceLayout& layout, LayoutSymbol* time_first) {
       int v = std::clamp<int>(s->voice, 0, max_voices - 1);
       int st = std::min<int>(s->staff, max_staves - 1);
       if (m.count[st] < 2) {
-        if (layout.voices[static_cast<size_t>(v)].voice_flags & vf_two_staves) s->voice_side = -1;
+        const VoiceState& vs = layout.voices[static_cast<size_t>(v)];
+        if (vs.voice_flags & vf_two_staves) s->voice_side = static_cast<int8_t>(s->staff == vs.staff ? -1 : 1);
         continue;
       }
       if (!is_note_or_rest(s)) continue;
@@ -812,6 +864,7 @@ void voice_pairs(LayoutSymbol* time_first) {
 LayoutSymbol* prepare_symbols(VoiceLayout& layout, Messages& msg) {
   for (VoiceState& v : layout.voices) beam_words(v);
   LayoutSymbol* first = time_order(layout, msg);
+  two_staff_voices(layout);
   if (layout.auto_clef) first = automatic_clefs(layout, first);
   vertical_anchors(layout, first);
   voice_sides(layout, first);

@@ -19,6 +19,7 @@ LayoutSymbol* lay_out_tune_music(VoiceLayout& layout, const AbcTune* tune, const
 // Steps that the tests run alone.
 void beam_words(VoiceState& v);
 LayoutSymbol* time_order(VoiceLayout& layout, Messages& msg);
+void two_staff_voices(VoiceLayout& layout);
 LayoutSymbol* automatic_clefs(VoiceLayout& layout, LayoutSymbol* time_first);
 void vertical_anchors(VoiceLayout& layout, LayoutSymbol* time_first);
 void voice_sides(VoiceLayout& layout, LayoutSymbol* time_first);
