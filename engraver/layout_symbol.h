@@ -90,10 +90,12 @@ struct LayoutSymbol {
   int head_length[max_layout_heads] = {};
   uint8_t accidental[max_layout_heads] = {};  // Accidental codes
   uint8_t tie_to[max_layout_heads] = {};      // 1 + head reached in the next note, 0 none
+  uint8_t tie_end_heads = 0;                  // bit per head that a tie reaches
   uint8_t slurs_start = 0, slurs_end = 0;
   uint8_t tuplet_p = 0;
   int bar_code = 0;
-  bool has_text = false;  // annotation, lyrics or repeat text
+  bool has_text = false;           // annotation, lyrics or repeat text
+  const char* bar_text = nullptr;  // repeat bracket text of a bar
 
   int heads() const { return top_head + 1; }
   bool is(LayoutType t) const { return type == t; }
