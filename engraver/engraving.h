@@ -9,6 +9,7 @@
 #include "engraver/messages.h"
 #include "engraver/ps_output.h"
 #include "engraver/run_state.h"
+#include "engraver/text_blocks.h"
 #include "engraver/tune_info.h"
 
 struct Engraving {
@@ -28,5 +29,6 @@ struct Engraving {
   PsOutput out;
   AbcParser parser;
   TuneInfo info;                             // of the tune being processed
+  TuneTexts texts;                           // text lists and the open paragraph
   std::optional<FormatParams> saved_format;  // the format at X:, restored at the tune's end
 };

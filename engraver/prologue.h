@@ -6,6 +6,10 @@
 
 class FontRegistry;
 
+// The short names every other definition uses (!, T, M, RM, RL, RC, dlw).
+void write_short_definitions(std::string& out);
+// The glyph name of character c (0 to 255) in encoding (0 as 1).
+std::string_view glyph_name(int encoding, int c);
 void write_encoding_vector(std::string& out, int encoding);
 // The mkfontext procedure that re-encodes a font with encoding's vector.
 void write_mkfontext(std::string& out, int encoding);

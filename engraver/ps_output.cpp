@@ -300,16 +300,8 @@ void PsOutput::write_header(const std::string& title) {
             "%%%%CreationDate: %s, %s %s\n%%%%Pages: (atend)\n%%%%LanguageLevel: %d\n"
             "%%%%EndComments\n%%CommandLine:\n\n",
             without_control_bytes(title).c_str(), d.day.c_str(), d.year.c_str(), d.time.c_str(), 2);
-  h +=
-      "%%BeginSetup\n"
-      "/!{bind def}bind def\n"
-      "/bdef{bind def}!\n"
-      "/T/translate load def\n"
-      "/M/moveto load def\n"
-      "/RM/rmoveto load def\n"
-      "/RL/rlineto load def\n"
-      "/RC/rcurveto load def\n"
-      "/dlw{0.7 setlinewidth}!\n";
+  h += "%%BeginSetup\n";
+  write_short_definitions(h);
   write_encoding_vector(h, f.encoding);
   write_mkfontext(h, f.encoding);
   FontRegistry& fonts = run_.fonts;

@@ -1,0 +1,210 @@
+// Every drawing procedure rendered by Ghostscript on its own page: no error,
+// nothing left on the stack, ink inside the entry's box.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engraver/prologue.h"
+#include "tests/engraver/prologue/gallery.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool have_gs() { return std::system("gs --version >/dev/null 2>&1") == 0; }
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Gray {
+  int w = 0, h = 0;
+  std::string px;
+};
+
+// Reads a binary PGM; its header may hold comment lines.
+Gray read_pgm(const fs::path& p) {
+  Gray g;
+  std::string data = slurp(p);
+  size_t pos = 0;
+  auto token = [&]() {
+    for (;;) {
+      while (pos < data.size() && std::isspace(static_cast<unsigned char>(data[pos]))) ++pos;
+      if (pos < data.size() && data[pos] == '#') {
+        while (pos < data.size() && data[pos] != '\n') ++pos;
+        continue;
+      }
+      break;
+    }
+    size_t b = pos;
+    while (pos < data.size() && !std::isspace(static_cast<unsigned char>(data[pos]))) ++pos;
+    return data.substr(b, pos - b);
+  };
+  if (token() != "P5") return g;
+  g.w = std::atoi(token().c_str());
+  g.h = std::atoi(token().c_str());
+  token();  // maxval
+  ++pos;
+  if (g.w <= 0 || g.h <= 0 || data.size() < pos + static_cast<size_t>(g.w) * g.h) return Gray{};
+  g.px = data.substr(pos);
+  return g;
+}
+
+constexpr int page_pt = 200, origin_pt = 100, dpi = 144;
+constexpr double px_per_pt = dpi / 72.0;
+
+struct Ink {
+  int count = 0;
+  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;  // points from the origin
+};
+
+Ink ink_of(const Gray& g) {
+  Ink k;
+  for (int r = 0; r < g.h; ++r)
+    for (int c = 0; c < g.w; ++c) {
+      if (static_cast<unsigned char>(g.px[static_cast<size_t>(r * g.w + c)]) >= 128) continue;
+      ++k.count;
+      double x = (c + 0.5) / px_per_pt - origin_pt;
+      double y = (g.h - r - 0.5) / px_per_pt - origin_pt;
+      k.x0 = std::min(k.x0, x);
+      k.x1 = std::max(k.x1, x);
+      k.y0 = std::min(k.y0, y);
+      k.y1 = std::max(k.y1, y);
+    }
+  return k;
+}
+
+struct Gallery : ::testing::Test {
+  fs::path dir = fs::path(::testing::TempDir()) / ("engrave_gallery_" + std::to_string(::getpid()));
+  void SetUp() override {
+    if (!have_gs()) GTEST_SKIP() << "gs not installed";
+    fs::create_directories(dir);
+  }
+  void TearDown() override { if (!std::getenv("LIRN_KEEP")) fs::remove_all(dir); }
+
+  // Runs gs on ps with the given device and output; returns the exit status.
+  int run_gs(const std::string& ps, const std::string& device, const std::string& out,
+             std::string& stdout_text, std::string& stderr_text, const std::string& extra = "") {
+    fs::path src = dir / "in.ps";
+    std::ofstream(src, std::ios::binary) << ps;
+    std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE " + extra + " -sDEVICE=" + device +
+                      " -o '" + out + "' '" + src.string() + "' >'" + (dir / "gs.out").string() +
+                      "' 2>'" + (dir / "gs.err").string() + "'";
+    int st = std::system(cmd.c_str());
+    stdout_text = slurp(dir / "gs.out");
+    stderr_text = slurp(dir / "gs.err");
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  }
+};
+
+TEST_F(Gallery, EveryProcedureDrawsInsideItsBoxAndLeavesAnEmptyStack) {
+  std::string body;
+  int n = 0;
+  for (const GalleryEntry& e : gallery) {
+    ++n;
+    body += "%%Page: " + std::to_string(n) + " " + std::to_string(n) + "\n";
+    body += "gsave " + std::to_string(origin_pt) + " " + std::to_string(origin_pt) + " T " +
+            gallery_call(e) + "grestore count 0 ne{(STACK " + e.name +
+            " )print count = clear}if showpage\n";
+  }
+  std::string out, err;
+  std::string size = "-dDEVICEWIDTHPOINTS=" + std::to_string(page_pt) +
+                     " -dDEVICEHEIGHTPOINTS=" + std::to_string(page_pt) + " -dFIXEDMEDIA -r" +
+                     std::to_string(dpi);
+  int st = run_gs(prologue_document(body), "pgmraw", (dir / "g%03d.pgm").string(), out, err, size);
+  ASSERT_EQ(st, 0) << err << out;
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(out, "");  // no STACK report
+  constexpr double slack = 0.75;
+  for (size_t i = 0; i < gallery.size(); ++i) {
+    const GalleryEntry& e = gallery[i];
+    char name[32];
+    std::snprintf(name, sizeof name, "g%03zu.pgm", i + 1);
+    Gray g = read_pgm(dir / name);
+    ASSERT_GT(g.w, 0) << e.name;
+    Ink k = ink_of(g);
+    EXPECT_GT(k.count, 4) << e.name << " draws nothing";
+    if (k.count == 0) continue;
+    bool inside = k.x0 >= e.x0 - slack && k.y0 >= e.y0 - slack && k.x1 <= e.x1 + slack &&
+                  k.y1 <= e.y1 + slack;
+    EXPECT_TRUE(inside) << e.name << " (" << e.call << ") inks " << k.x0 << " " << k.y0 << " "
+                        << k.x1 << " " << k.y1 << ", box " << e.x0 << " " << e.y0 << " "
+                        << e.x1 << " " << e.y1;
+  }
+}
+
+// The names the drawing of notes, decorations, slurs, staves and texts writes
+// into the pages.
+const char* const emitted_names[] = {
+    "xymove", "cshow", "lshow", "show", "showb", "wln", "whf", "gcshow", "box", "bnum", "sep0",
+    "P1", "P2", "tclef", "stclef", "bclef", "sbclef", "cclef", "scclef", "pclef", "spclef",
+    "octu", "octl", "hd", "Hd", "HD", "HDD", "breve", "longa", "su", "sd", "sfu", "sfd", "sfs",
+    "dt", "hl", "hl1", "bm", "ghd", "gu", "gd", "sgu", "sgd", "sgs", "ga", "ghl", "gsl", "gsh",
+    "gnt", "gft", "gdsh", "gdft", "SL", "sh0", "ft0", "nt0", "dsh0", "dft0", "sh", "ft", "nt",
+    "dsh", "dft", "r00", "r0", "r1", "r2", "r4", "r8", "r16", "r32", "r64", "mrest", "mrep",
+    "mrep2", "stc", "emb", "sld", "grm", "umrd", "lmrd", "hld", "trl", "upb", "dnb", "cpu", "fng",
+    "dacs", "pf", "sfz", "thumb", "coda", "sgno", "brth", "cresc", "dplus", "accent", "turn",
+    "turnx", "lphr", "mphr", "sphr", "arp", "ltr", "wedge", "opend", "snap", "bar", "dabar",
+    "thbar", "rdots", "csig", "ctsig", "tsig", "stsig", "staff", "brace", "bracket", "hbr",
+    "repbra", "dlw", "M", "RM", "RL", "RC", "T", "F0", "mkfontext", "tw_head", "tw_under",
+    "tw_over", "tw_0", "tw_1", "tw_2", "tw_p", "tw_pp"};
+
+TEST_F(Gallery, EveryNameThePagesCallIsDefined) {
+  std::string body;
+  for (const char* n : emitted_names)
+    body += std::string("/") + n + " where{pop}{(MISSING " + n + "\n)print}ifelse\n";
+  std::string out, err;
+  int st = run_gs(prologue_document(body), "nullpage", "/dev/null", out, err);
+  EXPECT_EQ(st, 0) << err;
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "");
+  std::set<std::string> shown;
+  for (const GalleryEntry& e : gallery) shown.insert(e.name);
+  for (const char* n : emitted_names) {
+    std::string s = n;
+    bool base = s == "show" || s == "dlw" || s == "M" || s == "RM" || s == "RL" || s == "RC" ||
+                s == "T" || s == "F0" || s == "mkfontext";
+    EXPECT_TRUE(base || shown.count(s)) << s << " has no gallery entry";
+  }
+}
+
+// All glyphs on one page, for people to look at: engraver-glyphs.png in the
+// build folder.
+TEST_F(Gallery, MontageForReview) {
+  constexpr int cols = 10, cell_w = 60, cell_h = 80;
+  int rows = static_cast<int>((gallery.size() + cols - 1) / cols);
+  int w = cols * cell_w, h = rows * cell_h;
+  std::string body = "%%Page: 1 1\n";
+  for (size_t i = 0; i < gallery.size(); ++i) {
+    int cx = static_cast<int>(i % cols) * cell_w + 30;
+    int cy = h - static_cast<int>(i / cols + 1) * cell_h + 30;
+    body += "gsave " + std::to_string(cx) + " " + std::to_string(cy) + " T " +
+            "gsave 0.75 setgray 50 -25 0 staff grestore " + gallery_call(gallery[i]) +
+            "grestore gsave /Helvetica 7 selectfont " + std::to_string(cx) + " " +
+            std::to_string(cy - 26) + " M (" + gallery[i].name + ") cshow grestore clear\n";
+  }
+  body += "showpage\n";
+  std::string png = std::string(LIRN_BIN_DIR) + "/../engraver-glyphs.png";
+  std::string out, err;
+  std::string size = "-dDEVICEWIDTHPOINTS=" + std::to_string(w) + " -dDEVICEHEIGHTPOINTS=" +
+                     std::to_string(h) + " -dFIXEDMEDIA -r150";
+  int st = run_gs(prologue_document(body), "png16m", png, out, err, size);
+  EXPECT_EQ(st, 0) << err;
+  EXPECT_EQ(err, "");
+  EXPECT_TRUE(fs::exists(png));
+}
+
+}  // namespace
