@@ -413,3 +413,33 @@ void AbcParser::staves_list(AbcSymbol* s, std::string_view list) {
   }
   if (pending) fail();
 }
+
+void AbcParser::set_current_voice(int v) {
+  if (v < 0 || v >= voice_count_) return;
+  current_voice_ = v;
+  const ParserVoice& pv = voices_[static_cast<size_t>(v)];
+  if (pv.unit_length) tune_unit_ = pv.unit_length;
+}
+
+int AbcParser::add_overlay_voice(int main) {
+  if (voice_count_ >= max_voices || main < 0 || main >= max_voices) return -1;
+  if (voice_count_ == 0) voice_count_ = 1;  // the implicit first voice
+  if (voice_count_ >= max_voices) return -1;
+  const ParserVoice& m = voices_[static_cast<size_t>(main)];
+  ParserVoice& pv = voices_[static_cast<size_t>(voice_count_)];
+  pv = ParserVoice{};
+  pv.name[0] = '&';
+  pv.unit_length = m.unit_length ? m.unit_length : tune_unit_;
+  pv.transpose = m.transpose;
+  pv.main_voice = main;
+  return voice_count_++;
+}
+
+void AbcParser::parse_inline_field(AbcTune* tune, std::string_view field) {
+  std::string_view line = cur_line_;
+  ParseState before = state_;
+  state_ = ParseState::inline_field;
+  parse_info_field(tune, field);
+  if (state_ == ParseState::inline_field) state_ = before;
+  cur_line_ = line;
+}

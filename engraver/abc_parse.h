@@ -44,6 +44,13 @@ class AbcParser {
   AbcSymbol* new_symbol(AbcTune* tune, SymKind kind, std::string_view text);
 
   MusicLineHook music_hook = nullptr;
+  void* music_data = nullptr;  // for the hook
+
+  // Music line support: the voice the next symbols belong to, a new overlay
+  // voice of main (-1 when all voices are used), and a '[X:..]' field.
+  void set_current_voice(int v);
+  int add_overlay_voice(int main);
+  void parse_inline_field(AbcTune* tune, std::string_view field);
 
   ParseState state() const { return state_; }
   int line_number() const { return line_no_; }

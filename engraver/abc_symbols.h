@@ -124,8 +124,71 @@ struct StavesData {
   StavesEntry entries[max_staves_entries] = {};
 };
 
+// Music of a body line.
+constexpr int max_heads = 8;
+constexpr int max_note_decos = 7;
+// Lengths beyond this are cut, so that sums over a tune stay within int.
+constexpr int max_note_length = 1 << 20;
+
+enum NoteFlag : uint8_t {
+  note_invisible = 0x01,
+  note_word_end = 0x02,  // beams break after the note
+  note_no_stem = 0x04,
+  note_line_first = 0x08,
+  note_grace = 0x10,
+  note_grace_slash = 0x20,
+};
+
+// A decoration letter as its character, or a named one as its table index - 128.
+struct DecoList {
+  uint8_t n = 0;
+  int8_t d[max_note_decos] = {};
+};
+
+struct NoteData {  // notes, rests and spacers
+  int8_t pitch[max_heads] = {};
+  int length[max_heads] = {};
+  uint8_t acc[max_heads] = {};
+  uint8_t slur_start[max_heads] = {};
+  uint8_t slur_end[max_heads] = {};
+  uint8_t tie_start[max_heads] = {};
+  uint8_t tie_end[max_heads] = {};
+  int length_min = 0;  // the shortest head
+  uint8_t flags = 0;
+  int8_t heads = 0;  // number of heads - 1
+  uint8_t tuplet_p = 0, tuplet_q = 0, tuplet_r = 0;
+  uint8_t slurs_start = 0, slurs_end = 0;
+  int8_t broken = 0;
+  DecoList deco;
+  const char* gchord = nullptr;
+};
+
+// 4 bits per bar character, the first one highest.
+enum BarChar : uint8_t { bar_thin = 1, bar_open = 2, bar_close = 3, bar_dots = 4 };
+constexpr int max_bar_chars = 8;
+
+struct BarData {  // the repeat text is the symbol's text
+  int code = 0;
+  bool has_text = false;
+  DecoList deco;
+  const char* gchord = nullptr;
+};
+
+struct MultiRestData {
+  int measures = 1;
+};
+struct MeasureRepeatData {
+  int slashes = 1;
+};
+enum class OverlayKind : uint8_t { next = 0, next_double = 1, open = 2, open_double = 3, close = 4 };
+struct OverlayData {
+  OverlayKind kind = OverlayKind::next;
+  int voice = 0;
+};
+
 using SymData = std::variant<std::monostate, ClefData, KeyData, UnitLengthData, MeterData,
-                             TempoData, UserDecoData, VoiceData, StavesData*>;
+                             TempoData, UserDecoData, VoiceData, StavesData*, NoteData*,
+                             BarData*, MultiRestData, MeasureRepeatData, OverlayData>;
 
 struct AbcTune;
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engraver/layout_symbol.h"
+#include "engraver/symbol_facts.h"
 #include "engraver/messages.h"
 #include "engraver/out_buffer.h"
 #include "engraver/ps_format.h"
@@ -14,7 +14,7 @@ namespace {
 
 constexpr float beam_thickness = 3.2f;
 
-bool has_duration(const LayoutSymbol* s) { return s->is(lt_note) || s->is(lt_rest); }
+bool has_duration(const LayoutSymbol* s) { return is(s, LayoutType::note) || is(s, LayoutType::rest); }
 
 struct Word {
   LayoutSymbol* first = nullptr;
@@ -27,19 +27,19 @@ struct Word {
 // Sets the stem x of the word's symbols; false when no note ends the word.
 bool collect_word(LayoutSymbol* p, Word& w) {
   w.first = p;
-  float d = p->is_grace() ? 2.0f : 3.5f;
+  float d = is_grace(p) ? 2.0f : 3.5f;
   for (LayoutSymbol* s = p; s; s = s->voice_next) {
-    if (!has_duration(s) && !s->is(lt_grace)) return false;
+    if (!has_duration(s) && !is(s, LayoutType::grace)) return false;
     s->stem_x = s->x;
-    if (!s->is(lt_note)) continue;
+    if (!is(s, LayoutType::note)) continue;
     if (s->stem_dir < 0)
-      s->stem_x = s->x + s->head_offsets[std::clamp<int>(s->top_head, 0, max_layout_heads - 1)] - d;
+      s->stem_x = s->x + s->head_offsets[std::clamp<int>(s->top_head, 0, max_heads - 1)] - d;
     else
       s->stem_x = s->x + s->head_offsets[0] + d;
     ++w.notes;
     w.max_flags = std::max<int>(w.max_flags, s->flag_count);
     if (s->staff != p->staff) w.other_staff = true;
-    if (s->word_end()) {
+    if (word_end(s)) {
       w.last = s;
       return true;
     }
@@ -50,7 +50,7 @@ bool collect_word(LayoutSymbol* p, Word& w) {
 template <class F>
 void for_notes(const Word& w, F f) {
   for (LayoutSymbol* s = w.first;; s = s->voice_next) {
-    if (s->is(lt_note)) f(s);
+    if (is(s, LayoutType::note)) f(s);
     if (s == w.last) break;
   }
 }
@@ -100,7 +100,7 @@ float min_stem(const LayoutSymbol* s) {
   else if (s->flag_count >= 3) len = chord ? 7 : 10;
   else len = chord ? 12 : 16;
   len += 5.0f * static_cast<float>(std::max<int>(s->flag_count, 1) - 1) + beam_thickness;
-  int low = s->pitches[0], high = s->pitches[std::clamp<int>(s->top_head, 0, max_layout_heads - 1)];
+  int low = s->pitches[0], high = s->pitches[std::clamp<int>(s->top_head, 0, max_heads - 1)];
   if (s->stem_dir < 0) {
     if (low < 16) len -= 4;
     else if (low <= 17) len -= 2;
@@ -133,7 +133,7 @@ void keep_clear(Beam& b, const Word& w, const BeamEnv& env) {
     LayoutSymbol* t = w.first;
     while (t->time_prev && t->time_prev->time == w.first->time) t = t->time_prev;
     for (; t && t->time <= w.last->time; t = t->time_next) {
-      if (!t->is(lt_note) || t->voice == w.first->voice || t->staff != w.first->staff) continue;
+      if (!is(t, LayoutType::note) || t->voice == w.first->voice || t->staff != w.first->staff) continue;
       float sy = staff_pos(b, env, t->staff);
       if (t->stem_dir == b.stem_dir) {
         if (dir > 0 && t->voice < w.first->voice) continue;
@@ -145,7 +145,7 @@ void keep_clear(Beam& b, const Word& w, const BeamEnv& env) {
   }
   // Grace notes inside the word.
   for (LayoutSymbol* s = w.first; s != w.last; s = s->voice_next) {
-    if (!s->is(lt_grace)) continue;
+    if (!is(s, LayoutType::grace)) continue;
     for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) {
       float sy = staff_pos(b, env, g->staff);
       float extra = 5.0f * static_cast<float>(std::max(w.max_flags, 1) - 1) + beam_thickness;
@@ -187,7 +187,7 @@ void set_stems(Beam& b, const Word& w, const BeamEnv& env) {
     else s->extent_bottom = std::min(s->extent_bottom, s->stem_end_y - 2);
   });
   for (LayoutSymbol* s = w.first; s != w.last; s = s->voice_next) {
-    if (!s->is(lt_rest)) continue;
+    if (!is(s, LayoutType::rest)) continue;
     bool open = s->flag_count < 0;
     float y = beam_y(b, s->x) - staff_pos(b, env, s->staff);
     float rest_y = s->y_ref;
@@ -220,13 +220,13 @@ float snap_to_line(float y) {
 bool compute_beam(Beam& b, LayoutSymbol* p, const BeamEnv& env) {
   Word w;
   if (!collect_word(p, w)) {
-    env.msg.say("No beam end! (line %d)", p->line);
+    env.msg.say("No beam end! (line %d)", source_line(p));
     return false;
   }
   if (w.notes < 2) return false;  // a lone note keeps its flags
   b.first = w.first;
   b.last = w.last;
-  b.grace = p->is_grace();
+  b.grace = is_grace(p);
   b.stem_dir = p->stem_dir < 0 ? -1 : 1;
   if (b.staff >= 0) {
     if (w.other_staff) {
@@ -265,7 +265,7 @@ void draw_beam(OutBuffer& out, const Beam& b) {
   int max_flags = 1;
   std::vector<LayoutSymbol*> notes;
   for (LayoutSymbol* s = b.first;; s = s->voice_next) {
-    if (s->is(lt_note)) {
+    if (is(s, LayoutType::note)) {
       notes.push_back(s);
       max_flags = std::max<int>(max_flags, s->flag_count);
     }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engraver/layout_symbol.h"
+#include "engraver/symbol_facts.h"
 #include "engraver/out_buffer.h"
 #include "engraver/ps_format.h"
 
@@ -40,7 +40,7 @@ float staff_at(const NoteDrawEnv& env, int staff) {
   return static_cast<size_t>(staff) < env.staff_y.size() ? env.staff_y[static_cast<size_t>(staff)] : 0;
 }
 
-int top(const LayoutSymbol& n) { return std::clamp<int>(n.top_head, 0, max_layout_heads - 1); }
+int top(const LayoutSymbol& n) { return std::clamp<int>(n.top_head, 0, max_heads - 1); }
 
 float head_y(int pitch) { return 3.0f * static_cast<float>(pitch) - 54; }
 
@@ -60,12 +60,12 @@ void draw_head(OutBuffer& out, float x, const LayoutSymbol& n, int r, const Note
     ps_append(out.text(), "/x %.1f def /y %.1f def", x + off, y);
     return;
   }
-  int len = n.head_length[r] > 0 ? n.head_length[r] : n.duration;
+  int len = head_length(&n, r) > 0 ? head_length(&n, r) : n.duration;
   Shape shape = head_shape(std::max(len, 1));
   ps_append(out.text(), "%.1f %.1f ", x + off, y);
   const char* glyph;
-  if (n.is_grace()) glyph = "ghd";
-  else if (env.percussion && n.accidental[r]) glyph = "2 copy /y exch def /x exch def dsh0";
+  if (is_grace(&n)) glyph = "ghd";
+  else if (env.percussion && accidental(&n, r)) glyph = "2 copy /y exch def /x exch def dsh0";
   else if (shape.kind == head_whole) glyph = len >= 3072 ? "HDD" : "HD";
   else if (shape.kind == head_breve) glyph = len > 6143 ? "longa" : "breve";
   else if (shape.kind == head_open) glyph = "Hd";
@@ -80,34 +80,34 @@ void draw_head(OutBuffer& out, float x, const LayoutSymbol& n, int r, const Note
   if (shape.dots > 0) {
     float dx = n.head_shift_max + 8 - off;
     bool lone_flag_up = n.top_head == 0 && n.flag_count > 0 && n.stem_dir > 0 &&
-                        (n.layout_flags & lf_word_start) && n.word_end();
+                        (n.layout_flags & lf_word_start) && word_end(&n);
     if (lone_flag_up && on_line(pitch)) dx += 5;
     if (shape.kind == head_open) dx += 1;
     if (shape.kind >= head_whole) dx += 2;
     int shift = on_line(pitch) ? (n.dot_shift ? n.dot_shift : 3) : 0;
     for (int i = 0; i < shape.dots; ++i, dx += 3.5f) ps_append(out.text(), " %.1f %d dt", dx, shift);
   }
-  int acc = n.accidental[r];
+  int acc = accidental(&n, r);
   if (acc > 0 && acc <= 5 && !env.percussion)
-    ps_append(out.text(), " %.1f %s%s", -n.accidental_offsets[r], n.is_grace() ? "g" : "",
+    ps_append(out.text(), " %.1f %s%s", -n.accidental_offsets[r], is_grace(&n) ? "g" : "",
               accidental_names[acc]);
 }
 
 void draw_note(OutBuffer& out, const LayoutSymbol& n, bool with_flag, const NoteDrawEnv& env) {
   int stem_head = n.stem_dir < 0 ? top(n) : 0;
   draw_head(out, n.x, n, stem_head, env);
-  if (!n.no_stem() && n.stem_dir != 0) {
+  if (!no_stem(&n) && n.stem_dir != 0) {
     float dir = n.stem_dir > 0 ? 1.0f : -1.0f;
     float len = (n.stem_end_y - n.y_ref) * dir;
     char ud = n.stem_dir > 0 ? 'u' : 'd';
     if (with_flag && n.flag_count > 0)
-      ps_append(out.text(), " %d %.1f s%c%c", n.flag_count, len, n.is_grace() ? 'g' : 'f',
+      ps_append(out.text(), " %d %.1f s%c%c", n.flag_count, len, is_grace(&n) ? 'g' : 'f',
                 env.straight_flags ? 's' : ud);
     else
-      ps_append(out.text(), " %.1f %c%c", len, n.is_grace() ? 'g' : 's', ud);
+      ps_append(out.text(), " %.1f %c%c", len, is_grace(&n) ? 'g' : 's', ud);
   }
   float sy = staff_at(env, n.staff);
-  const char* hl = n.is_grace() ? "ghl" : n.head_kind >= head_whole ? "hl1" : "hl";
+  const char* hl = is_grace(&n) ? "ghl" : head_kind(&n) >= head_whole ? "hl1" : "hl";
   for (int y = -6; y >= n.low_head_y && y > -3000; y -= 6) ledger(out, hl, sy + static_cast<float>(y));
   for (int y = 30; y <= n.high_head_y && y < 3000; y += 6) ledger(out, hl, sy + static_cast<float>(y));
   for (int r = 0; r <= top(n); ++r) {
@@ -119,12 +119,12 @@ void draw_note(OutBuffer& out, const LayoutSymbol& n, bool with_flag, const Note
 }
 
 void draw_rest(OutBuffer& out, const LayoutSymbol& r, const NoteDrawEnv& env) {
-  if (r.invisible()) return;
+  if (invisible(&r)) return;
   float sy = staff_at(env, r.staff);
   float y = r.y_ref;
   if (env.measure_length > 0 && r.duration == env.measure_length) {
     const LayoutSymbol* prev = r.voice_prev;
-    while (prev && (prev->is(lt_tempo) || prev->is(lt_part))) prev = prev->voice_prev;
+    while (prev && (is(prev, LayoutType::tempo) || is(prev, LayoutType::part))) prev = prev->voice_prev;
     float from = prev ? prev->x : 0;
     float to = r.voice_next ? r.voice_next->x : env.line_width;
     ps_append(out.text(), "%.1f %.1f r1", (from + to) / 2, sy + y);

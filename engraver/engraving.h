@@ -7,6 +7,7 @@
 #include "engraver/arena.h"
 #include "engraver/format.h"
 #include "engraver/messages.h"
+#include "engraver/music_line.h"
 #include "engraver/ps_output.h"
 #include "engraver/run_state.h"
 #include "engraver/text_blocks.h"
@@ -15,6 +16,7 @@
 struct Engraving {
   explicit Engraving(EngraverRun& r) : run(r), out(r, msg), parser(arena, msg) {
     out.set_tune_info(&info);
+    scanner.attach(parser);
   }
   Engraving(const Engraving&) = delete;
   Engraving& operator=(const Engraving&) = delete;
@@ -28,6 +30,7 @@ struct Engraving {
   Arena arena;
   PsOutput out;
   AbcParser parser;
+  MusicScanner scanner;
   TuneInfo info;                             // of the tune being processed
   TuneTexts texts;                           // text lists and the open paragraph
   std::optional<FormatParams> saved_format;  // the format at X:, restored at the tune's end

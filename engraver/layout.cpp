@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engraver/format.h"
-#include "engraver/layout_symbol.h"
+#include "engraver/symbol_facts.h"
 #include "engraver/messages.h"
 #include "engraver/ps_format.h"
 
@@ -15,11 +15,11 @@ constexpr float head_widths[] = {4.5f, 5, 6, 8};
 constexpr int bar_open_alone = 0x2;  // '[' alone
 
 bool has_duration(const LayoutSymbol* s) {
-  return s->is(lt_note) || s->is(lt_rest) || s->is(lt_multi_rest) || s->is(lt_measure_repeat);
+  return is(s, LayoutType::note) || is(s, LayoutType::rest) || is(s, LayoutType::multi_rest) || is(s, LayoutType::measure_repeat);
 }
-bool is_music(const LayoutSymbol* s) { return has_duration(s) || s->is(lt_bar); }
+bool is_music(const LayoutSymbol* s) { return has_duration(s) || is(s, LayoutType::bar); }
 
-int top(const LayoutSymbol* s) { return std::clamp<int>(s->top_head, 0, max_layout_heads - 1); }
+int top(const LayoutSymbol* s) { return std::clamp<int>(s->top_head, 0, max_heads - 1); }
 
 // Characters of a bar code, first one highest.
 int bar_chars(int code, int* brackets, int* colons) {
@@ -52,28 +52,28 @@ void bar_widths(LayoutSymbol* s) {
 }
 
 void note_widths(LayoutSymbol* s, const LayoutParams& p) {
-  float left = head_widths[std::min<int>(s->head_kind, 3)];
+  float left = head_widths[std::min(head_kind(s), 3)];
   float right = left;
   for (int i = 0; i <= top(s); ++i) {
     float off = s->head_offsets[i];
     if (off < 0) left = std::max(left, 5 - off);
     if (off > 0) right = std::max(right, off + 5);
-    if (s->accidental[i]) left = std::max(left, s->accidental_offsets[i] + 4.5f - off);
+    if (accidental(s, i)) left = std::max(left, s->accidental_offsets[i] + 4.5f - off);
   }
-  bool lone_flag_up = s->is(lt_note) && s->top_head == 0 && s->flag_count > 0 && s->stem_dir > 0 &&
-                      (s->layout_flags & lf_word_start) && s->word_end();
+  bool lone_flag_up = is(s, LayoutType::note) && s->top_head == 0 && s->flag_count > 0 && s->stem_dir > 0 &&
+                      (s->layout_flags & lf_word_start) && word_end(s);
   if (lone_flag_up) right = std::max(right, s->head_shift_max + 10);
   if (s->dot_count > 0) {
     float d = s->head_shift_max + 12;
     if (s->dot_count >= 2) d += 3.5f;
-    if (s->head_kind == 1) d += 1;
-    if (s->head_kind >= 2) d += 2;
+    if (head_kind(s) == 1) d += 1;
+    if (head_kind(s) >= 2) d += 2;
     if (lone_flag_up && s->pitches[0] % 2 == 0) d += 5;
     right = std::max(right, d);
   }
   const LayoutSymbol* prev = s->voice_prev;
-  while (prev && !prev->is(lt_note) && !prev->is(lt_rest)) prev = prev->voice_prev;
-  if (prev && prev->is(lt_note) && s->is(lt_note)) {
+  while (prev && !is(prev, LayoutType::note) && !is(prev, LayoutType::rest)) prev = prev->voice_prev;
+  if (prev && is(prev, LayoutType::note) && is(s, LayoutType::note)) {
     if (prev->stem_dir > 0 && s->stem_dir < 0) left = std::max(left, 7.0f);
     bool both_high = prev->low_head_y > 27 && s->low_head_y > 27;
     bool both_low = prev->high_head_y < -3 && s->high_head_y < -3;
@@ -91,7 +91,7 @@ void note_widths(LayoutSymbol* s, const LayoutParams& p) {
   s->space_left = 0.1f * space;
   s->space_right = 0.9f * space;
   if (s->voice_next && s->voice_next->duration == 0) s->space_right *= 0.8f;
-  if (prev && prev->is(lt_note) && s->is(lt_note)) {
+  if (prev && is(prev, LayoutType::note) && is(s, LayoutType::note)) {
     float dy = static_cast<float>(std::abs(s->mean_head_y - prev->mean_head_y));
     s->space_left *= std::max(1 - 0.01f * dy, 0.9f);
     if (prev->stem_dir > 0 && s->stem_dir < 0) s->space_left *= 1.1f;
@@ -104,7 +104,7 @@ void grace_widths(LayoutSymbol* s) {
   int n = 0;
   for (const LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) {
     if (n++) run += 8;
-    if (g->accidental[0]) run += 3.5f;
+    if (accidental(g, 0)) run += 3.5f;
   }
   s->width_left = 6.4f + run;
   s->width_right = 12;
@@ -132,31 +132,31 @@ LayoutParams LayoutParams::from(const FormatParams& fmt, float width) {
 }
 
 void symbol_widths(LayoutSymbol* s, const LayoutParams& p) {
-  switch (static_cast<LayoutType>(s->type)) {
-    case lt_note:
-    case lt_rest: note_widths(s, p); break;
-    case lt_bar: bar_widths(s); break;
-    case lt_clef:
-      if (s->invisible() && s->subtype == 0) set(s, 6, 6, 6, 6);
+  switch (s->type) {
+    case LayoutType::note:
+    case LayoutType::rest: note_widths(s, p); break;
+    case LayoutType::bar: bar_widths(s); break;
+    case LayoutType::clef:
+      if (s->clef.invisible && s->subtype == 0) set(s, 6, 6, 6, 6);
       else set(s, 12, s->subtype == 1 ? 10 : 16, 12, s->subtype == 1 ? 10 : 16);
       break;
-    case lt_time_sig: {
+    case LayoutType::meter: {
       float w = 3.5f * static_cast<float>(std::max<int>(s->subtype, 1));
       set(s, w, w + 5, w, w + 5);
       break;
     }
-    case lt_key_sig: {
+    case LayoutType::key: {
       float n = static_cast<float>(std::max<int>(s->subtype, 0));
       float r = n > 0 ? 4 + 5 * n : 0;
       set(s, 2, r, 2, r);
       break;
     }
-    case lt_multi_rest: set(s, 36, 36, 52, 52); break;
-    case lt_measure_repeat: set(s, 16, 16, 24, 24); break;
-    case lt_grace: grace_widths(s); break;
-    case lt_format: {
+    case LayoutType::multi_rest: set(s, 36, 36, 52, 52); break;
+    case LayoutType::measure_repeat: set(s, 16, 16, 24, 24); break;
+    case LayoutType::grace: grace_widths(s); break;
+    case LayoutType::format: {
       float w = std::isfinite(s->head_shift_max) ? std::clamp(s->head_shift_max, 0.0f, 1000.0f) : 0;
-      bool before_clef = s->voice_next && s->voice_next->is(lt_clef);
+      bool before_clef = s->voice_next && is(s->voice_next, LayoutType::clef);
       set(s, w, before_clef ? 2 : 8, w + 4, (before_clef ? 2 : 8) + 4);
       break;
     }
@@ -174,12 +174,12 @@ Distance distance_to_previous(const LayoutSymbol* s, const LayoutSymbol* prev) {
   }
   d.shrunk = prev->width_right + s->width_left;
   d.natural = prev->space_right + s->space_left;
-  if ((s->is(lt_note) || s->is(lt_rest)) && !prev->is(lt_grace)) {
-    if (prev->is(lt_bar)) d.natural *= 1.5f;
+  if ((is(s, LayoutType::note) || is(s, LayoutType::rest)) && !is(prev, LayoutType::grace)) {
+    if (is(prev, LayoutType::bar)) d.natural *= 1.5f;
     if (!(s->layout_flags & lf_word_start)) d.natural *= 0.9f;
-    if (s->layout_flags & lf_in_tuplet) d.natural *= 0.8f;
+    if (s->layout_flags & lf_tuplet_cont) d.natural *= 0.8f;
   }
-  if (s->is(lt_clef) && prev->duration > 0) {
+  if (is(s, LayoutType::clef) && prev->duration > 0) {
     d.shrunk = s->width_left + 5;
     d.natural = s->space_left + 5;
   }
@@ -233,7 +233,7 @@ MusicLine LineSetter::set_line(LayoutSymbol* start, LayoutSymbol** next) {
       LayoutSymbol* prev = voice_last[slot(t->voice)];
       Distance d = first_step ? Distance{t->space_left, t->space_left} : distance_to_previous(t, prev);
       if (prev && dt < prev->duration && prev->duration > 0) {
-        if (t->duration == 0 && !t->is(lt_rest)) {
+        if (t->duration == 0 && !is(t, LayoutType::rest)) {
           d = {0, 0};
         } else {
           d.natural = (d.natural - 5) * static_cast<float>(dt) / static_cast<float>(prev->duration) + 5;
@@ -242,22 +242,22 @@ MusicLine LineSetter::set_line(LayoutSymbol* start, LayoutSymbol** next) {
       }
       // Clear of the last symbol drawn on the staff.
       LayoutSymbol* l = staff_last[slot(t->staff)];
-      if (l && !first_step && !l->invisible()) {
+      if (l && !first_step && !invisible(l)) {
         bool near = l->extent_bottom - 12 < t->extent_top && t->extent_bottom - 12 < l->extent_top;
-        if (l->has_text || near)
+        if (has_text(l) || near)
           d.shrunk = std::max(d.shrunk, l->x_shrunk + l->width_right + t->width_left - run_s);
       }
       float stretched = d.natural;
-      bool after_grace = prev && prev->is(lt_grace);
-      if (t->is(lt_rest) || t->is(lt_grace) || (t->is(lt_note) && after_grace)) stretched *= 2;
-      if (t->is(lt_bar) || t->is(lt_multi_rest) || t->is(lt_measure_repeat)) stretched *= 1.4f;
+      bool after_grace = prev && is(prev, LayoutType::grace);
+      if (is(t, LayoutType::rest) || is(t, LayoutType::grace) || (is(t, LayoutType::note) && after_grace)) stretched *= 2;
+      if (is(t, LayoutType::bar) || is(t, LayoutType::multi_rest) || is(t, LayoutType::measure_repeat)) stretched *= 1.4f;
       adv_s = std::max(adv_s, d.shrunk);
       if (d.natural > adv_n || t == st.first) {
         adv_n = std::max(adv_n, d.natural);
         adv_x = stretched;
       }
-      if (t->is(lt_bar) && t->bar_code != bar_open_alone) st.breakable_bar = true;
-      if (t->is(lt_key_sig)) st.key = true;
+      if (is(t, LayoutType::bar) && t->bar_code != bar_open_alone) st.breakable_bar = true;
+      if (is(t, LayoutType::key)) st.key = true;
       if (is_music(t)) st.music = true;
       if (t == st.last) break;
     }
@@ -303,7 +303,7 @@ MusicLine LineSetter::set_line(LayoutSymbol* start, LayoutSymbol** next) {
         break;
       }
     // A grace group stays with its note.
-    while (c >= 1 && steps[c].last->is(lt_grace)) --c;
+    while (c >= 1 && is(steps[c].last, LayoutType::grace)) --c;
     // Every line takes at least one music step.
     while (c < k && ![&] {
       for (size_t i = 0; i <= c; ++i)
@@ -319,7 +319,7 @@ MusicLine LineSetter::set_line(LayoutSymbol* start, LayoutSymbol** next) {
   LayoutSymbol* after = steps[cut].last->time_next;
   while (cut + 1 < steps.size() && steps[cut + 1].key) after = steps[++cut].last->time_next;
   if (cut + 1 == steps.size()) {
-    while (after && after->is(lt_key_sig) && after->time == steps[cut].last->time) {
+    while (after && is(after, LayoutType::key) && after->time == steps[cut].last->time) {
       steps[cut].last = after;
       after = after->time_next;
     }
@@ -336,9 +336,9 @@ MusicLine LineSetter::set_line(LayoutSymbol* start, LayoutSymbol** next) {
 
 void LineSetter::justify(MusicLine& line, const std::vector<Step>& steps, bool is_last) {
   LayoutSymbol* end = steps.back().last;
-  while (end != line.first && (end->is(lt_tempo) || end->is(lt_staves))) end = end->time_prev;
+  while (end != line.first && (is(end, LayoutType::tempo))) end = end->time_prev;
   float ws = end->x_shrunk, wn = end->x, wx = end->x_stretched;
-  if (!end->is(lt_bar)) {
+  if (!is(end, LayoutType::bar)) {
     ws += end->width_right + 3;
     float room = std::max(end->space_right, end->width_right) + 5;
     wn += room;

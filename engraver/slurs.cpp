@@ -4,19 +4,19 @@
 #include <cmath>
 #include <vector>
 
-#include "engraver/layout_symbol.h"
+#include "engraver/symbol_facts.h"
 #include "engraver/messages.h"
 #include "engraver/out_buffer.h"
 #include "engraver/ps_format.h"
 
 namespace {
 
-bool has_duration(const LayoutSymbol* s) { return s->is(lt_note) || s->is(lt_rest); }
+bool has_duration(const LayoutSymbol* s) { return is(s, LayoutType::note) || is(s, LayoutType::rest); }
 
-int top(const LayoutSymbol* s) { return std::clamp<int>(s->top_head, 0, max_layout_heads - 1); }
+int top(const LayoutSymbol* s) { return std::clamp<int>(s->top_head, 0, max_heads - 1); }
 
 bool closes_section(const LayoutSymbol* s) {
-  if (!s->is(lt_bar)) return false;
+  if (!is(s, LayoutType::bar)) return false;
   switch (s->bar_code) {
     case 0x13: case 0x21: case 0x41: case 0x44: return true;
     default: return s->bar_text && s->bar_text[0] != '1';
@@ -34,7 +34,7 @@ void point(OutBuffer& out, int staff, float x, float y) {
   }
 }
 
-bool lone(const LayoutSymbol* s) { return (s->layout_flags & lf_word_start) && s->word_end(); }
+bool lone(const LayoutSymbol* s) { return (s->layout_flags & lf_word_start) && word_end(s); }
 
 float finite_or(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
@@ -43,8 +43,8 @@ float finite_or(float v, float fallback) { return std::isfinite(v) ? v : fallbac
 int slur_direction(const LayoutSymbol* a, const LayoutSymbol* b) {
   bool any_stem = false, all_high = true;
   for (const LayoutSymbol* s = a; s; s = s->voice_next) {
-    if (s->is(lt_note)) {
-      if (s->stem_dir != 0 && !s->no_stem()) {
+    if (is(s, LayoutType::note)) {
+      if (s->stem_dir != 0 && !no_stem(s)) {
         any_stem = true;
         if (s->stem_dir < 0) return 1;
       }
@@ -71,7 +71,7 @@ LayoutSymbol* repeat_start_before(LayoutSymbol* s) {
     first = t;
   }
   for (LayoutSymbol* t = first; t; t = t->voice_next)
-    if (has_duration(t) || t->is(lt_bar)) return t->voice_prev ? t->voice_prev : first;
+    if (has_duration(t) || is(t, LayoutType::bar)) return t->voice_prev ? t->voice_prev : first;
   return first;
 }
 
@@ -117,7 +117,7 @@ void draw_slur(OutBuffer& out, const SlurEnv& env, LayoutSymbol* p, LayoutSymbol
   if (staves_differ) env.msg.say("*** multi-staves slurs not treated");
   float d = static_cast<float>(dir);
 
-  bool p_note = p->is(lt_note), q_note = !to_end && q->is(lt_note);
+  bool p_note = is(p, LayoutType::note), q_note = !to_end && is(q, LayoutType::note);
   float x1 = p->x + p->head_shift_max, y1 = p->y_ref;
   float x2 = to_end ? env.line_width : q->x, y2 = to_end ? y1 : q->y_ref;
   auto note_end = [&](const LayoutSymbol* s, float& x, float& y, float xmove) {
@@ -217,12 +217,12 @@ void draw_slur(OutBuffer& out, const SlurEnv& env, LayoutSymbol* p, LayoutSymbol
     for (LayoutSymbol* s = p->voice_next; s && s != q; s = s->voice_next) {
       if (s->staff != staff) continue;
       float edge;
-      if (s->is(lt_note)) {
+      if (is(s, LayoutType::note)) {
         edge = d > 0 ? std::max(s->stem_end_y + 2, s->high_head_y + 6.0f)
                      : std::min(s->low_head_y - 6.0f, s->stem_end_y - 2);
-      } else if (s->is(lt_rest)) {
+      } else if (is(s, LayoutType::rest)) {
         edge = d > 0 ? s->extent_top : s->extent_bottom;
-      } else if (s->is(lt_grace)) {
+      } else if (is(s, LayoutType::grace)) {
         for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next)
           over = std::max(over, (g->y_ref + (d > 0 ? 15.0f : -2.0f) - chord_y(g->x)) * d);
         continue;
@@ -260,8 +260,8 @@ void draw_voice_slurs(OutBuffer& out, const SlurEnv& env, LayoutSymbol* first) {
   std::vector<size_t> next_end(n + 1);  // union-find over symbols with ends left
   for (size_t i = 0; i < n; ++i) {
     bool d = has_duration(syms[i]);
-    starts[i] = d ? syms[i]->slurs_start : 0;
-    ends[i] = d ? syms[i]->slurs_end : 0;
+    starts[i] = d ? slurs_started(syms[i]) : 0;
+    ends[i] = d ? slurs_ended(syms[i]) : 0;
   }
   for (size_t i = 0; i <= n; ++i) next_end[i] = i;
   // The first symbol from i on with an end left; skipped runs are jumped over.
@@ -353,18 +353,18 @@ void draw_tie(OutBuffer& out, const SlurEnv& env, LayoutSymbol* l, int i, TieKin
 void draw_tie_set(OutBuffer& out, const SlurEnv& env, LayoutSymbol* left, TieKind kind,
                   LayoutSymbol* right, std::span<const float> staff_y) {
   if (kind == tie_from_start) {
-    if (!right->is(lt_note)) return;
+    if (!is(right, LayoutType::note)) return;
     for (int j = 0; j <= top(right); ++j)
-      if (right->tie_end_heads & (1u << j)) draw_tie(out, env, left, 0, kind, right, j, staff_y);
+      if (tie_ends_at(right, j)) draw_tie(out, env, left, 0, kind, right, j, staff_y);
     return;
   }
-  if (!left->is(lt_note)) return;
+  if (!is(left, LayoutType::note)) return;
   for (int i = 0; i <= top(left); ++i) {
-    int to = left->tie_to[i];
+    int to = tie_target(left, i);
     if (!to) continue;
     if (kind == tie_to_end) {
       draw_tie(out, env, left, i, kind, right, 0, staff_y);
-    } else if (right->is(lt_note) && to - 1 <= top(right)) {
+    } else if (is(right, LayoutType::note) && to - 1 <= top(right)) {
       draw_tie(out, env, left, i, kind, right, to - 1, staff_y);
     }
   }
@@ -373,7 +373,7 @@ void draw_tie_set(OutBuffer& out, const SlurEnv& env, LayoutSymbol* left, TieKin
 void draw_voice_ties(OutBuffer& out, const SlurEnv& env, LayoutSymbol* first,
                      std::span<const float> staff_y) {
   LayoutSymbol* n = first;
-  while (n && !n->is(lt_note)) n = n->voice_next;
+  while (n && !is(n, LayoutType::note)) n = n->voice_next;
   if (!n) return;
   draw_tie_set(out, env, first, tie_from_start, n, staff_y);
   for (; n;) {
@@ -381,7 +381,7 @@ void draw_voice_ties(OutBuffer& out, const SlurEnv& env, LayoutSymbol* first,
     LayoutSymbol* bar = nullptr;
     for (LayoutSymbol* t = n->voice_next; t; t = t->voice_next) {
       if (!bar && closes_section(t)) bar = t;
-      if (t->is(lt_note)) {
+      if (is(t, LayoutType::note)) {
         next = t;
         break;
       }

@@ -26,7 +26,7 @@ struct BeamTest : ::testing::Test {
                                {pitches[i]}, stem, flags);
       if (!first) first = &n;
     }
-    t.store.back().source_flags |= sf_word_end;
+    t.store.back().note->flags |= note_word_end;
     t.link();
     return first;
   }
@@ -97,7 +97,7 @@ TEST_F(BeamTest, SnapToLine) {
 TEST_F(BeamTest, WordWithoutEndIsReportedAndNotDrawn) {
   t.note(0, 0, 0, {18});
   t.note(0, 30, 192, {20});
-  t.add(lt_bar, 0, 50, 384);
+  t.add(LayoutType::bar, 0, 50, 384);
   t.link();
   Beam b;
   EXPECT_FALSE(compute_beam(b, &t.store.front(), env));
@@ -106,7 +106,7 @@ TEST_F(BeamTest, WordWithoutEndIsReportedAndNotDrawn) {
 
 TEST_F(BeamTest, WordOverTwoStavesWaitsForTheSecondPass) {
   t.note(0, 0, 0, {18});
-  t.note(0, 30, 192, {10}, 1, 1, 1).source_flags |= sf_word_end;
+  t.note(0, 30, 192, {10}, 1, 1, 1).note->flags |= note_word_end;
   t.link();
   Beam b;
   EXPECT_FALSE(compute_beam(b, &t.store.front(), env));
@@ -125,7 +125,7 @@ TEST_F(BeamTest, WordOverTwoStavesWaitsForTheSecondPass) {
 
 TEST_F(BeamTest, StemsAtOneXGiveAFiniteFlatBeam) {
   t.note(0, 10, 0, {18});
-  t.note(0, 10, 192, {22}).source_flags |= sf_word_end;
+  t.note(0, 10, 192, {22}).note->flags |= note_word_end;
   t.link();
   Beam b;
   ASSERT_TRUE(compute_beam(b, &t.store.front(), env));
@@ -145,7 +145,7 @@ TEST_F(BeamTest, BeamClearsTheStemsOfALaterVoiceOnTheStaff) {
   HandTune fresh;
   t = std::move(fresh);
   t.note(0, 30, 192, {22}, 1, 0);
-  for (int i = 0; i < 2; ++i) t.note(1, 30.0f * i, 192 * i, {18}).source_flags |= i ? sf_word_end : 0;
+  for (int i = 0; i < 2; ++i) t.note(1, 30.0f * i, 192 * i, {18}).note->flags |= i ? note_word_end : 0;
   t.link();
   Beam c;
   ASSERT_TRUE(compute_beam(c, &t.store[1], env));
@@ -156,7 +156,7 @@ TEST_F(BeamTest, RestInsideADownBeamMovesAwayFromIt) {
   t.note(0, 0, 0, {24}, -1);
   LayoutSymbol& r = t.rest(0, 30, 192);
   r.y_ref = -20;
-  t.note(0, 60, 384, {24}, -1).source_flags |= sf_word_end;
+  t.note(0, 60, 384, {24}, -1).note->flags |= note_word_end;
   t.link();
   Beam b;
   ASSERT_TRUE(compute_beam(b, &t.store.front(), env));
@@ -186,7 +186,7 @@ TEST_F(BeamTest, SecondaryBeamsAndBeamlets) {
       if (c.breaks[i]) n.layout_flags |= lf_subgroup_break;
       if (!first) first = &n;
     }
-    t.store.back().source_flags |= sf_word_end;
+    t.store.back().note->flags |= note_word_end;
     t.link();
     Beam b;
     ASSERT_TRUE(compute_beam(b, first, env));

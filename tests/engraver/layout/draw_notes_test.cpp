@@ -39,10 +39,10 @@ TEST(DrawNotes, NotesByShape) {
   for (const Case& c : cases) {
     HandTune t;
     LayoutSymbol& n = t.note(0, 10, 0, c.pitches, c.stem, c.flags);
-    n.head_length[0] = c.length;
+    n.note->length[0] = c.length;
     n.duration = c.length;
-    n.head_kind = c.length >= 1536 ? 2 : c.length >= 768 ? 1 : 0;
-    n.accidental[0] = c.acc;
+    n.head_kind = c.length >= 1536 ? HeadKind::whole : c.length >= 768 ? HeadKind::open : HeadKind::black;
+    n.note->acc[0] = c.acc;
     n.accidental_offsets[0] = 9;
     n.stem_end_y = n.y_ref + 20.0f * static_cast<float>(c.stem);
     NoteDrawEnv env{staff_y};
@@ -58,7 +58,7 @@ TEST(DrawNotes, ChordWithAMovedHeadAndASharedHead) {
   HandTune t;
   LayoutSymbol& n = t.note(0, 10, 0, {28, 29}, 1, 0);
   n.head_offsets[1] = 7;
-  n.head_length[0] = n.head_length[1] = 384;
+  n.note->length[0] = n.note->length[1] = 384;
   NoteDrawEnv env{staff_y};
   OutBuffer out;
   draw_note(out, n, true, env);
@@ -94,18 +94,18 @@ TEST(DrawNotes, RestsByValueAndTheWholeMeasureRest) {
   }
   // A rest as long as a 3/4 measure is centred between its neighbours.
   HandTune t;
-  t.add(lt_bar, 0, 100, 0);
+  t.add(LayoutType::bar, 0, 100, 0);
   LayoutSymbol& r = t.rest(0, 110, 0, -1);
   r.duration = 1152;
   r.dot_count = 1;
-  t.add(lt_bar, 0, 200, 1152);
+  t.add(LayoutType::bar, 0, 200, 1152);
   t.link();
   NoteDrawEnv env{staff_y};
   env.measure_length = 1152;
   OutBuffer out;
   draw_rest(out, r, env);
   EXPECT_EQ(out.text(), "150.0 62.0 r1\n");
-  r.source_flags |= sf_invisible;
+  r.note->flags |= note_invisible;
   OutBuffer none;
   draw_rest(none, r, env);
   EXPECT_EQ(none.text(), "");

@@ -12,6 +12,7 @@
 
 struct GenTune {
   std::deque<LayoutSymbol> store;
+  std::deque<NoteData> notes;
   LayoutSymbol* first = nullptr;
   int voices = 0;
 
@@ -22,10 +23,11 @@ struct GenTune {
     std::vector<LayoutSymbol*> all;
     for (int v = 0; v < voice_count; ++v) {
       LayoutSymbol* prev = nullptr;
-      int time = 0, in_measure = 0, notes = 0;
-      auto add = [&](uint8_t type) -> LayoutSymbol& {
+      int time = 0, in_measure = 0, count = 0;
+      auto add = [&](LayoutType type) -> LayoutSymbol& {
         LayoutSymbol& s = store.emplace_back();
         s.type = type;
+        if (type != LayoutType::bar) s.note = &notes.emplace_back();
         s.voice = static_cast<int8_t>(v);
         s.staff = static_cast<uint8_t>(v / 2);
         s.time = time;
@@ -35,15 +37,15 @@ struct GenTune {
         all.push_back(&s);
         return s;
       };
-      while (notes < notes_per_voice) {
+      while (count < notes_per_voice) {
         int len = lengths[rng() % 6];
         len = std::min(len, 1536 - in_measure);
         bool rest = rng() % 9 == 0;
-        LayoutSymbol& n = add(rest ? lt_rest : lt_note);
+        LayoutSymbol& n = add(rest ? LayoutType::rest : LayoutType::note);
         n.duration = len;
-        n.head_length[0] = len;
+        n.note->length[0] = len;
         n.flag_count = static_cast<int8_t>(len >= 768 ? -1 : len == 384 ? 0 : len == 192 ? 1 : 2);
-        n.head_kind = len >= 768 ? 1 : 0;
+        n.head_kind = len >= 768 ? HeadKind::open : HeadKind::black;
         int pitch = 12 + static_cast<int>(rng() % 16) - (v % 2) * 8;
         int heads = rng() % 5 == 0 ? 3 : 1;
         n.top_head = static_cast<int8_t>(heads - 1);
@@ -57,13 +59,13 @@ struct GenTune {
         n.extent_top = std::max<float>(n.high_head_y, n.stem_end_y) + 2;
         n.extent_bottom = std::min<float>(n.low_head_y, n.stem_end_y) - 2;
         n.layout_flags = lf_word_start;
-        n.source_flags = sf_word_end;
+        n.note->flags = note_word_end;
         time += len;
         in_measure += len;
-        ++notes;
+        ++count;
         if (in_measure == 1536) {
           in_measure = 0;
-          LayoutSymbol& b = add(lt_bar);
+          LayoutSymbol& b = add(LayoutType::bar);
           b.bar_code = 0x1;
           b.time_order = 1;
           b.extent_top = 26;

@@ -43,7 +43,7 @@ void check_invariants(const GenTune& g, const std::vector<MusicLine>& lines, flo
         EXPECT_GT(t->x, it->second) << "voice " << int(t->voice);
       }
       last_x[t->voice] = t->x;
-      music |= t->is(lt_note) || t->is(lt_rest) || t->is(lt_bar);
+      music |= is(t, LayoutType::note) || is(t, LayoutType::rest) || is(t, LayoutType::bar);
       if (t == l.last) break;
     }
     EXPECT_TRUE(music);
@@ -83,11 +83,11 @@ TEST(LineLayout, LinesBreakAtBars) {
   auto lines = LineSetter(p, msg).set_lines(g.first, g.voices);
   ASSERT_GT(lines.size(), 2u);
   for (size_t i = 0; i + 1 < lines.size(); ++i) {
-    EXPECT_TRUE(lines[i].last->is(lt_bar) || lines[i].last->time_next->is(lt_bar) ||
+    EXPECT_TRUE(is(lines[i].last, LayoutType::bar) || is(lines[i].last->time_next, LayoutType::bar) ||
                 lines[i].last->time_next->time != lines[i].last->time)
         << "line " << i;
     // a bar of every voice ends the line: the next line starts with notes
-    EXPECT_FALSE(lines[i + 1].first->is(lt_bar) && lines[i].last->is(lt_note)) << "line " << i;
+    EXPECT_FALSE(is(lines[i + 1].first, LayoutType::bar) && is(lines[i].last, LayoutType::note)) << "line " << i;
   }
 }
 
@@ -118,7 +118,7 @@ TEST(LineLayout, ASymbolWiderThanTheLineTakesALineOfItsOwn) {
   HandTune t;
   LayoutParams p = params(100);
   t.note(0, 0, 0, {20}, 1, 0);
-  LayoutSymbol& wide = t.add(lt_format, 0, 0, 384);
+  LayoutSymbol& wide = t.add(LayoutType::format, 0, 0, 384);
   wide.head_shift_max = 500;  // a staff break wider than the line
   t.note(0, 0, 384, {20}, 1, 0).time_order = 1;
   t.note(0, 0, 768, {20}, 1, 0);
@@ -176,7 +176,7 @@ TEST(LineLayout, DumpShowsTheLines) {
 
 TEST(LineLayout, DistanceToPrevious) {
   HandTune t;
-  LayoutSymbol& bar = t.add(lt_bar, 0, 0, 0);
+  LayoutSymbol& bar = t.add(LayoutType::bar, 0, 0, 0);
   bar.width_right = 5;
   bar.space_right = 5.5f;
   LayoutSymbol& n = t.note(0, 0, 0, {20}, 1, 0);
@@ -186,14 +186,14 @@ TEST(LineLayout, DistanceToPrevious) {
     float natural;
   } cases[] = {{lf_word_start, 9.5f * 1.5f},
                {0, 9.5f * 1.5f * 0.9f},
-               {lf_word_start | lf_in_tuplet, 9.5f * 1.5f * 0.8f}};
+               {lf_word_start | lf_tuplet_cont, 9.5f * 1.5f * 0.8f}};
   for (const Case& c : cases) {
     n.layout_flags = c.flags;
     Distance d = distance_to_previous(&n, &bar);
     EXPECT_FLOAT_EQ(d.natural, c.natural);
     EXPECT_FLOAT_EQ(d.shrunk, 5 + 4.5f);
   }
-  LayoutSymbol& clef = t.add(lt_clef, 0, 0, 0);
+  LayoutSymbol& clef = t.add(LayoutType::clef, 0, 0, 0);
   symbol_widths(&clef, params(100));
   Distance d = distance_to_previous(&clef, &n);
   EXPECT_FLOAT_EQ(d.shrunk, 12 + 5);
@@ -204,15 +204,15 @@ TEST(LineLayout, WidthsByType) {
   HandTune t;
   LayoutParams p = params(100);
   struct Case {
-    uint8_t type;
+    LayoutType type;
     int bar_code;
     float wl, wr, sl, sr;
   } cases[] = {
-      {lt_bar, 0x1, 5, 5, 5.5f, 5.5f},       {lt_bar, 0x14, 16, 5, 17.6f, 5.5f},
-      {lt_bar, 0x44, 24, 5, 26.4f, 5.5f},    {lt_bar, 0x2, 0, 0, 0, 0},
-      {lt_bar, 0x11, 8, 5, 8.8f, 5.5f},      {lt_multi_rest, 0, 36, 36, 52, 52},
-      {lt_measure_repeat, 0, 16, 16, 24, 24}, {lt_clef, 0, 12, 16, 12, 16},
-      {lt_tempo, 0, 0, 0, 0, 0},
+      {LayoutType::bar, 0x1, 5, 5, 5.5f, 5.5f},       {LayoutType::bar, 0x14, 16, 5, 17.6f, 5.5f},
+      {LayoutType::bar, 0x44, 24, 5, 26.4f, 5.5f},    {LayoutType::bar, 0x2, 0, 0, 0, 0},
+      {LayoutType::bar, 0x11, 8, 5, 8.8f, 5.5f},      {LayoutType::multi_rest, 0, 36, 36, 52, 52},
+      {LayoutType::measure_repeat, 0, 16, 16, 24, 24}, {LayoutType::clef, 0, 12, 16, 12, 16},
+      {LayoutType::tempo, 0, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     LayoutSymbol& s = t.add(c.type, 0, 0, 0);

@@ -60,12 +60,12 @@ struct SlurTest : ::testing::Test {
       LayoutSymbol* last = t.store.empty() ? nullptr : &t.store.back();
       switch (c) {
         case 'n': t.note(0, x, time, {20}, -1, 0); break;
-        case 'b': t.add(lt_bar, 0, x, time).bar_code = 0x1; break;
-        case 'r': t.add(lt_bar, 0, x, time).bar_code = 0x41; break;
-        case '1': t.add(lt_bar, 0, x, time).bar_text = "1"; break;
-        case '2': t.add(lt_bar, 0, x, time).bar_text = "2"; break;
-        case '(': ++last->slurs_start; continue;
-        case ')': ++last->slurs_end; continue;
+        case 'b': t.add(LayoutType::bar, 0, x, time).bar_code = 0x1; break;
+        case 'r': t.add(LayoutType::bar, 0, x, time).bar_code = 0x41; break;
+        case '1': t.add(LayoutType::bar, 0, x, time).bar_text = "1"; break;
+        case '2': t.add(LayoutType::bar, 0, x, time).bar_text = "2"; break;
+        case '(': ++last->note->slurs_start; continue;
+        case ')': ++last->note->slurs_end; continue;
         default: continue;
       }
       x += 25;
@@ -122,8 +122,8 @@ TEST_F(SlurTest, DirectionFollowsTheStems) {
   EXPECT_EQ(slur_direction(&t.store[0], &t.store[2]), 1);
   EXPECT_EQ(slur_direction(&t.store[0], &t.store[0]), -1);
   HandTune high;
-  high.note(0, 0, 0, {20}, 0, -2).source_flags |= sf_no_stem;
-  high.note(0, 20, 384, {22}, 0, -2).source_flags |= sf_no_stem;
+  high.note(0, 0, 0, {20}, 0, -2).note->flags |= note_no_stem;
+  high.note(0, 20, 384, {22}, 0, -2).note->flags |= note_no_stem;
   high.link();
   EXPECT_EQ(slur_direction(&high.store[0], &high.store[1]), 1);
 }
@@ -145,10 +145,10 @@ TEST_F(SlurTest, LongCurvesAreThickerAndLongSlursArched) {
   // Over many notes the arc rises above the highest of them.
   HandTune fresh;
   t = std::move(fresh);
-  t.note(0, 0, 0, {18}, 1, 0).slurs_start = 1;
+  t.note(0, 0, 0, {18}, 1, 0).note->slurs_start = 1;
   t.note(0, 30, 384, {30}, 1, 0);
   t.note(0, 60, 768, {18}, 1, 0);
-  t.note(0, 90, 1152, {18}, 1, 0).slurs_end = 1;
+  t.note(0, 90, 1152, {18}, 1, 0).note->slurs_end = 1;
   t.link();
   draw_voice_slurs(out, env, &t.store.front());
   ASSERT_EQ(curves(out).size(), 1u);
@@ -157,10 +157,10 @@ TEST_F(SlurTest, LongCurvesAreThickerAndLongSlursArched) {
 
 TEST_F(SlurTest, TiesIntoAChordWithFewerHeadsDrawOnlyTheHeadsThatExist) {
   LayoutSymbol& a = t.note(0, 10, 0, {16, 18, 20}, 1, 0);
-  a.tie_to[0] = 1;
-  a.tie_to[1] = 2;  // no second head on the right
-  a.tie_to[2] = 7;
-  t.note(0, 60, 384, {16}, 1, 0).tie_end_heads = 1;
+  a.note->tie_start[0] = 1;
+  a.note->tie_start[1] = 2;  // no second head on the right
+  a.note->tie_start[2] = 7;
+  t.note(0, 60, 384, {16}, 1, 0).note->tie_end[0] = 1;
   t.link();
   float staff_y[] = {-50};
   draw_voice_ties(out, env, &t.store.front(), staff_y);
@@ -171,11 +171,11 @@ TEST_F(SlurTest, TiesIntoAChordWithFewerHeadsDrawOnlyTheHeadsThatExist) {
 }
 
 TEST_F(SlurTest, TiesAtTheLineEdgesAndAcrossStaves) {
-  t.add(lt_clef, 0, 5, 0);
-  t.note(0, 30, 0, {20}, 1, 0).tie_end_heads = 1;  // tied from the previous line
-  t.note(0, 80, 384, {20}, 1, 0).tie_to[0] = 1;
-  t.note(0, 120, 768, {20}, 1, 0, 1).tie_to[0] = 1;  // on the staff below, tied over the end
-  t.store[2].tie_end_heads = 0;
+  t.add(LayoutType::clef, 0, 5, 0);
+  t.note(0, 30, 0, {20}, 1, 0).note->tie_end[0] = 1;  // tied from the previous line
+  t.note(0, 80, 384, {20}, 1, 0).note->tie_start[0] = 1;
+  t.note(0, 120, 768, {20}, 1, 0, 1).note->tie_start[0] = 1;  // on the staff below, tied over the end
+  t.store[2].note->tie_end[0] = 0;
   t.link();
   float staff_y[] = {-50, -120};
   draw_voice_ties(out, env, &t.store.front(), staff_y);

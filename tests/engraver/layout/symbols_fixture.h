@@ -6,14 +6,21 @@
 #include <vector>
 
 #include "engraver/layout_symbol.h"
+#include "engraver/symbol_facts.h"
 
 struct HandTune {
   std::deque<LayoutSymbol> store;
+  std::deque<NoteData> notes;
+  AbcSymbol source;  // every symbol comes from line 7
+
+  HandTune() { source.line = 7; }
+  HandTune(HandTune&&) = default;
+  HandTune& operator=(HandTune&&) = default;
 
   // A note with one head per pitch, stem and flags given, at x and time.
   LayoutSymbol& note(int voice, float x, int time, std::vector<int> pitches, int stem = 1,
                      int flags = 1, int staff = 0) {
-    LayoutSymbol& s = add(lt_note, voice, x, time, staff);
+    LayoutSymbol& s = add(LayoutType::note, voice, x, time, staff);
     s.top_head = static_cast<int8_t>(pitches.size() - 1);
     for (size_t i = 0; i < pitches.size(); ++i) s.pitches[i] = static_cast<int8_t>(pitches[i]);
     s.stem_dir = static_cast<int8_t>(stem);
@@ -30,7 +37,7 @@ struct HandTune {
     return s;
   }
   LayoutSymbol& rest(int voice, float x, int time, int flags = 1, int staff = 0) {
-    LayoutSymbol& s = add(lt_rest, voice, x, time, staff);
+    LayoutSymbol& s = add(LayoutType::rest, voice, x, time, staff);
     s.flag_count = static_cast<int8_t>(flags);
     s.duration = flags > 0 ? 384 >> flags : 384;
     s.y_ref = 12;
@@ -38,14 +45,15 @@ struct HandTune {
     s.extent_bottom = 4;
     return s;
   }
-  LayoutSymbol& add(uint8_t type, int voice, float x, int time, int staff = 0) {
+  LayoutSymbol& add(LayoutType type, int voice, float x, int time, int staff = 0) {
     LayoutSymbol& s = store.emplace_back();
     s.type = type;
     s.voice = static_cast<int8_t>(voice);
     s.staff = static_cast<uint8_t>(staff);
     s.x = x;
     s.time = time;
-    s.line = 7;
+    s.source = &source;
+    if (type == LayoutType::note || type == LayoutType::rest) s.note = &notes.emplace_back();
     return s;
   }
 

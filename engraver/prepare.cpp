@@ -1,0 +1,512 @@
+#include "engraver/prepare.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engraver/messages.h"
+
+namespace {
+
+constexpr int no_pitch_voice = 22;  // the middle line
+constexpr int middle_line_y = 12;
+constexpr int bar_sync_code = bar_open;  // a lone '[' does not synchronise
+
+bool is_note(const LayoutSymbol* s) { return s && s->type == LayoutType::note; }
+bool is_note_or_rest(const LayoutSymbol* s) {
+  return s && (s->type == LayoutType::note || s->type == LayoutType::rest);
+}
+
+int head_y(int pitch) { return 3 * pitch - 54; }
+
+float head_width(HeadKind k) {
+  static constexpr float w[] = {4.5f, 5, 6, 8};
+  return w[static_cast<int>(k) & 3];
+}
+
+void end_word(LayoutSymbol*& last_in_word) {
+  if (last_in_word && last_in_word->note) last_in_word->note->flags |= note_word_end;
+  last_in_word = nullptr;
+}
+
+int lowest(const LayoutSymbol& s) { return s.pitches[0]; }
+int highest(const LayoutSymbol& s) { return s.pitches[std::clamp<int>(s.top_head, 0, max_heads - 1)]; }
+
+// Pitch shift that puts a clef's lines where the treble clef has them.
+int clef_shift(const ClefData& c) {
+  int base = c.type == ClefType::bass ? 4 : c.type == ClefType::c_clef ? 0 : -4;
+  return base + 2 * c.line;
+}
+
+void set_note_anchors(LayoutSymbol& s, int shift) {
+  int sum = 0;
+  for (int h = 0; h <= s.top_head; ++h) {
+    s.pitches[h] = static_cast<int8_t>(std::clamp(s.pitches[h] + shift, -128, 127));
+    sum += s.pitches[h];
+  }
+  s.low_head_y = static_cast<int16_t>(head_y(lowest(s)));
+  s.high_head_y = static_cast<int16_t>(head_y(highest(s)));
+  s.y_ref = s.low_head_y;
+  s.mean_head_y = static_cast<int16_t>(std::lround(3.0 * sum / (s.top_head + 1) - 54));
+  s.extent_top = s.high_head_y + 2;
+  s.extent_bottom = s.low_head_y - 2;
+}
+
+}  // namespace
+
+// Step 1.
+void beam_words(VoiceState& v) {
+  int last_pitch = no_pitch_voice;
+  for (LayoutSymbol* s = v.first; s; s = s->voice_next)
+    if (is_note(s)) {
+      last_pitch = lowest(*s);
+      break;
+    }
+  LayoutSymbol* word = nullptr;  // last note of the open word
+  bool new_word_next = false;
+  int running = 0;
+  for (LayoutSymbol* s = v.first; s; s = s->voice_next) {
+    switch (s->type) {
+      case LayoutType::bar:
+        if (!s->voice_next && is_note(s->voice_prev) && s->voice_prev->source &&
+            s->voice_prev->note->length_min >= 2 * whole_note)
+          s->voice_prev->head_kind = HeadKind::breve;
+        [[fallthrough]];
+      case LayoutType::multi_rest:
+      case LayoutType::measure_repeat: end_word(word); break;
+      default: break;
+    }
+    if (is_note_or_rest(s)) {
+      s->width_left = s->width_right = head_width(s->head_kind);
+      bool rest = s->type == LayoutType::rest;
+      if (s->flag_count < 1) {
+        end_word(word);
+        if (!rest || s->duration > 0) {
+          s->layout_flags |= lf_word_start;
+          if (s->note) s->note->flags |= note_word_end;
+        }
+      } else if (rest) {
+        if (s->note && (s->note->flags & note_word_end)) {
+          s->note->flags &= static_cast<uint8_t>(~note_word_end);
+          end_word(word);
+          new_word_next = true;
+        }
+      } else {
+        if (!word || new_word_next) {
+          end_word(word);
+          s->layout_flags |= lf_word_start;
+          new_word_next = false;
+        }
+        word = s;
+        if ((s->note->flags & note_word_end) || (s->layout_flags & lf_line_end)) end_word(word);
+      }
+      if (is_note(s)) {
+        last_pitch = lowest(*s);
+        // Ties point at the head of the same pitch in the next note (index + 1).
+        LayoutSymbol* n = s->voice_next;
+        while (n && !is_note(n)) n = n->voice_next;
+        for (int j = 0; j <= s->top_head; ++j) {
+          if (!s->note->tie_start[j]) continue;
+          s->note->tie_start[j] = 0;
+          if (!n) continue;
+          for (int h = 0; h <= n->top_head; ++h)
+            if (n->pitches[h] == s->pitches[j]) s->note->tie_start[j] = static_cast<uint8_t>(h + 1);
+        }
+      }
+    } else {
+      s->pitches[0] = static_cast<int8_t>(last_pitch);
+      if (is_note(s->voice_next))
+        s->pitches[0] = static_cast<int8_t>((last_pitch + lowest(*s->voice_next)) / 2);
+    }
+    if (s->layout_flags & lf_line_end) end_word(word);
+    bool resets = is_note(s) || s->type == LayoutType::multi_rest || s->type == LayoutType::measure_repeat ||
+                  s->type == LayoutType::format || (s->type == LayoutType::rest && s->duration > 0);
+    if (resets) {
+      running = 0;
+      s->time_order = 0;
+    } else {
+      s->time_order = std::max(s->time_order, running + 1);
+      running = s->time_order;
+    }
+  }
+  end_word(word);
+}
+
+// Step 2: all voices merged in time order; the voices are brought back in
+// step at every bar. Time shifts are kept per voice and applied as symbols
+// are taken, so a mismatch costs no rescan.
+LayoutSymbol* time_order(VoiceLayout& layout, Messages& msg) {
+  std::vector<int> order;
+  for (int v = layout.first_voice, guard = 0; v >= 0 && guard < max_voices;
+       v = layout.voices[static_cast<size_t>(v)].next, ++guard) {
+    const VoiceState& vs = layout.voices[static_cast<size_t>(v)];
+    if (!vs.first) {
+      msg.say("Voice %s is empty", vs.name ? vs.name : "1");
+      continue;
+    }
+    order.push_back(v);
+  }
+  std::vector<LayoutSymbol*> cur(order.size());
+  std::vector<int> shift(order.size(), 0);
+  std::vector<char> marked(order.size(), 0);
+  for (size_t i = 0; i < order.size(); ++i) cur[i] = layout.voices[static_cast<size_t>(order[i])].first;
+  LayoutSymbol* head = nullptr;
+  LayoutSymbol* tail = nullptr;
+  int measure = 1;  // of the bar step being taken
+  bool retried = false;
+  for (;;) {
+    int best = -1;
+    int bt = 0, bo = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+      if (!cur[i]) continue;
+      int t = cur[i]->time + shift[i];
+      if (best < 0 || t < bt || (t == bt && cur[i]->time_order < bo)) {
+        best = static_cast<int>(i);
+        bt = t;
+        bo = cur[i]->time_order;
+      }
+    }
+    if (best < 0) break;
+    bool bar_step = false;
+    for (size_t i = 0; i < order.size(); ++i) {
+      marked[i] = cur[i] && cur[i]->time + shift[i] == bt && cur[i]->time_order == bo;
+      if (marked[i] && cur[i]->type == LayoutType::bar && cur[i]->bar_code != bar_sync_code) bar_step = true;
+    }
+    if (bar_step) {
+      if (!retried) {
+        for (size_t i = 0; i < order.size(); ++i) {
+          if (!cur[i] || marked[i]) continue;
+          const LayoutSymbol* r = cur[i];
+          int rt = r->time + shift[i];
+          const LayoutSymbol* bar = cur[static_cast<size_t>(best)];
+          const char* name = layout.voices[static_cast<size_t>(order[i])].name;
+          if (!name) name = "1";
+          int line = bar->source ? bar->source->line : 0;
+          int end = rt;
+          if (r->duration > 0) {
+            msg.say("Too many notes in measure %d for voice %s (line %d)", measure, name, line);
+            end = rt + r->duration;
+          } else if (rt != bt) {
+            msg.say("Misplaced bar in measure %d (near voice %s) (line %d)", measure, name, line);
+          } else {
+            continue;
+          }
+          // Realign the voices standing at the bar; retry only when that moves them.
+          if (end > bt) {
+            for (size_t k = 0; k < order.size(); ++k)
+              if (marked[k]) shift[k] += end - bt;
+            retried = true;
+          }
+          break;
+        }
+        if (retried) continue;
+      }
+      ++measure;
+    }
+    retried = false;
+    for (size_t i = 0; i < order.size(); ++i) {
+      if (!marked[i]) continue;
+      LayoutSymbol* s = cur[i];
+      s->time += shift[i];
+      for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) g->time = s->time;
+      s->time_prev = tail;
+      s->time_next = nullptr;
+      if (tail)
+        tail->time_next = s;
+      else
+        head = s;
+      tail = s;
+      cur[i] = s->voice_next;
+    }
+  }
+  return head;
+}
+
+// Step 5.
+void vertical_anchors(VoiceLayout& layout, LayoutSymbol* time_first) {
+  int shift[max_staves];
+  for (int st = 0; st < max_staves; ++st) shift[st] = clef_shift(layout.staves[static_cast<size_t>(st)].clef);
+  for (LayoutSymbol* s = time_first; s; s = s->time_next) {
+    int st = std::min<int>(s->staff, max_staves - 1);
+    const VoiceState& v = layout.voices[static_cast<size_t>(std::clamp<int>(s->voice, 0, max_voices - 1))];
+    switch (s->type) {
+      case LayoutType::clef:
+        if (!(v.voice_flags & vf_secondary)) shift[st] = clef_shift(s->clef);
+        s->y_ref = -6;
+        s->low_head_y = -6;
+        s->high_head_y = 30;
+        s->extent_top = 26;
+        s->extent_bottom = -2;
+        break;
+      case LayoutType::note: set_note_anchors(*s, shift[st]); break;
+      case LayoutType::rest:
+        s->y_ref = middle_line_y;
+        s->low_head_y = 0;
+        s->high_head_y = 24;
+        s->extent_top = 20;
+        s->extent_bottom = 4;
+        break;
+      case LayoutType::multi_rest:
+        s->y_ref = -6;
+        s->low_head_y = -6;
+        s->high_head_y = 42;
+        s->extent_top = 39;
+        s->extent_bottom = -2;
+        break;
+      default: {
+        s->y_ref = -6;
+        s->low_head_y = -6;
+        s->high_head_y = 30;
+        s->extent_top = 26;
+        s->extent_bottom = -2;
+        if (!s->grace_notes) break;
+        float top = -1e9f, bottom = 1e9f;
+        for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) {
+          set_note_anchors(*g, shift[st]);
+          g->stem_end_y = g->high_head_y + 13 + 1.2f * std::max(0, g->flag_count - 1);
+          top = std::max(top, g->stem_end_y);
+          bottom = std::min<float>(bottom, g->low_head_y);
+        }
+        s->extent_top = top + 2;
+        s->extent_bottom = bottom - 2;
+        break;
+      }
+    }
+  }
+}
+
+// Step 6, measure by measure: on a staff with several voices that have
+// visible music, the last of them in staff order goes below (-1), the
+// others above (1); a two-staff voice alone gets -1.
+void voice_sides(VoiceLayout& layout, LayoutSymbol* time_first) {
+  int count = 0;
+  for (int v = 0; v < max_voices; ++v)
+    if (layout.voices[static_cast<size_t>(v)].first) ++count;
+  if (count < 2) return;
+  int rank[max_voices] = {};  // place of each voice on its staff
+  int on_staff[max_staves] = {};
+  for (int v = layout.first_voice, guard = 0; v >= 0 && guard < max_voices;
+       v = layout.voices[static_cast<size_t>(v)].next, ++guard) {
+    int st = std::clamp(layout.voices[static_cast<size_t>(v)].staff, 0, max_staves - 1);
+    rank[v] = on_staff[st]++;
+  }
+  LayoutSymbol* start = time_first;
+  while (start) {
+    LayoutSymbol* end = start;
+    int present_max[max_staves];
+    int present[max_staves] = {};
+    bool seen[max_voices] = {};
+    std::fill(std::begin(present_max), std::end(present_max), -1);
+    for (; end; end = end->time_next) {
+      if (end != start && end->type == LayoutType::bar && end->voice == layout.first_voice) break;
+      int v = std::clamp<int>(end->voice, 0, max_voices - 1);
+      bool visible = end->duration > 0 && !(end->note && (end->note->flags & note_invisible));
+      if (!visible || seen[v]) continue;
+      seen[v] = true;
+      int st = std::min<int>(end->staff, max_staves - 1);
+      ++present[st];
+      present_max[st] = std::max(present_max[st], rank[v]);
+    }
+    for (LayoutSymbol* s = start; s != end; s = s->time_next) {
+      int v = std::clamp<int>(s->voice, 0, max_voices - 1);
+      int st = std::min<int>(s->staff, max_staves - 1);
+      if (present[st] < 2) {
+        if (layout.voices[static_cast<size_t>(v)].voice_flags & vf_two_staves) s->voice_side = -1;
+        continue;
+      }
+      if (is_note_or_rest(s)) s->voice_side = static_cast<int8_t>(rank[v] == present_max[st] ? -1 : 1);
+    }
+    start = end;
+  }
+}
+
+// Step 7.
+void stem_directions(VoiceState& v) {
+  int prev = 0;
+  int prev_mean = 0;
+  bool bagpipe = v.key.bagpipe;
+  for (LayoutSymbol* s = v.first; s; s = s->voice_next) {
+    if (!is_note(s)) continue;
+    int dir;
+    if (bagpipe) {
+      dir = -1;
+    } else if (s->voice_side) {
+      dir = s->voice_side;
+    } else if (s->mean_head_y == middle_line_y && prev && std::abs(prev_mean - s->mean_head_y) <= 6) {
+      dir = prev;
+    } else {
+      dir = s->mean_head_y < middle_line_y ? 1 : -1;
+    }
+    // A beam word of several notes takes one direction from its mean.
+    if (!bagpipe && !s->voice_side && (s->layout_flags & lf_word_start) && !(s->note->flags & note_word_end)) {
+      long sum = 0;
+      int n = 0;
+      LayoutSymbol* e = s;
+      for (; e; e = e->voice_next) {
+        if (!is_note(e)) continue;
+        sum += e->mean_head_y;
+        ++n;
+        if (e->note->flags & note_word_end) break;
+      }
+      long twice = 2 * sum, mid = 2L * middle_line_y * n;
+      int wdir = twice < mid ? 1 : twice > mid ? -1 : (prev ? prev : -1);
+      for (LayoutSymbol* w = s; w; w = w->voice_next) {
+        if (!is_note(w)) continue;
+        w->stem_dir = static_cast<int8_t>(wdir);
+        if (w == e) break;
+      }
+      dir = wdir;
+      s = e ? e : v.last;
+    } else {
+      s->stem_dir = static_cast<int8_t>(dir);
+    }
+    if (is_note(s) && s->duration < 768 && !(s->note->flags & note_no_stem)) {
+      prev = dir;
+      prev_mean = s->mean_head_y;
+    }
+  }
+}
+
+// Step 8.
+void beam_subgroups(VoiceState& v) {
+  bool short_pair = false;
+  const LayoutSymbol* prev_note = nullptr;
+  for (const LayoutSymbol* s = v.first; s && !short_pair; s = s->voice_next) {
+    if (!is_note(s)) continue;
+    if (prev_note && prev_note->voice_next == s && prev_note->duration <= 48 && s->duration <= 48) short_pair = true;
+    prev_note = s;
+  }
+  if (!short_pair) return;
+  int bar_time = 0;
+  for (LayoutSymbol* s = v.first; s; s = s->voice_next) {
+    if (s->type == LayoutType::bar) bar_time = s->time;
+    if (is_note(s) && (s->time + s->duration - bar_time) % eighth_note == 0)
+      s->layout_flags |= lf_subgroup_break;
+  }
+}
+
+void note_head_offsets(LayoutSymbol& s) {
+  int n = std::clamp<int>(s.top_head, 0, max_heads - 1) + 1;
+  bool grace = s.note && (s.note->flags & note_grace);
+  int kind = static_cast<int>(s.head_kind) & 3;
+  std::fill(std::begin(s.head_offsets), std::end(s.head_offsets), 0.0f);
+  std::fill(std::begin(s.accidental_offsets), std::end(s.accidental_offsets), 0.0f);
+  s.head_shift_max = 0;
+  float scale = grace ? 0.7f : 1.0f;
+  if (n == 1) {
+    s.accidental_offsets[0] = grace ? 6 : kind >= 2 ? 12 : 9;
+    return;
+  }
+  static constexpr float shift[] = {7, 7.8f, 10, 13};
+  int near = kind == 3 ? 3 : 1;
+  bool up = s.stem_dir >= 0;
+  bool prev_moved = false;
+  for (int k = 1; k < n; ++k) {
+    int h = up ? k : n - 1 - k;
+    int p = up ? h - 1 : h + 1;
+    if (std::abs(s.pitches[h] - s.pitches[p]) <= near && !prev_moved) {
+      s.head_offsets[h] = up ? shift[kind] : -shift[kind];
+      prev_moved = true;
+    } else {
+      prev_moved = false;
+    }
+    s.head_shift_max = std::max(s.head_shift_max, s.head_offsets[h]);
+  }
+  static constexpr float kind_extra[] = {0, 1, 3, 5};
+  int h_count = 0;
+  int higher_acc = -1;
+  for (int h = n - 1; h >= 0; --h) {
+    float m = 0;
+    for (int k = 0; k < n; ++k)
+      if (std::abs(s.pitches[k] - s.pitches[h]) <= 5) m = std::min(m, s.head_offsets[k]);
+    s.accidental_offsets[h] = 9 - m + s.head_offsets[h] + kind_extra[kind];
+    if (!s.note || !s.note->acc[h]) continue;
+    if (higher_acc >= 0) {
+      int l = s.pitches[higher_acc] - s.pitches[h];
+      if (l > 5) {
+        h_count = 0;
+      } else if (l < 4) {
+        if (h_count > 2) {
+          h_count = 0;
+        } else {
+          h_count += 2;
+          s.accidental_offsets[h] += h_count * 3.5f;
+        }
+      } else if (h_count == 0) {
+        s.accidental_offsets[h] += 4.5f;
+        h_count = 1;
+      } else {
+        h_count = 0;
+      }
+    }
+    higher_acc = h;
+  }
+  if (grace) {
+    for (int h = 0; h < n; ++h) {
+      s.head_offsets[h] *= scale;
+      s.accidental_offsets[h] *= scale;
+    }
+    s.head_shift_max *= scale;
+  }
+}
+
+// Step 9, the stem of one note.
+void stem_lengths(LayoutSymbol& s) {
+  note_head_offsets(s);
+  bool no_stem = s.note && (s.note->flags & note_no_stem);
+  int top = std::clamp<int>(s.top_head, 0, max_heads - 1);
+  if (no_stem || s.stem_dir == 0) {
+    s.stem_end_y = s.stem_dir < 0 ? s.low_head_y : s.high_head_y;
+    s.extent_top = s.high_head_y + 4;
+    s.extent_bottom = s.low_head_y - 4;
+    return;
+  }
+  int len = s.flag_count >= 4 ? 30 : s.flag_count == 3 ? 25 : s.flag_count == 2 ? 22 : 20;
+  bool single_flagged = s.flag_count > 0 && (s.layout_flags & lf_word_start) && s.note &&
+                        (s.note->flags & note_word_end);
+  bool marks_low = s.note && (s.note->tie_start[0] || s.note->slur_start[0] || s.note->slur_end[0]);
+  bool marks_high = s.note && (s.note->tie_start[top] || s.note->slur_start[top] || s.note->slur_end[top]);
+  if (s.stem_dir < 0) {
+    if (!single_flagged) {
+      if (lowest(s) < 18) len -= 2;
+      if (lowest(s) < 16) len -= 2;
+    }
+    s.stem_end_y = std::min<float>(s.low_head_y - len, middle_line_y);
+    s.y_ref = s.high_head_y;
+    s.extent_bottom = std::min(s.extent_bottom, s.stem_end_y - 2);
+    s.extent_top = std::max<float>(s.extent_top, s.high_head_y + (marks_high ? 7 : 4));
+  } else {
+    if (s.flag_count == 2) len -= 1;
+    if (!single_flagged) {
+      if (highest(s) > 26) len -= 2;
+      if (highest(s) > 28) len -= 2;
+    }
+    s.stem_end_y = std::max<float>(s.high_head_y + len, middle_line_y);
+    s.y_ref = s.low_head_y;
+    s.extent_top = std::max(s.extent_top, s.stem_end_y + 2);
+    s.extent_bottom = std::min<float>(s.extent_bottom, s.low_head_y - (marks_low ? 7 : 4));
+  }
+}
+
+LayoutSymbol* prepare_symbols(VoiceLayout& layout, Messages& msg) {
+  for (VoiceState& v : layout.voices) beam_words(v);
+  LayoutSymbol* first = time_order(layout, msg);
+  vertical_anchors(layout, first);
+  voice_sides(layout, first);
+  for (VoiceState& v : layout.voices) {
+    stem_directions(v);
+    beam_subgroups(v);
+  }
+  for (LayoutSymbol* s = first; s; s = s->time_next) {
+    if (is_note(s)) stem_lengths(*s);
+    for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) note_head_offsets(*g);
+  }
+  return first;
+}
+
+LayoutSymbol* lay_out_tune_music(VoiceLayout& layout, const AbcTune* tune, bool square_breve,
+                                 Messages& msg) {
+  layout.square_breve = square_breve;
+  layout.build(tune);
+  return prepare_symbols(layout, msg);
+}

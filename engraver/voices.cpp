@@ -1,0 +1,587 @@
+#include "engraver/voices.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engraver/arena.h"
+#include "engraver/messages.h"
+
+namespace {
+
+constexpr int max_head_length = 6144;
+
+int order_key(LayoutType t) {
+  switch (t) {
+    case LayoutType::note:
+    case LayoutType::rest:
+    case LayoutType::multi_rest:
+    case LayoutType::measure_repeat: return 112;
+    case LayoutType::bar: return 64;
+    case LayoutType::grace: return 48;
+    case LayoutType::key:
+    case LayoutType::meter: return 32;
+    case LayoutType::clef: return 16;
+    case LayoutType::none: return 80;
+    default: return 0;
+  }
+}
+
+bool is_grace(const AbcSymbol* s) {
+  if (!s || s->kind != SymKind::note) return false;
+  NoteData* const* n = std::get_if<NoteData*>(&s->data);
+  return n && ((*n)->flags & note_grace);
+}
+
+// Count of bar characters in a code.
+int bar_chars(int code) {
+  int n = 0;
+  for (; code; code >>= 4) ++n;
+  return n;
+}
+
+}  // namespace
+
+HeadShape note_head_shape(int a, bool square_breve, Messages& msg, int line) {
+  HeadShape h;
+  int d = max_head_length;
+  if (a < max_head_length) {
+    d = 3072;
+    for (int i = 0; i < 12 && d > a; ++i) d /= 2;
+  }
+  if (a >= 2 * max_head_length) {
+    msg.say("Note too long (line %d)", line);
+    a = d = max_head_length;
+  }
+  switch (d) {
+    case 6144: h = {HeadKind::breve, 0, -4}; break;
+    case 3072: h = {square_breve ? HeadKind::breve : HeadKind::whole, 0, -3}; break;
+    case 1536: h = {HeadKind::whole, 0, -2}; break;
+    case 768: h = {HeadKind::open, 0, -1}; break;
+    case 384: h = {HeadKind::black, 0, 0}; break;
+    case 192: h.flag_count = 1; break;
+    case 96: h.flag_count = 2; break;
+    case 48: h.flag_count = 3; break;
+    case 24: h.flag_count = 4; break;
+    default:
+      msg.say("Note too short (line %d)", line);
+      h.flag_count = 4;
+      return h;
+  }
+  int64_t a64 = a, d64 = d;
+  if (a64 == d64) h.dot_count = 0;
+  else if (2 * a64 == 3 * d64) h.dot_count = 1;
+  else if (4 * a64 == 7 * d64) h.dot_count = 2;
+  else if (8 * a64 == 15 * d64) h.dot_count = 3;
+  else msg.say("Note too much dotted (line %d)", line);
+  return h;
+}
+
+void VoiceLayout::reset_voices() {
+  for (VoiceState& v : voices) {
+    v.first = v.last = nullptr;
+    v.time = 0;
+    v.copy_of = no_voice_copy;
+    v.tuplet_left = 0;
+  }
+  tuplets_ = {};
+  grace_ = grace_last_ = nullptr;
+  overlay_voice_ = overlay_main_ = overlay_start_ = -1;
+}
+
+void VoiceLayout::append_to_voice(LayoutSymbol* s) {
+  VoiceState& v = voices[static_cast<size_t>(cur_)];
+  s->voice = static_cast<int8_t>(cur_);
+  s->staff = static_cast<uint8_t>(v.staff);
+  s->voice_prev = v.last;
+  s->voice_next = nullptr;
+  if (v.last)
+    v.last->voice_next = s;
+  else
+    v.first = s;
+  v.last = s;
+}
+
+LayoutSymbol* VoiceLayout::new_layout_symbol(int voice, LayoutType type) {
+  cur_ = std::clamp(voice, 0, max_voices - 1);
+  LayoutSymbol* s = arena_.make<LayoutSymbol>();
+  s->type = type;
+  s->time_order = order_key(type);
+  s->time = voices[static_cast<size_t>(cur_)].time;
+  append_to_voice(s);
+  return s;
+}
+
+LayoutSymbol* VoiceLayout::insert_layout_symbol(LayoutType type, LayoutSymbol* after) {
+  cur_ = after->voice;
+  VoiceState& v = voices[static_cast<size_t>(cur_)];
+  LayoutSymbol* s = arena_.make<LayoutSymbol>();
+  s->type = type;
+  s->time_order = order_key(type);
+  s->voice = after->voice;
+  s->staff = after->staff;
+  s->time = after->time;
+  s->voice_prev = after;
+  s->voice_next = after->voice_next;
+  if (after->voice_next)
+    after->voice_next->voice_prev = s;
+  else
+    v.last = s;
+  after->voice_next = s;
+  return s;
+}
+
+void VoiceLayout::link_after(int v, int after) {
+  VoiceState& n = voices[static_cast<size_t>(v)];
+  VoiceState& a = voices[static_cast<size_t>(after)];
+  n.prev = after;
+  n.next = a.next;
+  if (a.next >= 0) voices[static_cast<size_t>(a.next)].prev = v;
+  a.next = v;
+}
+
+// First sight of voice v: it goes last in the staff order, on a staff of its own
+// unless merged into the staff of the voice before it.
+void VoiceLayout::use_voice(int v, bool merge) {
+  VoiceState& vs = voices[static_cast<size_t>(v)];
+  if (vs.used) return;
+  vs.used = true;
+  int last = -1;
+  for (int i = first_voice; i >= 0 && voices[static_cast<size_t>(i)].used && i != v;
+       i = voices[static_cast<size_t>(i)].next)
+    last = i;
+  voice_count = std::max(voice_count, v + 1);
+  if (last < 0) {
+    first_voice = v;
+    vs.staff = 0;
+    staff_count = std::max(staff_count, 1);
+    return;
+  }
+  link_after(v, last);
+  if (merge) {
+    vs.staff = voices[static_cast<size_t>(last)].staff;
+    vs.voice_flags |= vf_secondary;
+  } else {
+    vs.staff = std::min(staff_count, max_staves - 1);
+    staff_count = std::min(staff_count + 1, max_staves);
+  }
+}
+
+void VoiceLayout::staves_list(const StavesData& st) {
+  staves = {};
+  for (VoiceState& v : voices) {
+    v.used = false;
+    v.next = v.prev = -1;
+    v.voice_flags &= static_cast<uint8_t>(~vf_secondary);
+  }
+  staff_count = 0;
+  first_voice = st.n > 0 ? st.entries[0].voice : 0;
+  bool in_group = false;
+  bool group_first = false;
+  int last = -1;
+  for (int i = 0; i < st.n; ++i) {
+    const StavesEntry& e = st.entries[i];
+    int v = std::clamp(e.voice, 0, max_voices - 1);
+    if (voices[static_cast<size_t>(v)].used) continue;  // named twice
+    if (e.flags & staves_open_paren) {
+      in_group = true;
+      group_first = true;
+    }
+    bool shares = in_group && !group_first;
+    group_first = false;
+    VoiceState& vs = voices[static_cast<size_t>(v)];
+    vs.used = true;
+    voice_count = std::max(voice_count, v + 1);
+    if (last >= 0) link_after(v, last);
+    if (shares && last >= 0) {
+      vs.staff = voices[static_cast<size_t>(last)].staff;
+      vs.voice_flags |= vf_secondary;
+    } else {
+      vs.staff = std::min(staff_count, max_staves - 1);
+      staff_count = std::min(staff_count + 1, max_staves);
+    }
+    StaffState& ss = staves[static_cast<size_t>(vs.staff)];
+    if (e.flags & staves_open_brace) ss.flags |= sf_brace_start;
+    if (e.flags & staves_close_brace) ss.flags |= sf_brace_end;
+    if (e.flags & staves_open_bracket) ss.flags |= sf_bracket_start;
+    if (e.flags & staves_close_bracket) ss.flags |= sf_bracket_end;
+    if (e.flags & staves_bar) ss.flags |= sf_bar_stop;
+    if (e.flags & staves_close_paren) in_group = false;
+    last = v;
+  }
+}
+
+void VoiceLayout::build(const AbcTune* tune) {
+  voices = {};
+  staves = {};
+  voice_count = 0;
+  staff_count = 0;
+  first_voice = 0;
+  cur_ = 0;
+  in_header_ = true;
+  reset_voices();
+  for (const AbcSymbol* s = tune->first; s; s = s->next) add(s);
+  if (overlay_voice_ >= 0) close_overlay(nullptr);
+}
+
+void VoiceLayout::add(const AbcSymbol* s) {
+  if (s->kind != SymKind::note || !is_grace(s)) {
+    grace_ = grace_last_ = nullptr;
+  }
+  switch (s->kind) {
+    case SymKind::info: info_field(s); return;
+    case SymKind::pseudo:
+      if (auto* st = std::get_if<StavesData*>(&s->data); st && *st) staves_list(**st);
+      return;
+    case SymKind::clef: clef_symbol(s); return;
+    case SymKind::note:
+    case SymKind::rest:
+      if (auto* n = std::get_if<NoteData*>(&s->data); n && *n) note(s, **n);
+      return;
+    case SymKind::bar:
+      if (auto* b = std::get_if<BarData*>(&s->data); b && *b) bar(s, **b);
+      return;
+    case SymKind::end_of_line:
+      use_voice(cur_, false);
+      if (LayoutSymbol* l = voices[static_cast<size_t>(cur_)].last) l->layout_flags |= lf_line_end;
+      return;
+    case SymKind::multi_rest:
+    case SymKind::measure_repeat: {
+      use_voice(cur_, false);
+      VoiceState& v = voices[static_cast<size_t>(cur_)];
+      bool multi = s->kind == SymKind::multi_rest;
+      int count = multi ? std::get<MultiRestData>(s->data).measures
+                        : std::get<MeasureRepeatData>(s->data).slashes;
+      if (!multi && count > 1) {
+        add_invisible_rest(cur_, v.wmeasure);
+        add_bar(cur_, bar_thin, v.time);
+      }
+      LayoutSymbol* m = new_layout_symbol(cur_, multi ? LayoutType::multi_rest : LayoutType::measure_repeat);
+      m->source = s;
+      m->duration = multi ? count * v.wmeasure : v.wmeasure;
+      v.time += m->duration;
+      return;
+    }
+    case SymKind::overlay: overlay(s, std::get<OverlayData>(s->data)); return;
+    default: return;
+  }
+}
+
+void VoiceLayout::info_field(const AbcSymbol* s) {
+  char letter = s->text ? s->text[0] : 0;
+  if (letter == 'K') {
+    if (const KeyData* k = std::get_if<KeyData>(&s->data)) {
+      if (in_header_) {
+        for (VoiceState& v : voices) {
+          v.key = *k;
+          v.sharps = k->sharps;
+        }
+        for (StaffState& st : staves) st.key = *k;
+        in_header_ = false;
+      } else {
+        use_voice(cur_, false);
+        VoiceState& v = voices[static_cast<size_t>(cur_)];
+        LayoutSymbol* l = new_layout_symbol(cur_, LayoutType::key);
+        l->source = s;
+        l->subtype = v.sharps;
+        l->key_sharps = k->sharps;
+        v.key = *k;
+        v.sharps = k->sharps;
+      }
+    }
+    in_header_ = false;
+  } else if (letter == 'M') {
+    if (const MeterData* m = std::get_if<MeterData>(&s->data)) {
+      int w = m->wmeasure > 0 ? m->wmeasure : whole_note;
+      if (in_header_) {
+        for (VoiceState& v : voices) v.wmeasure = w;
+      } else {
+        use_voice(cur_, false);
+        voices[static_cast<size_t>(cur_)].wmeasure = w;
+        new_layout_symbol(cur_, LayoutType::meter)->source = s;
+      }
+    }
+  } else if (letter == 'V') {
+    if (const VoiceData* d = std::get_if<VoiceData>(&s->data)) {
+      int v = std::clamp(d->index, 0, max_voices - 1);
+      if (overlay_voice_ >= 0) close_overlay(s);
+      use_voice(v, d->merge);
+      cur_ = v;
+      VoiceState& vs = voices[static_cast<size_t>(v)];
+      vs.name = d->name;
+      if (d->full_name) vs.full_name = d->full_name;
+      if (d->short_name) vs.short_name = d->short_name;
+      if (d->stem != StemDir::none) vs.stem = static_cast<int8_t>(d->stem);
+    }
+  } else if (letter == 'T' && !in_header_) {
+    reset_voices();
+  }
+}
+
+void VoiceLayout::clef_symbol(const AbcSymbol* s) {
+  const ClefData* c = std::get_if<ClefData>(&s->data);
+  if (!c) return;
+  if (in_header_) {
+    for (VoiceState& v : voices) v.clef = *c;
+    for (StaffState& st : staves) st.clef = *c;
+    return;
+  }
+  use_voice(cur_, false);
+  VoiceState& v = voices[static_cast<size_t>(cur_)];
+  v.clef = *c;
+  v.voice_flags |= vf_clef_given;
+  if (!v.last) {
+    staves[static_cast<size_t>(v.staff)].clef = *c;
+    return;
+  }
+  LayoutSymbol* l = new_layout_symbol(cur_, LayoutType::clef);
+  l->source = s;
+  l->subtype = 1;
+  l->clef = *c;
+  // Before a key change and a bar just before it.
+  for (int step = 0; step < 2; ++step) {
+    LayoutSymbol* p = l->voice_prev;
+    if (!p || (p->type != LayoutType::key && p->type != LayoutType::bar)) break;
+    move_before(l, p);
+  }
+}
+
+// Moves s, the last symbol of its voice, in front of p, the one before it.
+void VoiceLayout::move_before(LayoutSymbol* s, LayoutSymbol* p) {
+  VoiceState& v = voices[static_cast<size_t>(s->voice)];
+  LayoutSymbol* pp = p->voice_prev;
+  p->voice_next = s->voice_next;
+  if (s->voice_next)
+    s->voice_next->voice_prev = p;
+  else
+    v.last = p;
+  s->voice_prev = pp;
+  s->voice_next = p;
+  p->voice_prev = s;
+  if (pp)
+    pp->voice_next = s;
+  else
+    v.first = s;
+}
+
+void VoiceLayout::note(const AbcSymbol* s, const NoteData& src) {
+  use_voice(cur_, false);
+  VoiceState& v = voices[static_cast<size_t>(cur_)];
+  LayoutSymbol* l = arena_.make<LayoutSymbol>();
+  l->source = s;
+  l->note = arena_.make<NoteData>(src);
+  NoteData& n = *l->note;
+  l->top_head = n.heads;
+  for (int h = 0; h <= n.heads; ++h) l->pitches[h] = n.pitch[h];
+  if (n.flags & note_grace) {
+    bool alone = !grace_ && !is_grace(s->next);
+    int div = v.key.bagpipe ? 8 : alone ? 2 : 4;
+    for (int h = 0; h <= n.heads; ++h) n.length[h] /= div;
+    n.length_min /= div;
+    l->type = LayoutType::note;
+    l->duration = n.length_min;
+    l->stem_dir = 1;
+    l->voice_side = 1;
+    l->voice = static_cast<int8_t>(cur_);
+    l->staff = static_cast<uint8_t>(v.staff);
+    l->time = v.time;
+    HeadShape hs = note_head_shape(std::max(n.length[0], 1), square_breve, msg_, s->line);
+    l->head_kind = hs.head_kind;
+    l->dot_count = hs.dot_count;
+    l->flag_count = hs.flag_count;
+    if (!grace_) {
+      grace_ = new_layout_symbol(cur_, LayoutType::grace);
+      grace_->source = s;
+      grace_->grace_notes = l;
+    } else {
+      grace_last_->voice_next = l;
+      l->voice_prev = grace_last_;
+    }
+    grace_last_ = l;
+    return;
+  }
+  l->type = s->kind == SymKind::note ? LayoutType::note : LayoutType::rest;
+  l->time_order = order_key(l->type);
+  l->duration = n.length_min;
+  if (l->type == LayoutType::note && n.length_min >= whole_note) n.flags |= note_no_stem;
+  l->time = v.time;
+  l->voice_side = v.stem;
+  append_to_voice(l);
+  v.time += l->duration;
+
+  Tuplet& t = tuplets_[static_cast<size_t>(cur_)];
+  if (n.tuplet_p) {
+    if (t.first) {
+      msg_.say("n-plet sequences on the same notes (line %d)", s->line);
+    } else if (n.tuplet_r < 2) {
+      msg_.say("Bad 'r' value in a n-plet sequence (line %d)", s->line);
+    } else {
+      t = Tuplet{l, n.tuplet_p, n.tuplet_q, n.tuplet_r, 0};
+    }
+  }
+  if (t.first && ++t.seen == t.r) end_tuplet(t);
+
+  HeadShape hs = note_head_shape(n.length[0], square_breve, msg_, s->line);
+  for (int h = 1; h <= n.heads; ++h) {
+    if (n.length[h] == n.length[0]) continue;
+    HeadShape o = note_head_shape(n.length[h], square_breve, msg_, s->line);
+    hs.head_kind = std::max(hs.head_kind, o.head_kind);
+    hs.dot_count = std::max(hs.dot_count, o.dot_count);
+    hs.flag_count = std::max(hs.flag_count, o.flag_count);
+  }
+  l->head_kind = hs.head_kind;
+  l->dot_count = hs.dot_count;
+  l->flag_count = hs.flag_count;
+}
+
+// The r notes of a tuplet take q/p of their written lengths, summing exactly.
+void VoiceLayout::end_tuplet(Tuplet& t) {
+  int64_t sum = 0;
+  int count = 0;
+  for (LayoutSymbol* s = t.first; s && count < t.r; s = s->voice_next)
+    if (s->type == LayoutType::note || s->type == LayoutType::rest) {
+      sum += s->note->length_min;
+      ++count;
+    }
+  int64_t total = sum * t.q / t.p;
+  int64_t time = t.first->time;
+  int64_t s_left = sum, t_left = total;
+  LayoutSymbol* last_note = nullptr;
+  count = 0;
+  for (LayoutSymbol* s = t.first; s && count < t.r; s = s->voice_next) {
+    s->time = static_cast<int>(time);
+    if (s->type != LayoutType::note && s->type != LayoutType::rest) continue;
+    int64_t len = s->note->length_min;
+    int64_t d = s_left > 0 ? t_left * len / s_left : 0;
+    s_left -= len;
+    t_left -= d;
+    s->duration = static_cast<int>(d);
+    time += d;
+    ++count;
+    if (count > 1) s->layout_flags |= lf_tuplet_cont;
+    if (count < t.r) s->layout_flags |= lf_tuplet_more;
+    if (s->type == LayoutType::note) last_note = s;
+  }
+  if (last_note && last_note->note->length_min < eighth_note) last_note->layout_flags |= lf_subgroup_break;
+  voices[static_cast<size_t>(t.first->voice)].time = static_cast<int>(time);
+  t = Tuplet{};
+}
+
+void VoiceLayout::add_invisible_rest(int voice, int duration) {
+  LayoutSymbol* r = new_layout_symbol(voice, LayoutType::rest);
+  r->duration = duration;
+  r->note = arena_.make<NoteData>();
+  r->note->flags = note_invisible;
+  r->note->length[0] = r->note->length_min = duration;
+  voices[static_cast<size_t>(voice)].time += duration;
+}
+
+LayoutSymbol* VoiceLayout::add_bar(int voice, int code, int time) {
+  LayoutSymbol* b = new_layout_symbol(voice, LayoutType::bar);
+  b->bar_code = code;
+  b->time = time;
+  return b;
+}
+
+void VoiceLayout::bar(const AbcSymbol* s, const BarData& b) {
+  if (overlay_voice_ >= 0) {
+    add_bar(overlay_voice_, 0, voices[static_cast<size_t>(overlay_voice_)].time);
+    close_overlay(s);
+  }
+  use_voice(cur_, false);
+  VoiceState& v = voices[static_cast<size_t>(cur_)];
+  LayoutSymbol* last = v.last;
+  bool prev_bar = last && last->type == LayoutType::bar;
+  if (cur_ == first_voice && prev_bar && b.code == bar_open && b.has_text && !last->bar_text) {
+    last->bar_text = s->text;
+    return;
+  }
+  if (prev_bar && b.code == 0x14 && !b.has_text && last->bar_code == 0x41 && !last->bar_text) {
+    last->bar_code = 0x44;
+    return;
+  }
+  LayoutSymbol* l = add_bar(cur_, b.code, v.time);
+  l->source = s;
+  if (b.has_text) l->bar_text = s->text;
+  if (bar_chars(b.code) > 1 && (b.code >> (4 * (bar_chars(b.code) - 1))) == bar_dots)
+    l->layout_flags |= lf_bar_dots_first;
+  if (l->voice_prev && l->voice_prev->type == LayoutType::key) move_before(l, l->voice_prev);
+}
+
+void VoiceLayout::overlay(const AbcSymbol* s, const OverlayData& o) {
+  if (overlay_voice_ >= 0) add_bar(overlay_voice_, 0, voices[static_cast<size_t>(overlay_voice_)].time);
+  switch (o.kind) {
+    case OverlayKind::open:
+    case OverlayKind::open_double:
+      overlay_start_ = voices[static_cast<size_t>(cur_)].time;
+      return;
+    case OverlayKind::close: close_overlay(s); return;
+    case OverlayKind::next:
+    case OverlayKind::next_double: break;
+  }
+  if (o.voice < 0 || o.voice >= max_voices) return;  // dropped by the scanner
+  int main = overlay_main_ >= 0 ? overlay_main_ : cur_;
+  int ov = o.voice;
+  VoiceState& mv = voices[static_cast<size_t>(main)];
+  VoiceState& vs = voices[static_cast<size_t>(ov)];
+  if (!vs.used) {
+    vs.used = true;
+    vs.name = "&";
+    vs.voice_flags |= vf_secondary;
+    vs.staff = voices[static_cast<size_t>(cur_)].staff;
+    vs.key = mv.key;
+    vs.sharps = mv.sharps;
+    vs.clef = mv.clef;
+    vs.wmeasure = mv.wmeasure;
+    if (o.kind == OverlayKind::next) vs.stem = 1;
+    link_after(ov, cur_);
+    voice_count = std::max(voice_count, ov + 1);
+  }
+  int start = overlay_start_;
+  if (start < 0) {
+    start = 0;
+    for (LayoutSymbol* p = mv.last; p; p = p->voice_prev)
+      if (p->type == LayoutType::bar) {
+        start = p->time;
+        break;
+      }
+    start = std::max(start, vs.time);
+  }
+  overlay_start_ = -1;
+  fill_overlay(ov, main, start);
+  overlay_main_ = main;
+  overlay_voice_ = ov;
+  cur_ = ov;
+}
+
+// Brings overlay voice ov up to start with invisible rests and the bars of main.
+void VoiceLayout::fill_overlay(int ov, int main, int start) {
+  VoiceState& vs = voices[static_cast<size_t>(ov)];
+  VoiceState& mv = voices[static_cast<size_t>(main)];
+  LayoutSymbol* from = mv.last;
+  while (from && from->voice_prev && from->voice_prev->time >= vs.time) from = from->voice_prev;
+  if (from && from->time < vs.time) from = from->voice_next;
+  bool ends_bar = vs.last && vs.last->type == LayoutType::bar;
+  for (LayoutSymbol* p = from; p && p->time <= start; p = p->voice_next) {
+    if (p->type != LayoutType::bar) continue;
+    if (p->time == vs.time && ends_bar) continue;
+    if (p->time > vs.time) {
+      add_invisible_rest(ov, p->time - vs.time);
+      ends_bar = false;
+    }
+    if (p->time < start || (p->time == start && !ends_bar)) {
+      LayoutSymbol* b = add_bar(ov, p->bar_code, p->time);
+      b->bar_text = p->bar_text;
+      ends_bar = true;
+    }
+  }
+  if (start > vs.time) add_invisible_rest(ov, start - vs.time);
+}
+
+void VoiceLayout::close_overlay(const AbcSymbol* s) {
+  if (overlay_voice_ < 0) {
+    msg_.say("Erroneous end of voice overlap (line %d)", s ? s->line : 0);
+    return;
+  }
+  cur_ = overlay_main_;
+  overlay_voice_ = overlay_main_ = -1;
+}

@@ -1,0 +1,113 @@
+// Voice and staff records of tune processing, and the filling of the voices'
+// layout lists from the music symbols of a tune.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engraver/layout_symbol.h"
+
+class Arena;
+class Messages;
+
+enum VoiceFlag : uint8_t {
+  vf_clef_given = 0x01,
+  vf_secondary = 0x02,  // shares the staff of an earlier voice
+  vf_two_staves = 0x04,
+};
+
+constexpr uint8_t no_voice_copy = 255;
+
+struct VoiceState {
+  LayoutSymbol* first = nullptr;
+  LayoutSymbol* last = nullptr;
+  int next = -1, prev = -1;  // staff order
+  const char* name = nullptr;
+  const char* full_name = nullptr;
+  const char* short_name = nullptr;
+  ClefData clef;
+  KeyData key;
+  int wmeasure = whole_note;
+  int time = 0;
+  uint8_t voice_flags = 0;
+  int tuplet_left = 0;
+  uint8_t copy_of = no_voice_copy;
+  int staff = 0;
+  int8_t sharps = 0;
+  int8_t stem = 0;
+  bool used = false;
+};
+
+enum StaffFlag : uint8_t {
+  sf_brace_start = 0x01,
+  sf_brace_end = 0x02,
+  sf_bracket_start = 0x04,
+  sf_bracket_end = 0x08,
+  sf_bar_stop = 0x20,
+};
+
+struct StaffState {
+  ClefData clef;
+  KeyData key;
+  uint8_t flags = 0;
+};
+
+struct HeadShape {
+  HeadKind head_kind = HeadKind::black;
+  int8_t dot_count = 0;
+  int8_t flag_count = 0;
+};
+// Head, dots and flags of a length in 1536ths; faults are reported with line.
+HeadShape note_head_shape(int length, bool square_breve, Messages& msg, int line);
+
+class VoiceLayout {
+ public:
+  VoiceLayout(Arena& arena, Messages& msg) : arena_(arena), msg_(msg) {}
+
+  // Fills the voices from every music symbol of tune.
+  void build(const AbcTune* tune);
+  void reset_voices();
+  void append_to_voice(LayoutSymbol* s);
+  LayoutSymbol* new_layout_symbol(int voice, LayoutType type);
+  LayoutSymbol* insert_layout_symbol(LayoutType type, LayoutSymbol* after);
+
+  bool square_breve = false;
+  std::array<VoiceState, max_voices> voices{};
+  std::array<StaffState, max_staves> staves{};
+  int voice_count = 0;  // voices met
+  int staff_count = 0;
+  int first_voice = 0;  // head of the staff order
+
+ private:
+  struct Tuplet {
+    LayoutSymbol* first = nullptr;
+    int p = 0, q = 0, r = 0, seen = 0;
+  };
+  void add(const AbcSymbol* s);
+  void use_voice(int v, bool merge);
+  void link_after(int v, int after);
+  void staves_list(const StavesData& st);
+  void info_field(const AbcSymbol* s);
+  void clef_symbol(const AbcSymbol* s);
+  void note(const AbcSymbol* s, const NoteData& n);
+  void end_tuplet(Tuplet& t);
+  void bar(const AbcSymbol* s, const BarData& b);
+  void overlay(const AbcSymbol* s, const OverlayData& o);
+  void close_overlay(const AbcSymbol* s);
+  void fill_overlay(int ov, int main, int start);
+  LayoutSymbol* add_bar(int voice, int code, int time);
+  void add_invisible_rest(int voice, int duration);
+  void move_before(LayoutSymbol* s, LayoutSymbol* p);
+
+  Arena& arena_;
+  Messages& msg_;
+  int cur_ = 0;
+  bool in_header_ = true;
+  std::array<Tuplet, max_voices> tuplets_{};
+  LayoutSymbol* grace_ = nullptr;  // open grace group
+  LayoutSymbol* grace_last_ = nullptr;
+  // Overlays: the overlay voice in use, its main voice, a '(&' start time.
+  int overlay_voice_ = -1;
+  int overlay_main_ = -1;
+  int overlay_start_ = -1;
+};

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engraver/prepare.h"
+#include "tests/engraver/music/music_fixture.h"
+
+namespace {
+
+struct Prepared {
+  explicit Prepared(std::string text) : m(std::move(text)), layout(m.arena, m.msg) {
+    layout.build(m.first);
+    first = prepare_symbols(layout, m.msg);
+  }
+  // Notes of voice v: stem direction (u/d/-), word start '[' and word end ']',
+  // sub-group break '/', voice side when set.
+  std::string stems(int v) const {
+    std::string out;
+    for (const LayoutSymbol* s = layout.voices[static_cast<size_t>(v)].first; s; s = s->voice_next) {
+      if (s->type == LayoutType::bar) out += '|';
+      if (s->type != LayoutType::note) continue;
+      if (s->layout_flags & lf_word_start) out += '[';
+      out += s->stem_dir > 0 ? 'u' : s->stem_dir < 0 ? 'd' : '-';
+      if (s->voice_side) out += s->voice_side > 0 ? '+' : '_';
+      if (s->layout_flags & lf_subgroup_break) out += '/';
+      if (s->note->flags & note_word_end) out += ']';
+    }
+    return out;
+  }
+  // The time list as voice:time.
+  std::string times() const {
+    std::string out;
+    for (const LayoutSymbol* s = first; s; s = s->time_next)
+      out += (out.empty() ? "" : " ") + std::to_string(s->voice) + ":" + std::to_string(s->time);
+    return out;
+  }
+  Music m;
+  VoiceLayout layout;
+  LayoutSymbol* first = nullptr;
+};
+
+}  // namespace
+
+struct StemCase {
+  const char* body;
+  const char* stems;
+};
+
+// Stems and beam words of one voice (L:1/8, treble).
+const StemCase stem_cases[] = {
+    {"cdef gabc' | c'2 C2", "[dddd][dddd]|[d][u]"},
+    {"CEGc egc'e'", "[uuuu][dddd]"},
+    {"C/E/G/c/e/g/", "[uuuuuu]"},
+    {"a2 z a3/2b/", "[d][dd]"},
+    {"ab\nCD", "[dd][uu]"},
+    {"B B c A", "[d][d][d][u]"},
+    {"FB B", "[uu][u]"},
+};
+
+class Stems : public testing::TestWithParam<StemCase> {};
+
+TEST_P(Stems, DirectionsAndWords) {
+  Prepared p(tune_with(GetParam().body));
+  EXPECT_EQ(p.stems(0), GetParam().stems) << GetParam().body;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Stems, testing::ValuesIn(stem_cases));
+
+TEST(Prepare, BagpipeStemsPointDown) {
+  Prepared p("X:1\nL:1/8\nK:HP\nCD ab\n");
+  EXPECT_EQ(p.stems(0), "[dd][dd]");
+}
+
+TEST(Prepare, SubGroupsBreakEveryEighthInFastVoices) {
+  Prepared p("X:1\nL:1/32\nK:C\nabcdefga|\n");
+  EXPECT_EQ(p.stems(0), "[dddd/dddd/]|");
+  Prepared slow(tune_with("a/b/c/d/"));
+  EXPECT_EQ(slow.stems(0), "[dddd]");
+}
+
+TEST(Prepare, TwoVoicesOnOneStaffTakeSides) {
+  Prepared q("X:1\nL:1/4\nM:2/4\n%%staves (1 2)\nK:C\nV:1\nab|cd|\nV:2\nCD|x2|\n");
+  // An invisible rest leaves the first voice alone in the second measure.
+  EXPECT_EQ(q.stems(0), "[u+][u+]|[d][d]|");
+  EXPECT_EQ(q.stems(1), "[d_][d_]||");
+}
+
+TEST(Prepare, TimeListMergesVoicesAtEqualTimes) {
+  Prepared p("X:1\nL:1/4\nM:2/4\nK:C\nV:1\nab|cd|\nV:2\nc2|z2|\n");
+  EXPECT_EQ(p.times(), "0:0 1:0 0:384 0:768 1:768 0:768 1:768 0:1152 0:1536 1:1536");
+  EXPECT_TRUE(p.m.cap.all().empty());
+}
+
+TEST(Prepare, BarSynchronisationReportsAndRealigns) {
+  Prepared p("X:1\nL:1/4\nM:2/4\nK:C\nV:1\nab|cd|\nV:2\na3 b|cd|\n");
+  EXPECT_TRUE(p.m.cap.has("Too many notes in measure 1 for voice 2 (line 6)"));
+  // The first voice is moved after the long note; both end on one bar.
+  const LayoutSymbol* end0 = p.layout.voices[0].last;
+  const LayoutSymbol* end1 = p.layout.voices[1].last;
+  EXPECT_EQ(end0->time, end1->time);
+  EXPECT_EQ(end1->time, 2304);
+}
+
+TEST(Prepare, EmptyVoiceIsReported) {
+  Prepared p("X:1\nL:1/4\nK:C\nV:1\nV:2\nab|\n");
+  EXPECT_TRUE(p.m.cap.has("Voice 1 is empty"));
+  EXPECT_EQ(p.times(), "1:0 1:384 1:768");
+}
+
+TEST(Prepare, VerticalAnchors) {
+  Prepared p(tune_with("c [CEG] z"));
+  const LayoutSymbol* c = p.layout.voices[0].first;
+  EXPECT_EQ(c->low_head_y, 15);
+  EXPECT_EQ(c->stem_dir, -1);
+  EXPECT_FLOAT_EQ(c->stem_end_y, -5);  // 20 below its head
+  const LayoutSymbol* chord = c->voice_next;
+  EXPECT_EQ(chord->low_head_y, -6);
+  EXPECT_EQ(chord->high_head_y, 6);
+  EXPECT_EQ(chord->mean_head_y, 0);
+  EXPECT_EQ(chord->stem_dir, 1);
+  EXPECT_FLOAT_EQ(chord->stem_end_y, 26);
+  const LayoutSymbol* rest = chord->voice_next;
+  EXPECT_EQ(rest->y_ref, 12);
+  Prepared bass("X:1\nL:1/4\nK:C clef=bass\nC,\n");
+  EXPECT_EQ(bass.layout.voices[0].first->low_head_y, 9);
+}
+
+TEST(Prepare, StemsReachTheMiddleLine) {
+  struct Case {
+    const char* note;
+    float stem_end;
+  } cases[] = {{"C", 14}, {"a", 10}, {"a'", 12}, {"C,", 12}, {"c'", 12}, {"e", 1}};
+  for (const Case& c : cases) {
+    Prepared p(tune_with(c.note, "L:1/4\n"));
+    EXPECT_FLOAT_EQ(p.layout.voices[0].first->stem_end_y, c.stem_end) << c.note;
+  }
+}
+
+TEST(Prepare, HeadsOfSecondsGoToTheOtherSide) {
+  Prepared up(tune_with("[CD]"));
+  const LayoutSymbol* u = up.layout.voices[0].first;
+  EXPECT_EQ(u->stem_dir, 1);
+  EXPECT_FLOAT_EQ(u->head_offsets[0], 0);
+  EXPECT_FLOAT_EQ(u->head_offsets[1], 7);
+  EXPECT_FLOAT_EQ(u->head_shift_max, 7);
+  Prepared down(tune_with("[cd]"));
+  const LayoutSymbol* d = down.layout.voices[0].first;
+  EXPECT_EQ(d->stem_dir, -1);
+  EXPECT_FLOAT_EQ(d->head_offsets[0], -7);
+  EXPECT_FLOAT_EQ(d->head_offsets[1], 0);
+  Prepared cluster(tune_with("[CDE]"));
+  const LayoutSymbol* k = cluster.layout.voices[0].first;
+  EXPECT_FLOAT_EQ(k->head_offsets[1], 7);
+  EXPECT_FLOAT_EQ(k->head_offsets[2], 0);  // its neighbour below moved already
+}
+
+TEST(Prepare, AccidentalOffsets) {
+  Prepared single(tune_with("^c"));
+  EXPECT_FLOAT_EQ(single.layout.voices[0].first->accidental_offsets[0], 9);
+  Prepared whole(tune_with("^c8"));
+  EXPECT_FLOAT_EQ(whole.layout.voices[0].first->accidental_offsets[0], 12);
+  // Accidentals of a third and a sixth stagger; of a seventh they do not.
+  Prepared third(tune_with("[^C^E]"));
+  const LayoutSymbol* t = third.layout.voices[0].first;
+  EXPECT_FLOAT_EQ(t->accidental_offsets[1], 9);
+  EXPECT_FLOAT_EQ(t->accidental_offsets[0], 9 + 7);
+  Prepared sixth(tune_with("[^C^A]"));
+  EXPECT_FLOAT_EQ(sixth.layout.voices[0].first->accidental_offsets[0], 9 + 4.5);
+  Prepared seventh(tune_with("[^C^B]"));
+  EXPECT_FLOAT_EQ(seventh.layout.voices[0].first->accidental_offsets[0], 9);
+}
+
+TEST(Prepare, TiesPointAtTheMatchingHead) {
+  Prepared p(tune_with("[CEG]-[EGc]"));
+  const NoteData& n = *p.layout.voices[0].first->note;
+  EXPECT_EQ(n.tie_start[0], 0);  // no C in the next chord
+  EXPECT_EQ(n.tie_start[1], 1);
+  EXPECT_EQ(n.tie_start[2], 2);
+}

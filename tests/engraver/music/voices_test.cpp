@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "engraver/voices.h"
+#include "tests/engraver/music/music_fixture.h"
+
+namespace {
+
+// One voice's layout list: a letter per type, time:duration, ^layout flags,
+// bars with their hex code and text, grace groups with their notes' durations.
+std::string dump_voice(const VoiceState& v) {
+  std::string out;
+  char buf[64];
+  for (const LayoutSymbol* s = v.first; s; s = s->voice_next) {
+    static const char letters[] = "?NRBCMKT?ZPoGF";
+    if (!out.empty()) out += ' ';
+    out += letters[static_cast<int>(s->type) % 14];
+    if (s->type == LayoutType::rest && s->note && (s->note->flags & note_invisible)) out += 'x';
+    if (s->type == LayoutType::bar) {
+      std::snprintf(buf, sizeof buf, "%x", s->bar_code);
+      out += buf;
+      if (s->bar_text) out += std::string("\"") + s->bar_text + "\"";
+    }
+    std::snprintf(buf, sizeof buf, "%d:%d", s->time, s->duration);
+    out += buf;
+    if (s->layout_flags) {
+      std::snprintf(buf, sizeof buf, "^%02x", s->layout_flags);
+      out += buf;
+    }
+    if (s->type == LayoutType::grace) {
+      out += "{";
+      for (const LayoutSymbol* g = s->grace_notes; g; g = g->voice_next)
+        out += std::to_string(g->duration) + (g->voice_next ? "," : "");
+      out += "}";
+    }
+  }
+  return out;
+}
+
+struct Laid {
+  explicit Laid(std::string text) : m(std::move(text)), layout(m.arena, m.msg) {
+    layout.build(m.first);
+  }
+  std::string voice(int v) const { return dump_voice(layout.voices[static_cast<size_t>(v)]); }
+  Music m;
+  VoiceLayout layout;
+};
+
+struct VoiceCase {
+  const char* body;
+  const char* voice0;
+};
+
+const VoiceCase voice_cases[] = {
+    {"(3abc d", "N0:128^20 N128:128^60 N256:128^40 N384:192^01"},
+    {"(5:3abcde|", "N0:115^20 N115:115^60 N230:115^60 N345:115^60 N460:116^40 B1576:0^01"},
+    {"(3a/b/c/ d", "N0:64^20 N64:64^60 N128:64^44 N192:192^01"},
+    {"(3a2z2b2", "N0:256^20 R256:256^60 N512:256^41"},
+    {"{abc}d {e}f", "G0:0{96,96,96} N0:192 G192:0{192} N192:192^01"},
+    {":| |: |", "B440:0^80 B10:0^01"},
+    {"|:a:|[2b|]", "B140:0 N0:192 B41\"2\"192:0^80 N192:192 B13384:0^01"},
+    {"Z2 | a", "Z0:3072 B13072:0 N3072:192^01"},
+    {"a|//", "N0:192 B1192:0 Rx192:1536 B11728:0 o1728:1536^01"},
+    {"(3(5abc d", "N0:128^20 N128:128^60 N256:128^40 N384:192^01"},
+};
+
+class VoiceList : public testing::TestWithParam<VoiceCase> {};
+
+TEST_P(VoiceList, TimesDurationsAndFlags) {
+  Laid l(tune_with(GetParam().body));
+  EXPECT_EQ(l.voice(0), GetParam().voice0) << GetParam().body;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VoiceList, testing::ValuesIn(voice_cases));
+
+}  // namespace
+
+TEST(Voices, NestedTupletKeepsTheOuterOne) {
+  Laid l(tune_with("(3a(3bcd e"));
+  EXPECT_TRUE(l.m.cap.has("n-plet sequences on the same notes (line 5)"));
+  EXPECT_EQ(l.voice(0), "N0:128^20 N128:128^60 N256:128^40 N384:192 N576:192^01");
+}
+
+TEST(Voices, TupletWithTooSmallR) {
+  Laid l(tune_with("(3::1abc"));
+  EXPECT_TRUE(l.m.cap.has("Bad 'r' value in a n-plet sequence (line 5)"));
+  EXPECT_EQ(l.voice(0), "N0:192 N192:192 N384:192^01");
+}
+
+TEST(Voices, OverlayIsFilledWithRestsAndBarsOfItsMainVoice) {
+  Laid l(tune_with("a b&c d|e f|g&a|", "M:2/8\n"));
+  EXPECT_EQ(l.voice(0), "N0:192 N192:192 B1384:0 N384:192 N576:192 B1768:0 N768:192 B1960:0^01");
+  EXPECT_EQ(l.voice(1), "N0:192 N192:192 B0384:0 Rx384:384 B1768:0 N768:192 B0960:0");
+  const VoiceState& ov = l.layout.voices[1];
+  EXPECT_STREQ(ov.name, "&");
+  EXPECT_TRUE(ov.voice_flags & vf_secondary);
+  EXPECT_EQ(ov.staff, l.layout.voices[0].staff);
+  EXPECT_EQ(l.layout.voices[0].next, 1);
+  EXPECT_EQ(ov.stem, 1);
+}
+
+TEST(Voices, BracketedOverlayStartsWhereItWasOpened) {
+  Laid l(tune_with("a (&b c&d e&) f|"));
+  EXPECT_EQ(l.voice(0), "N0:192 N192:192 N384:192 N576:192 B1768:0^01");
+  EXPECT_EQ(l.voice(1), "Rx0:192 N192:192 N384:192 B0576:0");
+  EXPECT_TRUE(l.m.cap.all().empty());
+}
+
+TEST(Voices, HeadShapes) {
+  struct Case {
+    int length;
+    HeadKind kind;
+    int dots, flags;
+    const char* message;
+  } cases[] = {
+      {384, HeadKind::black, 0, 0, ""},          {576, HeadKind::black, 1, 0, ""},
+      {672, HeadKind::black, 2, 0, ""},          {720, HeadKind::black, 3, 0, ""},
+      {640, HeadKind::black, 0, 0, "Note too much dotted (line 7)"},
+      {192, HeadKind::black, 0, 1, ""},          {24, HeadKind::black, 0, 4, ""},
+      {12, HeadKind::black, 0, 4, "Note too short (line 7)"},
+      {768, HeadKind::open, 0, -1, ""},          {1536, HeadKind::whole, 0, -2, ""},
+      {3072, HeadKind::whole, 0, -3, ""},        {4608, HeadKind::whole, 1, -3, ""},
+      {6144, HeadKind::breve, 0, -4, ""},        {9000, HeadKind::breve, 0, -4, "Note too much dotted (line 7)"},
+      {131072, HeadKind::breve, 0, -4, "Note too long (line 7)"},
+  };
+  for (const Case& c : cases) {
+    MsgCapture cap;
+    Messages msg;
+    HeadShape h = note_head_shape(c.length, false, msg, 7);
+    EXPECT_EQ(h.head_kind, c.kind) << c.length;
+    EXPECT_EQ(h.dot_count, c.dots) << c.length;
+    EXPECT_EQ(h.flag_count, c.flags) << c.length;
+    if (*c.message)
+      EXPECT_TRUE(cap.has(c.message)) << c.length;
+    else
+      EXPECT_TRUE(cap.all().empty()) << c.length;
+  }
+  Messages msg;
+  EXPECT_EQ(note_head_shape(3072, true, msg, 1).head_kind, HeadKind::breve);
+}
+
+TEST(Voices, GraceNotesOfABagpipeVoice) {
+  Laid l("X:1\nL:1/8\nK:HP\n{gef}a\n");
+  EXPECT_EQ(l.voice(0), "G0:0{48,48,48} N0:192^01");
+}
+
+TEST(Voices, ClefChangeGoesBeforeABar) {
+  Laid l(tune_with("a|[K:bass]b"));
+  EXPECT_EQ(l.voice(0), "N0:192 C192:0 B1192:0 K192:0 N192:192^01");
+}
+
+TEST(Voices, VoicesAndStaves) {
+  Laid l("X:1\nL:1/8\n%%staves [(1 2) 3]\nK:C\nV:1\nab|\nV:2\ncd|\nV:3\nef|\n");
+  const auto& v = l.layout.voices;
+  EXPECT_EQ(v[0].staff, 0);
+  EXPECT_EQ(v[1].staff, 0);
+  EXPECT_EQ(v[2].staff, 1);
+  EXPECT_TRUE(v[1].voice_flags & vf_secondary);
+  EXPECT_EQ(l.layout.staff_count, 2);
+  EXPECT_TRUE(l.layout.staves[0].flags & sf_bracket_start);
+  EXPECT_TRUE(l.layout.staves[1].flags & sf_bracket_end);
+  EXPECT_EQ(l.voice(1), "N0:192 N192:192 B1384:0^01");
+}
