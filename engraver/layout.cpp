@@ -1,10 +1,10 @@
 #include "engraver/layout.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "engraver/format.h"
+#include "engraver/jitter.h"
 #include "engraver/symbol_facts.h"
 #include "engraver/messages.h"
 #include "engraver/ps_format.h"
@@ -187,8 +187,7 @@ Distance distance_to_previous(const LayoutSymbol* s, const LayoutSymbol* prev) {
 }
 
 LineSetter::LineSetter(const LayoutParams& p, Messages& msg)
-    : p_(p), msg_(msg),
-      rng_(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())) {
+    : p_(p), msg_(msg) {
   if (!std::isfinite(p_.width) || p_.width < 1) p_.width = 1;
   p_.maxshrink = std::isfinite(p_.maxshrink) ? std::clamp(p_.maxshrink, 0.0f, 1.0f) : 0.9f;
 }
@@ -381,13 +380,14 @@ void LineSetter::justify(MusicLine& line, const std::vector<Step>& steps, bool i
   prev_stretch_ = stretch;
 }
 
+void LineSetter::set_jitter_seed(uint32_t seed) { seed_random(seed); }
+
 void LineSetter::jitter(const MusicLine& line) {
-  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
   for (LayoutSymbol* t = line.first; t != line.last; t = t->time_next) {
     if (t == line.first || t->duration <= 0 || !t->time_next || !t->time_prev) continue;
     float d = std::min(t->x - t->time_prev->x, t->time_next->x - t->x);
     if (d <= 0) continue;
-    t->x += 0.05f * d * unit(rng_);
+    t->x += 0.05f * random_between(-d, d);
   }
 }
 
@@ -398,7 +398,7 @@ std::string layout_dump(const std::vector<MusicLine>& lines) {
     ps_append(out, "line %d shrink %.3f stretch %.3f width %.1f:", ++n, l.shrink, l.stretch,
               l.real_width);
     for (const LayoutSymbol* t = l.first; t; t = t->time_next) {
-      ps_append(out, " %d:%d@%.1f", t->voice, t->type, t->x);
+      ps_append(out, " %d:%d@%.1f", t->voice, static_cast<int>(t->type), t->x);
       if (t == l.last) break;
     }
     out += '\n';

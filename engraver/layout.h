@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -48,7 +47,7 @@ class LineSetter {
  public:
   LineSetter(const LayoutParams& p, Messages& msg);
   // Makes the single-voice jitter repeatable (it is seeded from the clock).
-  void set_jitter_seed(uint32_t seed) { rng_.seed(seed); }
+  static void set_jitter_seed(uint32_t seed);
 
   // Sets every symbol of the time list that starts at first into lines; x of
   // each symbol becomes its position from its line's start.
@@ -68,7 +67,6 @@ class LineSetter {
 
   LayoutParams p_;
   Messages& msg_;
-  std::mt19937 rng_;
   float prev_shrink_ = 0.1f;
   float prev_stretch_ = 0;
   int line_number_ = 0;
