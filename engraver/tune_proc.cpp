@@ -6,6 +6,7 @@
 #include "engraver/abc_parse.h"
 #include "engraver/engraving.h"
 #include "engraver/ps_string.h"
+#include "engraver/render_lines.h"
 #include "engraver/text_scan.h"
 
 namespace {
@@ -118,6 +119,7 @@ void process_tune(Engraving& e, AbcTune* tune) {
     }
     s = s->next;
   }
+  engrave_tune_music(e, tune);
   e.out.flush();
   if (e.saved_format) {
     e.run.format = *e.saved_format;
