@@ -19,6 +19,12 @@ bool has_duration(const LayoutSymbol* s) {
 }
 bool is_music(const LayoutSymbol* s) { return has_duration(s) || is(s, LayoutType::bar); }
 
+// How far a note's ledger lines reach left of its head.
+float ledger_reach(const LayoutSymbol* s) {
+  if (!is(s, LayoutType::note) || (s->low_head_y > -6 && s->high_head_y < 30)) return 0;
+  return head_kind(s) >= 2 ? 8.0f - 6 : 6.5f - 4.5f;
+}
+
 int top(const LayoutSymbol* s) { return std::clamp<int>(s->top_head, 0, max_heads - 1); }
 
 // Characters of a bar code, first one highest.
@@ -230,7 +236,9 @@ MusicLine LineSetter::set_line(LayoutSymbol* start, LayoutSymbol** next) {
     bool first_step = steps.empty();
     for (LayoutSymbol* t = st.first;; t = t->time_next) {
       LayoutSymbol* prev = voice_last[slot(t->voice)];
-      Distance d = first_step ? Distance{t->space_left, t->space_left} : distance_to_previous(t, prev);
+      // The line's first symbols keep their ink inside the line.
+      float lead = std::max(t->space_left, t->width_left + ledger_reach(t));
+      Distance d = first_step ? Distance{lead, t->width_left} : distance_to_previous(t, prev);
       if (prev && dt < prev->duration && prev->duration > 0) {
         if (t->duration == 0 && !is(t, LayoutType::rest)) {
           d = {0, 0};
