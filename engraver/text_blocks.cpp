@@ -89,6 +89,7 @@ void add_text_line(Engraving& e, std::string_view text, TextList list) {
 }
 
 void clear_tune_texts(TuneTexts& t) {
+  t.continued_list = -1;
   for (int i = 0; i < text_list_count; ++i)
     if (i != list_postscript) t.lists[static_cast<size_t>(i)].clear();
 }
@@ -115,18 +116,21 @@ float text_width(const Engraving& e) {
 }
 
 void write_title(Engraving& e, int n) {
+  if (n < 0 || n >= static_cast<int>(e.info.titles.size())) return;
+  write_title_line(e, e.info.titles[static_cast<size_t>(n)], n == 0);
+}
+
+void write_title_line(Engraving& e, std::string_view text, bool first) {
   const FormatParams& f = fmt(e);
-  const TuneInfo& info = e.info;
-  if (n < 0 || n >= static_cast<int>(info.titles.size())) return;
-  const FontSpec& font = n == 0 ? f.titlefont : f.subtitlefont;
-  e.out.skip((n == 0 ? f.titlespace : f.subtitlespace) + font.size);
+  const FontSpec& font = first ? f.titlefont : f.subtitlefont;
+  e.out.skip((first ? f.titlespace : f.subtitlespace) + font.size);
   e.out.set_font(font);
-  std::string title = info.titles[static_cast<size_t>(n)].substr(0, 199);
+  std::string title(text.substr(0, 199));
   if (f.titlecaps) to_upper(title);
   std::string s = "(";
-  if (n == 0 && f.withxrefs && !info.reference.empty()) s += convert(e, info.reference) + ".  ";
+  if (first && f.withxrefs && !e.info.reference.empty()) s += convert(e, e.info.reference) + ".  ";
   s += convert(e, title);
-  if (n == 0 && !f.titleleft)
+  if (first && !f.titleleft)
     s += ps_format(") %.1f 0 M cshow\n", static_cast<double>(text_width(e) / 2));
   else
     s += ") 0 0 M show\n";

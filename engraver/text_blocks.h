@@ -21,8 +21,18 @@ struct TextLine {
   std::string text;
 };
 
+// A multi-column block: the height left at its top, the lowest point its
+// columns reached and the margins to restore.
+struct MultiColumn {
+  bool open = false;
+  float top = 0, lowest = 0;
+  float leftmargin = 0, rightmargin = 0;
+};
+
 struct TuneTexts {
   std::array<std::vector<TextLine>, text_list_count> lists;
+  int continued_list = -1;  // the list a continuation line goes to
+  MultiColumn columns;
   bool in_paragraph = false;
   float paragraph_width = 0;
   size_t paragraph_chars = 0;  // of the PostScript string being built
@@ -43,6 +53,8 @@ void write_text_parts(Engraving& e, std::string_view prefix, std::string_view te
 float text_width(const Engraving& e);
 
 void write_title(Engraving& e, int n);
+// One title line: the first title centred (unless titleleft), others as subtitles.
+void write_title_line(Engraving& e, std::string_view title, bool first);
 // bagpipe: the first voice has a bagpipe key.
 void write_tune_heading(Engraving& e, bool bagpipe = false);
 void add_paragraph_line(Engraving& e, std::string_view text, TextMode mode);

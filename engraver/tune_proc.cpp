@@ -7,7 +7,9 @@
 #include "engraver/engraving.h"
 #include "engraver/ps_string.h"
 #include "engraver/render_lines.h"
+#include "engraver/text_blocks.h"
 #include "engraver/text_scan.h"
+#include "engraver/tune_texts.h"
 
 namespace {
 
@@ -50,6 +52,7 @@ void start_tune_output(Engraving& e) {
   e.out.put("\n%% --- %s (%s) ---\n", without_control_bytes(e.info.reference).c_str(),
             without_control_bytes(e.info.first_title()).c_str());
   e.out.skip(e.run.format.topspace);
+  write_tune_heading(e);
 }
 
 void info_field(Engraving& e, const AbcSymbol* s) {
@@ -66,6 +69,8 @@ void info_field(Engraving& e, const AbcSymbol* s) {
         e.info.titles.emplace_back(value);
       } else if (s->state == ParseState::header) {
         add_title(e, s, value);
+      } else {
+        write_body_title(e, value);
       }
       break;
     case 'K':
@@ -89,29 +94,27 @@ void info_field(Engraving& e, const AbcSymbol* s) {
   }
 }
 
-// Returns the symbol after a text block that starts at s.
-const AbcSymbol* skip_text_block(const AbcSymbol* s) {
-  for (s = s->next; s; s = s->next)
-    if (s->kind == SymKind::pseudo && pseudo_keyword(s->text) == "endtext") return s->next;
-  return nullptr;
-}
-
 }  // namespace
 
 void process_tune(Engraving& e, AbcTune* tune) {
   e.out.set_buffering(!e.run.format.splittune);
   e.saved_format.reset();
+  clear_tune_texts(e.texts);
   for (const AbcSymbol* s = tune->first; s;) {
-    if (s->kind == SymKind::info) {
+    if (take_text_field(e, s)) {
+      // into the text lists
+    } else if (s->kind == SymKind::info) {
       info_field(e, s);
     } else if (s->kind == SymKind::pseudo) {
       std::string_view value;
       std::string_view keyword = pseudo_keyword(s->text, &value);
-      if (keyword == "begintext") {
-        s = skip_text_block(s);
-        continue;
-      }
-      if (!is_tune_keyword(keyword) && !(keyword == "postscript" && s->state == ParseState::body)) {
+      if (take_text_pseudo(e, s, keyword, value)) {
+        // a text block, page or spacing action
+      } else if (!is_tune_keyword(keyword) && !(keyword == "postscript" && s->state == ParseState::body)) {
+        // The margins and the scale change where the next lines go.
+        if (s->state == ParseState::body &&
+            (keyword == "leftmargin" || keyword == "rightmargin" || keyword == "scale"))
+          e.out.mark_line();
         FormatContext ctx = e.format_context();
         if (interpret_format_line(ctx, keyword, value) == format_changed)
           apply_fixed_options(e.run.format);
@@ -120,6 +123,7 @@ void process_tune(Engraving& e, AbcTune* tune) {
     s = s->next;
   }
   engrave_tune_music(e, tune);
+  write_tune_end_texts(e);
   e.out.flush();
   if (e.saved_format) {
     e.run.format = *e.saved_format;

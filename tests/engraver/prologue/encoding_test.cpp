@@ -52,6 +52,16 @@ struct Slot {
   const char* name;
 };
 
+TEST(FontDefinition, SymbolIsNeverReencoded) {
+  std::string sym, times;
+  write_font_definition(sym, "Symbol", 3);
+  write_font_definition(times, "Times-Roman", 0);
+  EXPECT_EQ(sym, "/F3{dup 0.8 mul /fh exch def /Symbol exch selectfont}!\n");
+  EXPECT_EQ(times,
+            "/Times-Roman-ISO /Times-Roman mkfontext\n"
+            "/F0{dup 0.8 mul /fh exch def /Times-Roman-ISO exch selectfont}!\n");
+}
+
 TEST(EncodingVector, GlyphsStandWhereTheChartsPutThem) {
   const Slot slots[] = {
       {1, 0, ".notdef"},       {1, 31, ".notdef"},      {1, 32, "space"},
@@ -81,7 +91,8 @@ TEST(EncodingVector, EveryCharacterOfEveryEncodingRenders) {
   namespace fs = std::filesystem;
   fs::path dir = fs::path(::testing::TempDir()) / ("engrave_enc_" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  for (int e = 1; e <= 6; ++e) {
+  // Encoding 0 re-encodes with the interpreter's own ISOLatin1Encoding.
+  for (int e = 0; e <= 6; ++e) {
     std::string ps = "%!PS-Adobe-3.0\n%%BeginSetup\n";
     write_short_definitions(ps);
     write_encoding_vector(ps, e);

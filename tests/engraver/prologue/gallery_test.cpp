@@ -146,6 +146,18 @@ TEST_F(Gallery, EveryProcedureDrawsInsideItsBoxAndLeavesAnEmptyStack) {
   }
 }
 
+// Procedures that show text in a font of their own give the page's font back.
+TEST_F(Gallery, OwnFontsDoNotLeakIntoTheText) {
+  std::string body = "%%Page: 1 1\n";
+  for (const GalleryEntry& e : gallery)
+    body += std::string("12 F0 /pagefont currentfont def ") + gallery_call(e) +
+            "currentfont pagefont ne{(FONT " + e.name + "\n)print}if clear\n";
+  body += "showpage\n";
+  std::string out, err;
+  EXPECT_EQ(run_gs(prologue_document(body), "nullpage", "/dev/null", out, err), 0) << err;
+  EXPECT_EQ(out, "");
+}
+
 // The names the drawing of notes, decorations, slurs, staves and texts writes
 // into the pages.
 const char* const emitted_names[] = {

@@ -11,49 +11,9 @@
 #include "engraver/text_blocks.h"
 #include "tests/engraver/msg_capture.h"
 #include "tests/engraver/output/out_fixture.h"
+#include "tests/engraver/text/spans.h"
 
 namespace {
-
-bool have_gs() { return std::system("gs --version >/dev/null 2>&1") == 0; }
-
-struct Span {
-  std::string text;
-  double x0, y, x1;  // page points, y from the top
-};
-
-// The text runs Ghostscript finds, in order.
-std::vector<Span> spans_of(const std::string& ps, TempFiles& temp) {
-  std::string xml = temp("spans.xml");
-  std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -dTextFormat=0 -o '" +
-                    xml + "' '" + ps + "' >/dev/null 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
-  std::string s = read_file(xml);
-  std::vector<Span> out;
-  for (size_t p = s.find("<span bbox=\""); p != std::string::npos;
-       p = s.find("<span bbox=\"", p + 1)) {
-    Span sp{};
-    double y1 = 0;
-    std::sscanf(s.c_str() + p + 12, "%lf %lf %lf %lf", &sp.x0, &sp.y, &sp.x1, &y1);
-    size_t end = s.find("</span>", p);
-    for (size_t c = s.find(" c=\"", p); c < end; c = s.find(" c=\"", c + 1)) {
-      size_t q = s.find('"', c + 4);
-      std::string ch = s.substr(c + 4, q - c - 4);
-      if (ch == "&quot;") ch = "\"";
-      else if (ch == "&amp;") ch = "&";
-      else if (ch == "&lt;") ch = "<";
-      else if (ch == "&gt;") ch = ">";
-      sp.text += ch;
-    }
-    out.push_back(sp);
-  }
-  return out;
-}
-
-const Span* find_span(const std::vector<Span>& spans, const std::string& start) {
-  for (const Span& s : spans)
-    if (s.text.rfind(start, 0) == 0) return &s;
-  return nullptr;
-}
 
 struct Blocks : ::testing::Test {
   MsgCapture cap;
@@ -75,13 +35,7 @@ struct Blocks : ::testing::Test {
     e->out.flush();
     EXPECT_TRUE(e->out.close());
     std::string ps = read_file(path);
-    if (have_gs()) {
-      std::string err = temp("gs.err");
-      std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + path + "' >'" +
-                        err + "' 2>&1";
-      EXPECT_EQ(std::system(cmd.c_str()), 0);
-      EXPECT_EQ(read_file(err), "");
-    }
+    expect_clean_render(path, temp);
     return ps;
   }
   // Writes the W: lines as a words block; the text runs Ghostscript finds.
