@@ -73,6 +73,7 @@ struct LayoutSymbol {
   float accidental_offsets[max_heads] = {};
   const char* const* lyric_lines = nullptr;
   LayoutSymbol* grace_notes = nullptr;
+  const char* gchord = nullptr;  // converted chord text and annotations
   // Bars: their code and repeat text (a merged ending moves its text here).
   int bar_code = 0;
   const char* bar_text = nullptr;

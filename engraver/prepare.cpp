@@ -222,6 +222,109 @@ LayoutSymbol* time_order(VoiceLayout& layout, Messages& msg) {
   return head;
 }
 
+namespace {
+
+bool fits_clef(const LayoutSymbol& n, bool bass) { return bass ? highest(n) < 14 : lowest(n) > 18; }
+
+// A note of another voice at the time of n on its staff that lies on the
+// other side of the change to bass (or treble).
+bool other_side_at_same_time(const LayoutSymbol* n, bool to_bass) {
+  auto blocks = [&](const LayoutSymbol* o) {
+    return is_note(o) && o->staff == n->staff && o->voice != n->voice &&
+           (to_bass ? lowest(*o) >= 19 : lowest(*o) < 14);
+  };
+  for (const LayoutSymbol* o = n->time_prev; o && o->time == n->time; o = o->time_prev)
+    if (blocks(o)) return true;
+  for (const LayoutSymbol* o = n->time_next; o && o->time == n->time; o = o->time_next)
+    if (blocks(o)) return true;
+  return false;
+}
+
+ClefData bass_clef() {
+  ClefData c;
+  c.type = ClefType::bass;
+  c.line = 4;
+  return c;
+}
+
+}  // namespace
+
+LayoutSymbol* automatic_clefs(VoiceLayout& layout, LayoutSymbol* first) {
+  bool given[max_staves] = {};
+  for (const VoiceState& v : layout.voices)
+    if (v.voice_flags & vf_clef_given) given[std::clamp(v.staff, 0, max_staves - 1)] = true;
+  for (int st = 0; st < max_staves; ++st) {
+    if (given[st]) continue;
+    ClefData& clef = layout.staves[static_cast<size_t>(st)].clef;
+    int low = middle_c, high = middle_c;
+    bool any = false;
+    for (const LayoutSymbol* s = first; s; s = s->time_next) {
+      if (!is_note(s) || s->staff != st) continue;
+      any = true;
+      if (highest(*s) > high)
+        high = highest(*s);
+      else if (lowest(*s) < low)
+        low = lowest(*s);
+    }
+    clef = ClefData{};
+    if (!any || low >= 13) continue;
+    if (high < 20) {
+      clef = bass_clef();
+      continue;
+    }
+    bool bass = false;
+    for (LayoutSymbol* s = first; s; s = s->time_next) {
+      if (!is_note(s) || s->staff != st) continue;
+      bool to_bass = !bass && lowest(*s) < 13 && highest(*s) < 21;
+      bool to_treble = bass && lowest(*s) > 11 && highest(*s) > 19;
+      if ((!to_bass && !to_treble) || other_side_at_same_time(s, to_bass)) continue;
+      // Walk back to the last note that fits the old clef: the change goes
+      // before the first bar met, else before the earliest beam word start.
+      LayoutSymbol* bar = nullptr;
+      LayoutSymbol* word = (s->layout_flags & lf_word_start) ? s : nullptr;
+      bool earlier_note = false;
+      for (LayoutSymbol* p = s->time_prev; p; p = p->time_prev) {
+        if (p->staff != st) continue;
+        if (is_note(p)) {
+          earlier_note = true;
+          if (fits_clef(*p, bass)) break;
+          if (p->layout_flags & lf_word_start) word = p;
+        } else if (p->type == LayoutType::bar && !bar &&
+                   !(layout.voices[static_cast<size_t>(p->voice)].voice_flags & vf_secondary)) {
+          bar = p;
+        }
+      }
+      bass = to_bass;
+      ClefData next = bass ? bass_clef() : ClefData{};
+      if (!earlier_note) {
+        clef = next;
+        continue;
+      }
+      LayoutSymbol* at = bar ? bar : word ? word : s;
+      LayoutSymbol* c = at->voice_prev ? layout.insert_layout_symbol(LayoutType::clef, at->voice_prev)
+                                       : layout.insert_first_symbol(LayoutType::clef, at);
+      c->subtype = 1;
+      c->clef = next;
+      c->time = at->time;
+      // Into the time list before at's time step.
+      LayoutSymbol* step = at;
+      while (step->time_prev && step->time_prev->time == at->time &&
+             step->time_prev->time_order == at->time_order)
+        step = step->time_prev;
+      c->time_next = step;
+      c->time_prev = step->time_prev;
+      if (step->time_prev)
+        step->time_prev->time_next = c;
+      else
+        first = c;
+      step->time_prev = c;
+    }
+  }
+  for (VoiceState& v : layout.voices)
+    if (!(v.voice_flags & vf_clef_given)) v.clef = layout.staves[static_cast<size_t>(std::clamp(v.staff, 0, max_staves - 1))].clef;
+  return first;
+}
+
 // Step 5.
 void vertical_anchors(VoiceLayout& layout, LayoutSymbol* time_first) {
   int shift[max_staves];
@@ -231,7 +334,8 @@ void vertical_anchors(VoiceLayout& layout, LayoutSymbol* time_first) {
     const VoiceState& v = layout.voices[static_cast<size_t>(std::clamp<int>(s->voice, 0, max_voices - 1))];
     switch (s->type) {
       case LayoutType::clef:
-        if (!(v.voice_flags & vf_secondary)) shift[st] = clef_shift(s->clef);
+        // Clef changes made from the notes hold for the whole staff.
+        if (!(v.voice_flags & vf_secondary) || !s->source) shift[st] = clef_shift(s->clef);
         s->y_ref = -6;
         s->low_head_y = -6;
         s->high_head_y = 30;
@@ -275,9 +379,63 @@ void vertical_anchors(VoiceLayout& layout, LayoutSymbol* time_first) {
   }
 }
 
+namespace {
+
+// Reach of a rest glyph above and below its y, by flag count + 4.
+struct RestReach {
+  int above, below;
+};
+constexpr RestReach rest_reach[] = {{10, 13}, {10, 7}, {10, 4}, {7, 7}, {10, 13},
+                                    {10, 13}, {10, 19}, {16, 19}, {16, 25}};
+
+int floor6(int v) { return v >= 0 ? v / 6 * 6 : -((-v + 5) / 6 * 6); }
+
+struct MeasureVoices {
+  bool present[max_voices] = {};
+  bool notes[max_voices] = {};
+  int top[max_voices] = {};
+  int bottom[max_voices] = {};
+  int count[max_staves] = {};
+  int last_rank[max_staves] = {};
+};
+
+// The voice of the staff at the nearest rank after (step 1) or before (-1)
+// rank that has notes in the measure; -1 when none.
+int neighbour(const int* voice_at, int n, const MeasureVoices& m, int rank, int step) {
+  for (int r = rank + step; r >= 0 && r < n; r += step)
+    if (m.notes[voice_at[r]]) return voice_at[r];
+  return -1;
+}
+
+void place_rest(LayoutSymbol& s, const MeasureVoices& m, const int* voice_at, int n, int rank,
+                int first_rank, int last_rank) {
+  const RestReach& reach = rest_reach[std::clamp(s.flag_count + 4, 0, 8)];
+  int next = neighbour(voice_at, n, m, rank, 1);
+  int prev = neighbour(voice_at, n, m, rank, -1);
+  int y;
+  if (rank == first_rank) {
+    if (next < 0) return;
+    y = std::max(floor6(m.top[next] + reach.below), middle_line_y);
+  } else if (rank == last_rank) {
+    if (prev < 0) return;
+    y = std::min(floor6(m.bottom[prev] + 48 - reach.above) - 48, middle_line_y);
+  } else {
+    if (next < 0 || prev < 0) return;
+    y = floor6((m.top[next] + m.bottom[prev]) / 2);
+    s.head_offsets[0] = 10;
+    s.width_right += 10;
+  }
+  s.y_ref = static_cast<int16_t>(y);
+  s.extent_top = static_cast<float>(y + reach.above);
+  s.extent_bottom = static_cast<float>(y - reach.below);
+}
+
+}  // namespace
+
 // Step 6, measure by measure: on a staff with several voices that have
 // visible music, the last of them in staff order goes below (-1), the
-// others above (1); a two-staff voice alone gets -1.
+// others above (1), and their rests make room for the other voices; a
+// two-staff voice alone gets -1.
 void voice_sides(VoiceLayout& layout, LayoutSymbol* time_first) {
   int count = 0;
   for (int v = 0; v < max_voices; ++v)
@@ -285,36 +443,48 @@ void voice_sides(VoiceLayout& layout, LayoutSymbol* time_first) {
   if (count < 2) return;
   int rank[max_voices] = {};  // place of each voice on its staff
   int on_staff[max_staves] = {};
+  int voice_at[max_staves][max_voices] = {};
   for (int v = layout.first_voice, guard = 0; v >= 0 && guard < max_voices;
        v = layout.voices[static_cast<size_t>(v)].next, ++guard) {
     int st = std::clamp(layout.voices[static_cast<size_t>(v)].staff, 0, max_staves - 1);
+    voice_at[st][on_staff[st]] = v;
     rank[v] = on_staff[st]++;
   }
   LayoutSymbol* start = time_first;
   while (start) {
+    MeasureVoices m;
+    std::fill(std::begin(m.last_rank), std::end(m.last_rank), -1);
+    std::fill(std::begin(m.bottom), std::end(m.bottom), 24);
+    int first_rank[max_staves];
+    std::fill(std::begin(first_rank), std::end(first_rank), max_voices);
     LayoutSymbol* end = start;
-    int present_max[max_staves];
-    int present[max_staves] = {};
-    bool seen[max_voices] = {};
-    std::fill(std::begin(present_max), std::end(present_max), -1);
     for (; end; end = end->time_next) {
       if (end != start && end->type == LayoutType::bar && end->voice == layout.first_voice) break;
       int v = std::clamp<int>(end->voice, 0, max_voices - 1);
+      if (is_note(end)) {
+        m.notes[v] = true;
+        m.top[v] = std::max(m.top[v], static_cast<int>(end->extent_top));
+        m.bottom[v] = std::min(m.bottom[v], static_cast<int>(end->extent_bottom));
+      }
       bool visible = end->duration > 0 && !(end->note && (end->note->flags & note_invisible));
-      if (!visible || seen[v]) continue;
-      seen[v] = true;
+      if (!visible || m.present[v]) continue;
+      m.present[v] = true;
       int st = std::min<int>(end->staff, max_staves - 1);
-      ++present[st];
-      present_max[st] = std::max(present_max[st], rank[v]);
+      ++m.count[st];
+      m.last_rank[st] = std::max(m.last_rank[st], rank[v]);
+      first_rank[st] = std::min(first_rank[st], rank[v]);
     }
     for (LayoutSymbol* s = start; s != end; s = s->time_next) {
       int v = std::clamp<int>(s->voice, 0, max_voices - 1);
       int st = std::min<int>(s->staff, max_staves - 1);
-      if (present[st] < 2) {
+      if (m.count[st] < 2) {
         if (layout.voices[static_cast<size_t>(v)].voice_flags & vf_two_staves) s->voice_side = -1;
         continue;
       }
-      if (is_note_or_rest(s)) s->voice_side = static_cast<int8_t>(rank[v] == present_max[st] ? -1 : 1);
+      if (!is_note_or_rest(s)) continue;
+      s->voice_side = static_cast<int8_t>(rank[v] == m.last_rank[st] ? -1 : 1);
+      if (s->type == LayoutType::rest && m.present[v] && !(s->note && (s->note->flags & note_invisible)))
+        place_rest(*s, m, voice_at[st], on_staff[st], rank[v], first_rank[st], m.last_rank[st]);
     }
     start = end;
   }
@@ -488,9 +658,155 @@ void stem_lengths(LayoutSymbol& s) {
   }
 }
 
+namespace {
+
+// Moves a note right by dx: its heads, its dots' reach, and its accidentals,
+// which stay left of their heads.
+void move_right(LayoutSymbol& s, float dx) {
+  for (int h = 0; h <= s.top_head; ++h) {
+    s.head_offsets[h] += dx;
+    s.accidental_offsets[h] -= dx;
+  }
+  s.head_shift_max += dx;
+}
+
+bool has_ratio(int a, int b) {
+  if (a < b) std::swap(a, b);
+  if (b <= 0) return false;
+  for (int r : {2, 4, 8, 16, 3})
+    if (a == r * b) return true;
+  return 2 * a == 3 * b || 3 * a == 4 * b;
+}
+
+bool lone(const LayoutSymbol& s) {
+  return (s.layout_flags & lf_word_start) && s.note && (s.note->flags & note_word_end);
+}
+
+// The second note shares the first's head.
+void share_head(LayoutSymbol& keep, LayoutSymbol& shared) {
+  shared.layout_flags |= lf_shared_head;
+  int top = std::clamp<int>(shared.top_head, 0, max_heads - 1);
+  shared.note->acc[top] = acc_none;
+  for (int h = 0; h <= shared.top_head; ++h) shared.head_offsets[h] = keep.head_offsets[0];
+}
+
+void pair_notes(LayoutSymbol* n1, LayoutSymbol* n2) {
+  int d = lowest(*n1) - highest(*n2);
+  bool big1 = n1->head_kind >= HeadKind::whole, big2 = n2->head_kind >= HeadKind::whole;
+  if (big1 != big2) {
+    LayoutSymbol* other = big1 ? n2 : n1;
+    for (int h = 0; h <= other->top_head; ++h) other->accidental_offsets[h] += 3;
+  }
+  int top2 = std::clamp<int>(n2->top_head, 0, max_heads - 1);
+  if (d >= 1 && d <= 5 && n1->note->acc[0] && n2->note->acc[top2])
+    n2->accidental_offsets[top2] += d >= 4 ? 4.5f : 7;
+  LayoutSymbol* first = n1;
+  LayoutSymbol* second = n2;
+  if (n1->stem_dir == n2->stem_dir) {
+    // Stem ranges: from the head the stem starts at to the stem end.
+    float lo1 = std::min<float>(n1->y_ref, n1->stem_end_y), hi1 = std::max<float>(n1->y_ref, n1->stem_end_y);
+    float lo2 = std::min<float>(n2->y_ref, n2->stem_end_y), hi2 = std::max<float>(n2->y_ref, n2->stem_end_y);
+    if (hi1 < lo2 || hi2 < lo1) return;
+    if (d > 0) {
+      d = -d;
+      std::swap(first, second);
+    }
+  }
+  bool breve = n1->head_kind == HeadKind::breve || n2->head_kind == HeadKind::breve;
+  bool unison_tried = false;
+  if (d == 0 && first->stem_dir != second->stem_dir && first->duration < whole_note &&
+      second->duration < whole_note) {
+    unison_tried = true;
+    int a = first->duration, b = second->duration;
+    if (a == b) {
+      share_head(*first, *second);
+      return;
+    }
+    if (has_ratio(a, b)) {
+      int longer = std::max(a, b), shorter = std::min(a, b);
+      if (longer < 768) {
+        if (second->dot_count == 0) {
+          share_head(*first, *second);
+        } else {
+          first->note->acc[0] = second->note->acc[top2];
+          share_head(*second, *first);
+          second->dot_shift = -3;
+        }
+        return;
+      }
+      if (shorter < 384) {
+        if (second->duration == 768)
+          share_head(*second, *first);
+        else
+          share_head(*first, *second);
+        return;
+      }
+    }
+  }
+  bool wholes_apart = first->head_kind == HeadKind::whole && second->head_kind == HeadKind::whole && d < -1;
+  bool side = d == 1 || (breve && std::abs(d) <= 3) || (d <= 0 && !wholes_apart) || unison_tried;
+  if (!side) return;
+  float o = first->duration < whole_note && second->duration < whole_note     ? 7.8f
+            : first->duration < 2 * whole_note && second->duration < 2 * whole_note ? 10.0f
+                                                                                   : 13.0f;
+  float applied;
+  if (d < 0) {
+    if (lone(*second) && second->duration < 384 && d >= -6)
+      o = 8;
+    else if (d != -1 && first->top_head == 0 && second->top_head == 0)
+      o /= 2;
+    applied = o + second->head_offsets[0];
+    move_right(*first, applied);
+    if (second->dot_count) second->head_shift_max += o;
+    first->dot_shift = -3;
+    second->dot_shift = 0;
+  } else {
+    bool move_first;
+    if (first->dot_count == 0)
+      move_first = first->head_kind != HeadKind::black && second->duration < first->duration;
+    else
+      move_first = second->dot_count == 0;
+    if (move_first) {
+      applied = o + second->head_offsets[0];
+      move_right(*first, applied);
+    } else {
+      applied = o;
+      move_right(*second, o);
+      if (first->dot_count) first->head_shift_max += o;
+    }
+    first->dot_shift = 0;
+    second->dot_shift = -3;
+  }
+  first->width_right += applied + 2;
+  second->width_right += applied + 2;
+}
+
+}  // namespace
+
+// Step 10: notes of two voices that sound together on one staff.
+void voice_pairs(LayoutSymbol* time_first) {
+  for (LayoutSymbol* n1 = time_first; n1; n1 = n1->time_next) {
+    if (!is_note(n1)) continue;
+    bool after_rest = false;
+    for (LayoutSymbol* o = n1->time_next; o && o->time == n1->time; o = o->time_next) {
+      if (o->staff != n1->staff || o->voice == n1->voice) continue;
+      if (is_note(o)) {
+        pair_notes(n1, o);
+        break;
+      }
+      if (o->type == LayoutType::rest && !after_rest) {
+        after_rest = true;
+        continue;
+      }
+      if (!after_rest) break;
+    }
+  }
+}
+
 LayoutSymbol* prepare_symbols(VoiceLayout& layout, Messages& msg) {
   for (VoiceState& v : layout.voices) beam_words(v);
   LayoutSymbol* first = time_order(layout, msg);
+  if (layout.auto_clef) first = automatic_clefs(layout, first);
   vertical_anchors(layout, first);
   voice_sides(layout, first);
   for (VoiceState& v : layout.voices) {
@@ -501,12 +817,11 @@ LayoutSymbol* prepare_symbols(VoiceLayout& layout, Messages& msg) {
     if (is_note(s)) stem_lengths(*s);
     for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) note_head_offsets(*g);
   }
+  voice_pairs(first);
   return first;
 }
 
-LayoutSymbol* lay_out_tune_music(VoiceLayout& layout, const AbcTune* tune, bool square_breve,
-                                 Messages& msg) {
-  layout.square_breve = square_breve;
+LayoutSymbol* lay_out_tune_music(VoiceLayout& layout, const AbcTune* tune, Messages& msg) {
   layout.build(tune);
   return prepare_symbols(layout, msg);
 }

@@ -11,16 +11,18 @@ class Messages;
 LayoutSymbol* prepare_symbols(VoiceLayout& layout, Messages& msg);
 
 // The music of one tune into layout's voices, prepared: what tune processing
-// calls once per tune before its lines are set.
-LayoutSymbol* lay_out_tune_music(VoiceLayout& layout, const AbcTune* tune, bool square_breve,
-                                 Messages& msg);
+// calls once per tune before its lines are set (with the layout's
+// square_breve, free_gchord and auto_clef taken from the format).
+LayoutSymbol* lay_out_tune_music(VoiceLayout& layout, const AbcTune* tune, Messages& msg);
 
 // Steps that the tests run alone.
 void beam_words(VoiceState& v);
 LayoutSymbol* time_order(VoiceLayout& layout, Messages& msg);
+LayoutSymbol* automatic_clefs(VoiceLayout& layout, LayoutSymbol* time_first);
 void vertical_anchors(VoiceLayout& layout, LayoutSymbol* time_first);
 void voice_sides(VoiceLayout& layout, LayoutSymbol* time_first);
 void stem_directions(VoiceState& v);
 void beam_subgroups(VoiceState& v);
 void note_head_offsets(LayoutSymbol& s);
 void stem_lengths(LayoutSymbol& s);
+void voice_pairs(LayoutSymbol* time_first);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "engraver/arena.h"
 #include "engraver/messages.h"
@@ -76,6 +78,34 @@ HeadShape note_head_shape(int a, bool square_breve, Messages& msg, int line) {
   return h;
 }
 
+const char* convert_chord_text(Arena& arena, const char* text, bool free_gchord) {
+  if (!text) return nullptr;
+  std::string_view in(text);
+  bool annotation = !in.empty() && std::strchr("^_<>@", in[0]);
+  bool signs = !annotation && !free_gchord;
+  std::string out;
+  out.reserve(in.size());
+  auto sign = [](char c) {
+    return static_cast<char>(c == '#' ? sign_sharp : c == 'b' ? sign_flat : sign_natural);
+  };
+  for (size_t i = 0; i < in.size(); ++i) {
+    char c = in[i];
+    if (c == '\\' && i + 1 < in.size()) {
+      char n = in[++i];
+      if (n == '#' || n == 'b' || n == '=') out += sign(n);
+      else if (n == 'n') out += '\n';
+      else out += n;
+    } else if (c == ';') {
+      out += '\n';
+    } else if (signs && (c == '#' || c == 'b' || c == '=')) {
+      out += sign(c);
+    } else if (c != '\\') {
+      out += c;
+    }
+  }
+  return arena.copy(out);
+}
+
 void VoiceLayout::reset_voices() {
   for (VoiceState& v : voices) {
     v.first = v.last = nullptr;
@@ -111,22 +141,35 @@ LayoutSymbol* VoiceLayout::new_layout_symbol(int voice, LayoutType type) {
   return s;
 }
 
-LayoutSymbol* VoiceLayout::insert_layout_symbol(LayoutType type, LayoutSymbol* after) {
-  cur_ = after->voice;
-  VoiceState& v = voices[static_cast<size_t>(cur_)];
+// A new symbol of type in the voice, staff and time of ref.
+LayoutSymbol* VoiceLayout::symbol_like(LayoutType type, const LayoutSymbol* ref) {
+  cur_ = ref->voice;
   LayoutSymbol* s = arena_.make<LayoutSymbol>();
   s->type = type;
   s->time_order = order_key(type);
-  s->voice = after->voice;
-  s->staff = after->staff;
-  s->time = after->time;
+  s->voice = ref->voice;
+  s->staff = ref->staff;
+  s->time = ref->time;
+  return s;
+}
+
+LayoutSymbol* VoiceLayout::insert_layout_symbol(LayoutType type, LayoutSymbol* after) {
+  LayoutSymbol* s = symbol_like(type, after);
   s->voice_prev = after;
   s->voice_next = after->voice_next;
   if (after->voice_next)
     after->voice_next->voice_prev = s;
   else
-    v.last = s;
+    voices[static_cast<size_t>(cur_)].last = s;
   after->voice_next = s;
+  return s;
+}
+
+LayoutSymbol* VoiceLayout::insert_first_symbol(LayoutType type, LayoutSymbol* first) {
+  LayoutSymbol* s = symbol_like(type, first);
+  s->voice_next = first;
+  first->voice_prev = s;
+  voices[static_cast<size_t>(cur_)].first = s;
   return s;
 }
 
@@ -321,7 +364,10 @@ void VoiceLayout::clef_symbol(const AbcSymbol* s) {
   const ClefData* c = std::get_if<ClefData>(&s->data);
   if (!c) return;
   if (in_header_) {
-    for (VoiceState& v : voices) v.clef = *c;
+    for (VoiceState& v : voices) {
+      v.clef = *c;
+      v.voice_flags |= vf_clef_given;
+    }
     for (StaffState& st : staves) st.clef = *c;
     return;
   }
@@ -399,6 +445,7 @@ void VoiceLayout::note(const AbcSymbol* s, const NoteData& src) {
     grace_last_ = l;
     return;
   }
+  l->gchord = convert_chord_text(arena_, n.gchord, free_gchord);
   l->type = s->kind == SymKind::note ? LayoutType::note : LayoutType::rest;
   l->time_order = order_key(l->type);
   l->duration = n.length_min;
@@ -501,6 +548,7 @@ void VoiceLayout::bar(const AbcSymbol* s, const BarData& b) {
   }
   LayoutSymbol* l = add_bar(cur_, b.code, v.time);
   l->source = s;
+  l->gchord = convert_chord_text(arena_, b.gchord, free_gchord);
   if (b.has_text) l->bar_text = s->text;
   if (bar_chars(b.code) > 1 && (b.code >> (4 * (bar_chars(b.code) - 1))) == bar_dots)
     l->layout_flags |= lf_bar_dots_first;

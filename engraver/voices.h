@@ -60,6 +60,11 @@ struct HeadShape {
 // Head, dots and flags of a length in 1536ths; faults are reported with line.
 HeadShape note_head_shape(int length, bool square_breve, Messages& msg, int line);
 
+// Chord symbols: '#', 'b' and '=' become the sharp, flat and natural signs
+// (not in annotations, nor with free_gchord), ';' and '\n' a line break.
+enum ChordSign : unsigned char { sign_sharp = 129, sign_flat = 130, sign_natural = 131 };
+const char* convert_chord_text(Arena& arena, const char* text, bool free_gchord);
+
 class VoiceLayout {
  public:
   VoiceLayout(Arena& arena, Messages& msg) : arena_(arena), msg_(msg) {}
@@ -70,8 +75,12 @@ class VoiceLayout {
   void append_to_voice(LayoutSymbol* s);
   LayoutSymbol* new_layout_symbol(int voice, LayoutType type);
   LayoutSymbol* insert_layout_symbol(LayoutType type, LayoutSymbol* after);
+  // The same, in front of the first symbol of its voice.
+  LayoutSymbol* insert_first_symbol(LayoutType type, LayoutSymbol* first);
 
   bool square_breve = false;
+  bool free_gchord = false;
+  bool auto_clef = false;
   std::array<VoiceState, max_voices> voices{};
   std::array<StaffState, max_staves> staves{};
   int voice_count = 0;  // voices met
@@ -83,6 +92,7 @@ class VoiceLayout {
     LayoutSymbol* first = nullptr;
     int p = 0, q = 0, r = 0, seen = 0;
   };
+  LayoutSymbol* symbol_like(LayoutType type, const LayoutSymbol* ref);
   void add(const AbcSymbol* s);
   void use_voice(int v, bool merge);
   void link_after(int v, int after);

@@ -25,7 +25,7 @@ bool prepares(const std::string& text, int* messages = nullptr) {
   bool ok = true;
   for (const AbcTune* t = m.first; t; t = t->next) {
     VoiceLayout layout(m.arena, m.msg);
-    for (LayoutSymbol* s = lay_out_tune_music(layout, t, false, m.msg); s; s = s->time_next)
+    for (LayoutSymbol* s = lay_out_tune_music(layout, t, m.msg); s; s = s->time_next)
       ok = ok && finite(*s);
   }
   if (messages) *messages = static_cast<int>(m.cap.all().size());
@@ -81,7 +81,7 @@ TEST(HostileMusic, WriterShapedDocumentPreparesWithoutMessages) {
   EXPECT_EQ(messages, 0);
   Music m(text.str());
   VoiceLayout layout(m.arena, m.msg);
-  lay_out_tune_music(layout, m.first, false, m.msg);
+  lay_out_tune_music(layout, m.first, m.msg);
   EXPECT_EQ(layout.voices[0].staff, layout.voices[1].staff);
   EXPECT_NE(layout.voices[2].staff, layout.voices[0].staff);
   EXPECT_EQ(layout.voices[0].last->time, layout.voices[2].last->time);

@@ -8,7 +8,9 @@
 namespace {
 
 struct Prepared {
-  explicit Prepared(std::string text) : m(std::move(text)), layout(m.arena, m.msg) {
+  explicit Prepared(std::string text, bool auto_clef = false)
+      : m(std::move(text)), layout(m.arena, m.msg) {
+    layout.auto_clef = auto_clef;
     layout.build(m.first);
     first = prepare_symbols(layout, m.msg);
   }
@@ -24,6 +26,16 @@ struct Prepared {
       if (s->voice_side) out += s->voice_side > 0 ? '+' : '_';
       if (s->layout_flags & lf_subgroup_break) out += '/';
       if (s->note->flags & note_word_end) out += ']';
+    }
+    return out;
+  }
+  // Clefs in the time list: t treble, b bass, '.' for the notes between.
+  std::string clefs() const {
+    std::string out;
+    for (const LayoutSymbol* s = first; s; s = s->time_next) {
+      if (s->type == LayoutType::clef) out += s->clef.type == ClefType::bass ? 'b' : 't';
+      if (s->type == LayoutType::note) out += '.';
+      if (s->type == LayoutType::bar) out += '|';
     }
     return out;
   }
@@ -176,4 +188,91 @@ TEST(Prepare, TiesPointAtTheMatchingHead) {
   EXPECT_EQ(n.tie_start[0], 0);  // no C in the next chord
   EXPECT_EQ(n.tie_start[1], 1);
   EXPECT_EQ(n.tie_start[2], 2);
+}
+
+TEST(Prepare, AutomaticClefs) {
+  struct Case {
+    const char* body;
+    ClefType start;
+    const char* clefs;
+  } cases[] = {
+      {"C,D,E,F,|", ClefType::bass, "....|"},
+      {"cdef|", ClefType::treble, "....|"},
+      {"C,D,E,F,|cdef|C,D,E,F,|", ClefType::bass, "....t|....b|....|"},
+      {"C,c C,c|", ClefType::bass, ".t.b.t.|"},
+  };
+  for (const Case& c : cases) {
+    Prepared p(tune_with(c.body, "L:1/4\n"), true);
+    EXPECT_EQ(p.layout.staves[0].clef.type, c.start) << c.body;
+    EXPECT_EQ(p.clefs(), c.clefs) << c.body;
+  }
+  // A clef the voice gives holds.
+  Prepared given("X:1\nL:1/4\nK:C\nV:1 clef=treble\nC,D,E,F,|\n", true);
+  EXPECT_EQ(given.layout.staves[0].clef.type, ClefType::treble);
+  Prepared header("X:1\nL:1/4\nK:C clef=bass\nC,D,cd|\n", true);
+  EXPECT_EQ(header.clefs(), "....|");
+}
+
+TEST(Prepare, BassClefShiftsTheAnchors) {
+  Prepared p(tune_with("C,", "L:1/4\n"), true);
+  EXPECT_EQ(p.layout.voices[0].first->low_head_y, 9);
+}
+
+TEST(Prepare, RestsOfSharedStavesMakeRoom) {
+  // Upper voice rests above the lower voice's notes, the lower one below the upper's.
+  Prepared p("X:1\nL:1/4\nM:2/4\n%%staves (1 2)\nK:C\nV:1\nz c|ab|\nV:2\nCD|z E|\n");
+  const LayoutSymbol* upper_rest = p.layout.voices[0].first;
+  ASSERT_EQ(upper_rest->type, LayoutType::rest);
+  // D has its head at y -3 and its top at -1: the rest stays on the middle line.
+  EXPECT_EQ(upper_rest->y_ref, 12);
+  const LayoutSymbol* lower_rest = p.layout.voices[1].last->voice_prev->voice_prev;
+  ASSERT_EQ(lower_rest->type, LayoutType::rest);
+  // b has its lowest point at y 31: (31 + 48 - 10) floored to 66, - 48.
+  EXPECT_EQ(lower_rest->y_ref, 12);
+  Prepared high("X:1\nL:1/4\nM:2/4\n%%staves (1 2)\nK:C\nV:1\nz c|\nV:2\nc'a'|\n");
+  // The lower voice reaches y 53 (a' at 51, + 2): the upper rest goes over it,
+  // 53 + 13 floored to a multiple of 6.
+  EXPECT_EQ(high.layout.voices[0].first->y_ref, 66);
+  Prepared low("X:1\nL:1/4\nM:2/4\n%%staves (1 2)\nK:C\nV:1\nC,D,|\nV:2\nz E|\n");
+  // The upper voice goes down to y -29 (C, at -27, - 2): (-29 + 48 - 10) floored
+  // to 6, - 48.
+  EXPECT_EQ(low.layout.voices[1].first->y_ref, -42);
+  EXPECT_FLOAT_EQ(low.layout.voices[1].first->extent_top, -32);
+}
+
+TEST(Prepare, UnisonsOfTwoVoices) {
+  struct Case {
+    const char* upper;
+    const char* lower;
+    bool shared;      // one of them shares the other's head
+    float offset;     // else the offset one of them moves by
+  } cases[] = {
+      {"B", "B", true, 0},       {"B/", "B2", true, 0},   {"B", "B2", false, 7.8f},
+      {"B", "B4", false, 10},    {"B/", "B/", true, 0},
+  };
+  for (const Case& c : cases) {
+    Prepared p(std::string("X:1\nL:1/4\n%%staves (1 2)\nK:C\nV:1\n") + c.upper + "|\nV:2\n" + c.lower + "|\n");
+    const LayoutSymbol* u = p.layout.voices[0].first;
+    const LayoutSymbol* l = p.layout.voices[1].first;
+    ASSERT_TRUE(u && l);
+    ASSERT_EQ(u->stem_dir, 1);
+    ASSERT_EQ(l->stem_dir, -1);
+    bool shared = (u->layout_flags | l->layout_flags) & lf_shared_head;
+    EXPECT_EQ(shared, c.shared) << c.upper << " " << c.lower;
+    if (!c.shared) {
+      EXPECT_FLOAT_EQ(std::max(u->head_offsets[0], l->head_offsets[0]), c.offset) << c.upper << " " << c.lower;
+    }
+  }
+}
+
+TEST(Prepare, SecondsOfTwoVoicesGoSideBySide) {
+  Prepared p("X:1\nL:1/4\n%%staves (1 2)\nK:C\nV:1\nc|\nV:2\nB|\n");
+  const LayoutSymbol* u = p.layout.voices[0].first;
+  const LayoutSymbol* l = p.layout.voices[1].first;
+  // d = 1: the lower voice's note moves right, its dots stay clear.
+  EXPECT_FLOAT_EQ(l->head_offsets[0], 7.8f);
+  EXPECT_FLOAT_EQ(u->head_offsets[0], 0);
+  EXPECT_EQ(l->dot_shift, -3);
+  Prepared apart("X:1\nL:1/4\n%%staves (1 2)\nK:C\nV:1\nc'|\nV:2\nC|\n");
+  EXPECT_FLOAT_EQ(apart.layout.voices[1].first->head_offsets[0], 0);
 }

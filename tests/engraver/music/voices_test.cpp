@@ -160,3 +160,24 @@ TEST(Voices, VoicesAndStaves) {
   EXPECT_TRUE(l.layout.staves[1].flags & sf_bracket_end);
   EXPECT_EQ(l.voice(1), "N0:192 N192:192 B1384:0^01");
 }
+
+TEST(Voices, ChordTextSigns) {
+  struct Case {
+    const char* in;
+    bool free;
+    std::string out;
+  } cases[] = {
+      {"F#m7b5", false, "F\x81m7\x82" "5"},
+      {"C=", false, "C\x83"},
+      {"^Bb above", false, "^Bb above"},
+      {"Bb", true, "Bb"},
+      {"G;D7", false, "G\nD7"},
+      {"x\\#y\\nz\\q", true, "x\x81y\nzq"},
+      {"end\\", false, "end"},
+  };
+  Arena arena;
+  for (const Case& c : cases) EXPECT_EQ(convert_chord_text(arena, c.in, c.free), c.out) << c.in;
+  Laid l(tune_with("\"Bb\"c \"A#\"|"));
+  EXPECT_STREQ(l.layout.voices[0].first->gchord, "B\x82");
+  EXPECT_STREQ(l.layout.voices[0].first->voice_next->gchord, "A\x81");
+}
