@@ -257,6 +257,9 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
 
 void engrave_tune_music(Engraving& e, const AbcTune* tune) {
   VoiceLayout layout(e.arena, e.msg);
-  LayoutSymbol* first = lay_out_tune_music(layout, tune, e.run.format.squarebreve != 0, e.msg);
+  layout.square_breve = e.run.format.squarebreve != 0;
+  layout.free_gchord = e.run.format.freegchord != 0;
+  layout.auto_clef = e.run.format.autoclef != 0;
+  LayoutSymbol* first = lay_out_tune_music(layout, tune, e.msg);
   render_music_lines(e, layout, first);
 }
