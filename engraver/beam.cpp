@@ -14,8 +14,6 @@ namespace {
 
 constexpr float beam_thickness = 3.2f;
 
-bool has_duration(const LayoutSymbol* s) { return is(s, LayoutType::note) || is(s, LayoutType::rest); }
-
 struct Word {
   LayoutSymbol* first = nullptr;
   LayoutSymbol* last = nullptr;  // the note with the word end
@@ -29,7 +27,9 @@ bool collect_word(LayoutSymbol* p, Word& w) {
   w.first = p;
   float d = is_grace(p) ? 2.0f : 3.5f;
   for (LayoutSymbol* s = p; s; s = s->voice_next) {
-    if (!has_duration(s) && !is(s, LayoutType::grace)) return false;
+    // Bars and measure-long symbols close a word; clefs and the like may stand in it.
+    if (is(s, LayoutType::bar) || is(s, LayoutType::multi_rest) || is(s, LayoutType::measure_repeat))
+      return false;
     s->stem_x = s->x;
     if (!is(s, LayoutType::note)) continue;
     if (s->stem_dir < 0)

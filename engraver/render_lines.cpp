@@ -217,6 +217,16 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
     e.out.fix_staff_offsets(std::span<const float>(staff_y.data(), static_cast<size_t>(staves)));
     for (int k = 0; k < staves; ++k)
       ps_append(out.text(), "%.1f 0 %.1f staff\n", line.real_width, staff_y[static_cast<size_t>(k)]);
+    // Beams over two staves, now that the staves are placed.
+    BeamEnv cross{std::span<const float>(staff_y.data(), static_cast<size_t>(staves)), e.msg, false};
+    for (LayoutSymbol* f : first) {
+      for (LayoutSymbol* s = f; s; s = s->voice_next) {
+        if (!(s->layout_flags & lf_word_start) || !(s->layout_flags & lf_cross_staff_beam)) continue;
+        Beam b;
+        b.staff = -1;
+        if (compute_beam(b, s, cross)) draw_beam(out, b);
+      }
+    }
     std::unordered_set<const LayoutSymbol*> beamed;
     for (size_t v = 0; v < max_voices; ++v) {
       for (LayoutSymbol* s = first[v]; s; s = s->voice_next) {
