@@ -270,6 +270,10 @@ void engrave_tune_music(Engraving& e, const AbcTune* tune) {
   layout.square_breve = e.run.format.squarebreve != 0;
   layout.free_gchord = e.run.format.freegchord != 0;
   layout.auto_clef = e.run.format.autoclef != 0;
-  LayoutSymbol* first = lay_out_tune_music(layout, tune, e.msg);
-  render_music_lines(e, layout, first);
+  layout.build(tune);
+  // A tune without music has nothing to prepare.
+  bool any = std::any_of(layout.voices.begin(), layout.voices.end(),
+                         [](const VoiceState& v) { return v.first != nullptr; });
+  if (!any) return;
+  render_music_lines(e, layout, prepare_symbols(layout, e.msg));
 }
