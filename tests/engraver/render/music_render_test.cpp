@@ -23,28 +23,31 @@ struct Box {
   double x0, y0, x1, y1;
 };
 
-struct MusicRender : ::testing::TestWithParam<const char*> {
+struct MusicFiles : ::testing::Test {
   fs::path dir = fs::path(::testing::TempDir()) / ("music_render_" + std::to_string(::getpid()));
   void SetUp() override { fs::create_directories(dir); }
   void TearDown() override {
     if (!std::getenv("LIRN_KEEP_PAGES")) fs::remove_all(dir);
   }
   int run(const std::string& cmd) { return std::system(cmd.c_str()); }
+  int check_document(const std::string& abc);
 };
 
-TEST_P(MusicRender, RendersCleanlyInsideTheMargins) {
+struct MusicRender : MusicFiles, ::testing::WithParamInterface<const char*> {};
+
+// Engraves abc and checks the file and its rendering; returns the count of pages.
+int MusicFiles::check_document(const std::string& abc) {
   std::string ps = (dir / "out.ps").string();
-  int st = run("'" + std::string(LIRN_BIN_DIR) + "/engrave_file' '" + fixtures + GetParam() +
-               "' '" + ps + "' >/dev/null 2>&1");
-  ASSERT_TRUE(WIFEXITED(st));
-  EXPECT_EQ(WEXITSTATUS(st), 0);
+  int st = run("'" + std::string(LIRN_BIN_DIR) + "/engrave_file' '" + abc + "' '" + ps +
+               "' >/dev/null 2>&1");
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << abc;
   std::string text = read_file(ps);
   auto problems = dsc_problems(text);
   EXPECT_TRUE(problems.empty()) << problems.front();
   EXPECT_EQ(text.find("nan"), std::string::npos);
   EXPECT_EQ(text.find("inf"), std::string::npos);
   EXPECT_EQ(text.find('\x01'), std::string::npos);
-  if (run("gs --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "gs not installed";
+  if (run("gs --version >/dev/null 2>&1") != 0) return 0;
   std::string err = (dir / "gs.err").string();
   st = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r60 -o '" + (dir / "p%d.png").string() +
            "' '" + ps + "' >'" + err + "' 2>&1");
@@ -70,7 +73,29 @@ TEST_P(MusicRender, RendersCleanlyInsideTheMargins) {
     EXPECT_GE(b.y0, 0) << line;
     EXPECT_LE(b.y1, 842) << line;
   }
-  EXPECT_GE(pages, 1);
+  return pages;
+}
+
+TEST_P(MusicRender, RendersCleanlyInsideTheMargins) {
+  if (run("gs --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "gs not installed";
+  EXPECT_GE(check_document(fixtures + GetParam()), 1);
+}
+
+TEST_F(MusicFiles, ALongTuneFillsSeveralPages) {
+  if (run("gs --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "gs not installed";
+  static const char* measures[] = {"cdef gabc|", "(3cde fg a4|", "[CEG]2 [DF]-[DF] G>A B2|",
+                                   "A,B,CD E2-E2|", "(c8|c8)|"};
+  std::string abc = "X:1\nT:Long\nM:4/4\nL:1/8\nK:A\n";
+  for (int v = 1; v <= 2; ++v) {
+    abc += "V:" + std::to_string(v) + "\n";
+    for (int m = 0; m < 160; ++m) abc += std::string(measures[(m * 7 + v) % 5]) + (m % 4 == 3 ? "\n" : " ");
+  }
+  std::string path = (dir / "long.abc").string();
+  FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs(abc.c_str(), f);
+  std::fclose(f);
+  EXPECT_GE(check_document(path), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, MusicRender,
