@@ -341,7 +341,8 @@ void place_slide(DecoPlacement& p, const ChordHeads& n) {
 void place_arpeggio(DecoPlacement& p, const ChordHeads& n) {
   float d = 10;
   for (const HeadRoom& h : n.heads) d = std::max(d, head_room(h, 8, 10, n.wide_head));
-  float height = std::max(n.high_y - n.low_y, 18.0f);
+  float span = n.high_y - n.low_y;
+  float height = std::isfinite(span) ? std::clamp(span, 18.0f, 1000.0f) : 18.0f;
   p.x = n.x - d;
   p.y = n.mean_y - static_cast<float>(static_cast<int>(height) / 2) - 8;
   p.value = height;

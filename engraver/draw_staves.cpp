@@ -18,6 +18,7 @@ constexpr float sign_step = 5;
 constexpr float sign_kind_gap = 3;
 constexpr float wide_staff_break = 14.175f;
 constexpr float hyphen_spacing = 40;
+constexpr float max_hyphen_gap = 40000;
 
 // Treble positions of the signs in the order they are added.
 constexpr int sharp_pos[7] = {24, 15, 27, 18, 9, 21, 12};
@@ -309,7 +310,8 @@ void draw_staff_break(std::string& out, const StaffSystem& sys, float x0, float 
 void draw_hyphens(std::string& out, float end, float start, float y) {
   float g = start - end;
   if (!(g > 0) || !std::isfinite(g)) return;
-  int k = static_cast<int>(g) / static_cast<int>(hyphen_spacing) + 1;
+  // A gap is never wider than a page; the cap keeps the cast defined.
+  int k = static_cast<int>(std::min(g, max_hyphen_gap)) / static_cast<int>(hyphen_spacing) + 1;
   float step = g / static_cast<float>(k);
   float x = end + step / 2 - 1.5f;
   for (int i = 0; i < k; ++i, x += step) ps_append(out, "%.1f %.1f whf ", x, y);

@@ -307,6 +307,8 @@ TEST(ChordMarks, SlideAndArpeggioClearTheHeads) {
   EXPECT_EQ(p.value, 18);  // at least 18 high
   EXPECT_EQ(p.y, -8);
   EXPECT_EQ(p.x, 90);
+  place_arpeggio(p, {100, one, false, NAN, 9, 9});
+  EXPECT_EQ(p.value, 18);
   DecoTable t;
   const uint8_t decos[] = {deco_slide, 24, deco_dot, 0};
   EXPECT_EQ(decoration_left_room(t, decos), 17);

@@ -324,9 +324,8 @@ TEST(Hyphens, CountFollowsTheGap) {
     int hyphens;
   };
   const Case cases[] = {{0, 100, 3}, {0, 30, 1}, {0, 40, 2}, {0, 39.9f, 1}, {10, 10, 0}, {20, 5, 0},
-                        {0, NAN, 0}, {0, 1e9f, 25000001}};
+                        {0, NAN, 0}, {0, 1e30f, 1001}};
   for (const Case& c : cases) {
-    if (c.hyphens > 1000) continue;
     std::string out;
     draw_hyphens(out, c.end, c.start, 5);
     EXPECT_EQ(count_word(out, "whf"), c.hyphens) << c.start - c.end;
