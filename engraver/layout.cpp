@@ -105,12 +105,18 @@ void note_widths(LayoutSymbol* s, const LayoutParams& p) {
   }
 }
 
+// Each grace note's x becomes its offset from the group's first note.
 void grace_widths(LayoutSymbol* s) {
   float run = 0;
-  int n = 0;
-  for (const LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) {
-    if (n++) run += 8;
+  const LayoutSymbol* prev = nullptr;
+  for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) {
+    if (prev) {
+      run += 8;
+      if (prev->low_head_y - g->low_head_y > 8) run -= 1.6f;
+    }
     if (accidental(g, 0)) run += 3.5f;
+    g->x = run;
+    prev = g;
   }
   s->width_left = 6.4f + run;
   s->width_right = 12;

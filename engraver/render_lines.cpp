@@ -124,6 +124,35 @@ void draw_system_extras(OutBuffer& out, Messages& msg, std::span<LayoutSymbol* c
       if (a) s->extent_bottom = std::min(s->extent_bottom, s->y_ref - (a == acc_sharp || a == acc_natural ? 7.0f : 5.0f));
     }
   }
+  // Grace notes take their place before their group's x, and a group of
+  // several flagged notes is beamed.
+  for (LayoutSymbol* f : voice_first) {
+    for (LayoutSymbol* s = f; s; s = s->voice_next) {
+      if (!is(s, LayoutType::grace) || !s->grace_notes) continue;
+      LayoutSymbol* last = s->grace_notes;
+      int flagged = 0;
+      for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) {
+        last = g;
+        if (g->flag_count > 0) ++flagged;
+      }
+      float last_offset = last->x;
+      for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) {
+        g->x = s->x - last_offset + g->x;
+        g->staff = s->staff;
+        g->voice = s->voice;
+      }
+      if (flagged < 2 || flagged != [&] {
+            int n = 0;
+            for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) ++n;
+            return n;
+          }())
+        continue;
+      s->grace_notes->layout_flags |= lf_word_start;
+      if (last->note) last->note->flags |= note_word_end;
+      Beam b;
+      if (compute_beam(b, s->grace_notes, benv)) draw_beam(out, b);
+    }
+  }
   for (LayoutSymbol* f : voice_first)
     for (LayoutSymbol* s = f; s; s = s->voice_next)
       if (starts_tuplet(s)) draw_tuplet(out, s);
@@ -164,6 +193,9 @@ void draw_voice(OutBuffer& out, LayoutSymbol* first, const NoteDrawEnv& env,
       if (!invisible(s)) draw_note(out, *s, !beamed.count(s), env);
     } else if (is(s, LayoutType::rest)) {
       draw_rest(out, *s, env);
+    } else if (is(s, LayoutType::grace)) {
+      bool beamed_group = s->grace_notes && (s->grace_notes->layout_flags & lf_word_start);
+      for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) draw_note(out, *g, !beamed_group, env);
     } else if (is(s, LayoutType::bar) && s->bar_code != 0x2) {
       size_t k = std::min<size_t>(s->staff, env.staff_y.size() - 1);
       ps_append(out.text(), "24 %.1f %.1f bar\n", s->x, env.staff_y[k]);
