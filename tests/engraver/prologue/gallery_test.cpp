@@ -196,17 +196,17 @@ TEST_F(Gallery, EveryNameThePagesCallIsDefined) {
 // All glyphs on one page, for people to look at: engraver-glyphs.png in the
 // build folder.
 TEST_F(Gallery, MontageForReview) {
-  constexpr int cols = 10, cell_w = 60, cell_h = 80;
+  constexpr int cols = 10, cell_w = 72, cell_h = 100;
   int rows = static_cast<int>((gallery.size() + cols - 1) / cols);
   int w = cols * cell_w, h = rows * cell_h;
   std::string body = "%%Page: 1 1\n";
   for (size_t i = 0; i < gallery.size(); ++i) {
-    int cx = static_cast<int>(i % cols) * cell_w + 30;
-    int cy = h - static_cast<int>(i / cols + 1) * cell_h + 30;
+    int cx = static_cast<int>(i % cols) * cell_w + 22;
+    int cy = h - static_cast<int>(i / cols + 1) * cell_h + 50;
     body += "gsave " + std::to_string(cx) + " " + std::to_string(cy) + " T " +
-            "gsave 0.75 setgray 50 -25 0 staff grestore " + gallery_call(gallery[i]) +
-            "grestore gsave /Helvetica 7 selectfont " + std::to_string(cx) + " " +
-            std::to_string(cy - 26) + " M (" + gallery[i].name + ") cshow grestore clear\n";
+            "gsave 0.75 setgray 64 -18 0 staff grestore " + gallery_call(gallery[i]) +
+            "grestore gsave /Helvetica 7 selectfont " + std::to_string(cx - 18) + " " +
+            std::to_string(cy - 40) + " M (" + gallery[i].name + ") show grestore clear\n";
   }
   body += "showpage\n";
   std::string png = std::string(LIRN_BIN_DIR) + "/../engraver-glyphs.png";

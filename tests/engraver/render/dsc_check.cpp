@@ -33,8 +33,15 @@ std::vector<std::string> dsc_problems(const std::string& ps) {
   bool title = false, creator = false, pages_atend = false, setup_seen = false;
   int page_no = 0, open_pages = 0, depth = 0, trailer_pages = -1;
   bool eof_last = lines.back() == "%%EOF";
+  int embedded = 0;  // depth of included documents, whose comments are their own
   for (size_t i = 1; i < lines.size(); ++i) {
     const std::string& l = lines[i];
+    if (starts(l, "%%BeginDocument")) ++embedded;
+    if (l == "%%EndDocument" && embedded > 0) {
+      --embedded;
+      continue;
+    }
+    if (embedded) continue;
     for (const char* w : {"nan", "inf", "-nan", "-inf"})
       if (tokens(l, w)) bad.push_back("non-finite number on line " + std::to_string(i + 1));
     if (at == comments) {

@@ -11,6 +11,7 @@
 #include "engraver/run_state.h"
 #include "tests/engraver/msg_capture.h"
 #include "tests/engraver/output/out_fixture.h"
+#include "tests/engraver/render/dsc_check.h"
 #include "tests/engraver/text/spans.h"
 
 namespace {
@@ -26,6 +27,8 @@ struct TextDocument : ::testing::Test {
     EXPECT_EQ(engrave_abc_in(run, abc.c_str(), ps.c_str()), engrave_ok);
     std::string text = read_file(ps);
     EXPECT_EQ(text.find('\x01'), std::string::npos);
+    auto problems = dsc_problems(text);
+    EXPECT_TRUE(problems.empty()) << problems.front();
     expect_clean_render(ps, temp);
     return text;
   }
@@ -34,8 +37,9 @@ struct TextDocument : ::testing::Test {
 TEST_F(TextDocument, TitlesTextsWordsAndHistoryLandInOrder) {
   std::string eps = temp("box.eps");
   std::ofstream(eps) << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 10 20 110 70\n"
+                        "%%Page: 1 1\n"
                         "10 20 moveto 100 0 rlineto 0 50 rlineto -100 0 rlineto closepath stroke\n"
-                        "showpage\n";
+                        "gsave showpage\n%%EOF\n";
   std::string abc =
       "%%writehistory 1\n"
       "%%text before the tune\n\n"

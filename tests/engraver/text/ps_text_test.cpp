@@ -1,6 +1,7 @@
 // Text made PostScript string content: escapes, accent pairs, widths, limits.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "engraver/char_tables.h"
@@ -57,6 +58,41 @@ TEST(ToPsString, CutsOnlyBetweenUnits) {
   out.clear();
   EXPECT_EQ(to_ps_string(out, "abc", 0, 1), 0.0f);
   EXPECT_EQ(out, "");
+}
+
+// True when s is the content of a PostScript string: no bare parenthesis, no
+// control byte, every backslash starting a whole escape.
+bool valid_string_content(const std::string& s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == '(' || c == ')' || c < 32 || c == 127) return false;
+    if (c != '\\') continue;
+    if (i + 1 >= s.size()) return false;
+    char n = s[i + 1];
+    if (n == '(' || n == ')' || n == '\\') {
+      ++i;
+    } else if (n >= '0' && n <= '3' && i + 3 < s.size()) {
+      i += 3;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST(ToPsString, RandomBytesGiveValidStringsWithinTheRoom) {
+  std::mt19937 rng(11);
+  const char alphabet[] = "ab(){}\\\\'\"^`~oOcC0123 7\x01\t\xe9\xff";
+  for (int round = 0; round < 3000; ++round) {
+    std::string in;
+    size_t len = rng() % 40;
+    for (size_t i = 0; i < len; ++i) in += alphabet[rng() % (sizeof alphabet - 1)];
+    size_t size = 1 + rng() % 30;
+    std::string out;
+    to_ps_string(out, in, size, 1 + static_cast<int>(rng() % 6));
+    ASSERT_LE(out.size(), size - 1) << in;
+    ASSERT_TRUE(valid_string_content(out)) << in << " -> " << out;
+  }
 }
 
 TEST(ToPsString, MeasuresWhatItWrites) {
