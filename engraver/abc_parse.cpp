@@ -95,6 +95,7 @@ AbcTune* AbcParser::parse_text(std::string_view text) {
   AbcTune* tune = nullptr;
   std::string_view line;
   while (next_line(line)) {
+    began_blank_ = !line.empty() && is_blank(line[0]);
     line = skip_leading_blanks(line);
     cur_line_ = line;
     if (!tune) {

@@ -54,6 +54,8 @@ class AbcParser {
 
   ParseState state() const { return state_; }
   int line_number() const { return line_no_; }
+  // The current line began with a blank (stripped before it is read).
+  bool line_began_with_blank() const { return began_blank_; }
   int voice_count() const { return voice_count_; }
   int current_voice() const { return current_voice_; }
   const ParserVoice& voice(int i) const { return voices_.at(static_cast<size_t>(i)); }
@@ -89,6 +91,7 @@ class AbcParser {
   size_t read_pos_ = 0;
   std::string_view cur_line_;
   int line_no_ = 0;
+  bool began_blank_ = false;
   ParseState state_ = ParseState::outside;
   int doc_unit_ = 0;   // 0: not set
   int tune_unit_ = 0;

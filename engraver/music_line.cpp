@@ -210,6 +210,8 @@ void MusicScanner::scan_line(AbcParser& parser, AbcTune* tune, std::string_view 
       break;
     }
   Cursor c{line};
+  if (parser.line_began_with_blank())
+    if (NoteData* n = note_of(voice().last_note)) n->flags |= note_word_end;
   first_note_done_ = false;
   in_grace_ = false;
   grace_slash_ = false;
@@ -335,8 +337,10 @@ void MusicScanner::read_decorations(Cursor& c) {
       ++c.i;
       return;
     }
-    int index = parser_->decoration_index(c.line.substr(c.i + 1, end - c.i - 1));
+    std::string_view name = c.line.substr(c.i + 1, end - c.i - 1);
     c.i = end + 1;
+    if (name.empty()) return;  // "!!"
+    int index = parser_->decoration_index(name);
     if (index <= 0) return;
     code = static_cast<int8_t>(index - max_deco_names);
   } else {

@@ -224,8 +224,6 @@ LayoutSymbol* time_order(VoiceLayout& layout, Messages& msg) {
 
 namespace {
 
-bool fits_clef(const LayoutSymbol& n, bool bass) { return bass ? highest(n) < 14 : lowest(n) > 18; }
-
 // A note of another voice at the time of n on its staff that lies on the
 // other side of the change to bass (or treble).
 bool other_side_at_same_time(const LayoutSymbol* n, bool to_bass) {
@@ -249,79 +247,138 @@ ClefData bass_clef() {
 
 }  // namespace
 
+namespace {
+
+constexpr int neighbour_walk = 64;  // symbols looked at around a note
+
+// Lowest pitch of the nearest earlier note of another voice on s's staff, or
+// the highest of the nearest later note on the staff below; -1000 for none.
+int pitch_before(const LayoutSymbol* s) {
+  int n = 0;
+  for (const LayoutSymbol* o = s->time_prev; o && n < neighbour_walk; o = o->time_prev, ++n)
+    if (is_note(o) && o->staff == s->staff && o->voice != s->voice) return lowest(*o);
+  return -1000;
+}
+int pitch_after_below(const LayoutSymbol* s) {
+  int n = 0;
+  for (const LayoutSymbol* o = s->time_next; o && n < neighbour_walk; o = o->time_next, ++n)
+    if (is_note(o) && o->staff == s->staff + 1 && o->voice != s->voice) return highest(*o);
+  return -1000;
+}
+
+}  // namespace
+
+// Step 3: the notes of a voice spread over two staves go to the lower staff
+// when they are low; "just before/after in time" looks at the nearest notes
+// within a bounded walk of the time list.
+void two_staff_voices(VoiceLayout& layout) {
+  for (VoiceState& v : layout.voices) {
+    if (!(v.voice_flags & vf_two_staves) || v.staff + 1 >= layout.staff_count) continue;
+    bool moved = false;
+    for (LayoutSymbol* s = v.first; s; s = s->voice_next) {
+      if (is_note(s)) {
+        int lo = lowest(*s), hi = highest(*s);
+        if (lo >= 19) {
+          moved = false;
+        } else if (hi < 14) {
+          moved = true;
+        } else {
+          int a = pitch_before(s), b = pitch_after_below(s);
+          bool has_a = a > -1000, has_b = b > -1000;
+          if (has_a && hi > a - 3)
+            moved = false;
+          else if (has_b && lo < b + 3)
+            moved = true;
+          else if (has_a && has_b)
+            moved = moved ? (a - hi) >= (lo - b) - 3 : (a - hi) >= (lo - b) + 3;
+        }
+      }
+      s->staff = static_cast<uint8_t>(v.staff + (moved ? 1 : 0));
+    }
+  }
+}
+
+// Two passes over the time list for all staves together.
 LayoutSymbol* automatic_clefs(VoiceLayout& layout, LayoutSymbol* first) {
   bool given[max_staves] = {};
   for (const VoiceState& v : layout.voices)
     if (v.voice_flags & vf_clef_given) given[std::clamp(v.staff, 0, max_staves - 1)] = true;
+  int low[max_staves], high[max_staves];
+  bool any[max_staves] = {};
+  std::fill(std::begin(low), std::end(low), middle_c);
+  std::fill(std::begin(high), std::end(high), middle_c);
+  for (const LayoutSymbol* s = first; s; s = s->time_next) {
+    if (!is_note(s)) continue;
+    int st = std::min<int>(s->staff, max_staves - 1);
+    any[st] = true;
+    if (highest(*s) > high[st])
+      high[st] = highest(*s);
+    else if (lowest(*s) < low[st])
+      low[st] = lowest(*s);
+  }
+  bool changing[max_staves] = {};
+  bool any_changing = false;
   for (int st = 0; st < max_staves; ++st) {
     if (given[st]) continue;
     ClefData& clef = layout.staves[static_cast<size_t>(st)].clef;
-    int low = middle_c, high = middle_c;
-    bool any = false;
-    for (const LayoutSymbol* s = first; s; s = s->time_next) {
-      if (!is_note(s) || s->staff != st) continue;
-      any = true;
-      if (highest(*s) > high)
-        high = highest(*s);
-      else if (lowest(*s) < low)
-        low = lowest(*s);
-    }
     clef = ClefData{};
-    if (!any || low >= 13) continue;
-    if (high < 20) {
+    if (!any[st] || low[st] >= 13) continue;
+    if (high[st] < 20) {
       clef = bass_clef();
       continue;
     }
-    bool bass = false;
-    for (LayoutSymbol* s = first; s; s = s->time_next) {
-      if (!is_note(s) || s->staff != st) continue;
-      bool to_bass = !bass && lowest(*s) < 13 && highest(*s) < 21;
-      bool to_treble = bass && lowest(*s) > 11 && highest(*s) > 19;
-      if ((!to_bass && !to_treble) || other_side_at_same_time(s, to_bass)) continue;
-      // Walk back to the last note that fits the old clef: the change goes
-      // before the first bar met, else before the earliest beam word start.
-      LayoutSymbol* bar = nullptr;
-      LayoutSymbol* word = (s->layout_flags & lf_word_start) ? s : nullptr;
-      bool earlier_note = false;
-      for (LayoutSymbol* p = s->time_prev; p; p = p->time_prev) {
-        if (p->staff != st) continue;
-        if (is_note(p)) {
-          earlier_note = true;
-          if (fits_clef(*p, bass)) break;
-          if (p->layout_flags & lf_word_start) word = p;
-        } else if (p->type == LayoutType::bar && !bar &&
-                   !(layout.voices[static_cast<size_t>(p->voice)].voice_flags & vf_secondary)) {
-          bar = p;
-        }
+    changing[st] = any_changing = true;
+  }
+  bool bass[max_staves] = {};
+  for (LayoutSymbol* s = any_changing ? first : nullptr; s; s = s->time_next) {
+    int st = std::min<int>(s->staff, max_staves - 1);
+    if (!is_note(s) || !changing[st]) continue;
+    bool to_bass = !bass[st] && lowest(*s) < 13 && highest(*s) < 21;
+    bool to_treble = bass[st] && lowest(*s) > 11 && highest(*s) > 19;
+    if ((!to_bass && !to_treble) || other_side_at_same_time(s, to_bass)) continue;
+    // Walk back to the previous note of the staff: the change goes before
+    // the first bar met, else before the beam word start of the note. Going
+    // no further keeps the pass linear.
+    LayoutSymbol* bar = nullptr;
+    bool earlier_note = false;
+    for (LayoutSymbol* p = s->time_prev; p; p = p->time_prev) {
+      if (p->staff != s->staff) continue;
+      if (is_note(p)) {
+        earlier_note = true;
+        break;
       }
-      bass = to_bass;
-      ClefData next = bass ? bass_clef() : ClefData{};
-      if (!earlier_note) {
-        clef = next;
-        continue;
-      }
-      LayoutSymbol* at = bar ? bar : word ? word : s;
-      LayoutSymbol* c = at->voice_prev ? layout.insert_layout_symbol(LayoutType::clef, at->voice_prev)
-                                       : layout.insert_first_symbol(LayoutType::clef, at);
-      c->subtype = 1;
-      c->clef = next;
-      c->time = at->time;
-      // Into the time list before at's time step.
-      LayoutSymbol* step = at;
-      while (step->time_prev && step->time_prev->time == at->time &&
-             step->time_prev->time_order == at->time_order)
-        step = step->time_prev;
-      c->time_next = step;
-      c->time_prev = step->time_prev;
-      if (step->time_prev)
-        step->time_prev->time_next = c;
-      else
-        first = c;
-      step->time_prev = c;
+      if (p->type == LayoutType::bar && !bar &&
+          !(layout.voices[static_cast<size_t>(p->voice)].voice_flags & vf_secondary))
+        bar = p;
     }
+    bass[st] = to_bass;
+    ClefData next = to_bass ? bass_clef() : ClefData{};
+    if (!earlier_note) {
+      layout.staves[static_cast<size_t>(st)].clef = next;
+      continue;
+    }
+    LayoutSymbol* at = bar ? bar : s;
+    LayoutSymbol* c = at->voice_prev ? layout.insert_layout_symbol(LayoutType::clef, at->voice_prev)
+                                     : layout.insert_first_symbol(LayoutType::clef, at);
+    c->subtype = 1;
+    c->clef = next;
+    c->time = at->time;
+    // Into the time list before at's time step.
+    LayoutSymbol* step = at;
+    while (step->time_prev && step->time_prev->time == at->time &&
+           step->time_prev->time_order == at->time_order)
+      step = step->time_prev;
+    c->time_next = step;
+    c->time_prev = step->time_prev;
+    if (step->time_prev)
+      step->time_prev->time_next = c;
+    else
+      first = c;
+    step->time_prev = c;
   }
   for (VoiceState& v : layout.voices)
-    if (!(v.voice_flags & vf_clef_given)) v.clef = layout.staves[static_cast<size_t>(std::clamp(v.staff, 0, max_staves - 1))].clef;
+    if (!(v.voice_flags & vf_clef_given))
+      v.clef = layout.staves[static_cast<size_t>(std::clamp(v.staff, 0, max_staves - 1))].clef;
   return first;
 }
 
@@ -435,7 +492,7 @@ void place_rest(LayoutSymbol& s, const MeasureVoices& m, const int* voice_at, in
 // Step 6, measure by measure: on a staff with several voices that have
 // visible music, the last of them in staff order goes below (-1), the
 // others above (1), and their rests make room for the other voices; a
-// two-staff voice alone gets -1.
+// two-staff voice alone points down on its staff and up on the one below.
 void voice_sides(VoiceLayout& layout, LayoutSymbol* time_first) {
   int count = 0;
   for (int v = 0; v < max_voices; ++v)
@@ -478,7 +535,8 @@ void voice_sides(VoiceLayout& layout, LayoutSymbol* time_first) {
       int v = std::clamp<int>(s->voice, 0, max_voices - 1);
       int st = std::min<int>(s->staff, max_staves - 1);
       if (m.count[st] < 2) {
-        if (layout.voices[static_cast<size_t>(v)].voice_flags & vf_two_staves) s->voice_side = -1;
+        const VoiceState& vs = layout.voices[static_cast<size_t>(v)];
+        if (vs.voice_flags & vf_two_staves) s->voice_side = static_cast<int8_t>(s->staff == vs.staff ? -1 : 1);
         continue;
       }
       if (!is_note_or_rest(s)) continue;
@@ -806,6 +864,7 @@ void voice_pairs(LayoutSymbol* time_first) {
 LayoutSymbol* prepare_symbols(VoiceLayout& layout, Messages& msg) {
   for (VoiceState& v : layout.voices) beam_words(v);
   LayoutSymbol* first = time_order(layout, msg);
+  two_staff_voices(layout);
   if (layout.auto_clef) first = automatic_clefs(layout, first);
   vertical_anchors(layout, first);
   voice_sides(layout, first);
@@ -821,7 +880,11 @@ LayoutSymbol* prepare_symbols(VoiceLayout& layout, Messages& msg) {
   return first;
 }
 
-LayoutSymbol* lay_out_tune_music(VoiceLayout& layout, const AbcTune* tune, Messages& msg) {
+LayoutSymbol* lay_out_tune_music(VoiceLayout& layout, const AbcTune* tune, const FormatParams& format,
+                                 Messages& msg) {
+  layout.square_breve = format.squarebreve != 0;
+  layout.free_gchord = format.freegchord != 0;
+  layout.auto_clef = format.autoclef != 0;
   layout.build(tune);
   return prepare_symbols(layout, msg);
 }

@@ -189,8 +189,8 @@ void VoiceLayout::use_voice(int v, bool merge) {
   if (vs.used) return;
   vs.used = true;
   int last = -1;
-  for (int i = first_voice; i >= 0 && voices[static_cast<size_t>(i)].used && i != v;
-       i = voices[static_cast<size_t>(i)].next)
+  for (int i = first_voice, guard = 0; i >= 0 && voices[static_cast<size_t>(i)].used && i != v && guard < max_voices;
+       i = voices[static_cast<size_t>(i)].next, ++guard)
     last = i;
   voice_count = std::max(voice_count, v + 1);
   if (last < 0) {
@@ -209,12 +209,48 @@ void VoiceLayout::use_voice(int v, bool merge) {
   }
 }
 
-void VoiceLayout::staves_list(const StavesData& st) {
+namespace {
+
+// Braces of a staves list: of three entries the middle voice shares the first
+// one's staff and spreads over it and the next; of four, two pairs share.
+// False for any other brace, or one around "(" groups of 3 or 4.
+bool read_braces(const StavesData& st, bool* share, bool* spread) {
+  for (int i = 0; i < st.n; ++i) {
+    if (!(st.entries[i].flags & staves_open_brace)) continue;
+    int j = i;
+    while (j < st.n && !(st.entries[j].flags & staves_close_brace)) ++j;
+    if (j >= st.n) return false;
+    bool grouped = false;
+    for (int k = i; k <= j; ++k)
+      if (st.entries[k].flags & (staves_open_paren | staves_close_paren)) grouped = true;
+    int len = j - i + 1;
+    if (len == 3 && !grouped) {
+      share[i + 1] = spread[i + 1] = true;
+    } else if (len == 4 && !grouped) {
+      share[i + 1] = share[i + 3] = true;
+    } else if (len != 2 && !grouped) {
+      return false;
+    }
+    i = j;
+  }
+  return true;
+}
+
+}  // namespace
+
+void VoiceLayout::staves_list(const StavesData& st, int line) {
+  bool share[max_staves_entries] = {};
+  bool spread[max_staves_entries] = {};
+  if (!read_braces(st, share, spread)) {
+    msg_.say("%%%%staves error (line %d)", line);
+    std::fill(std::begin(share), std::end(share), false);
+    std::fill(std::begin(spread), std::end(spread), false);
+  }
   staves = {};
   for (VoiceState& v : voices) {
     v.used = false;
     v.next = v.prev = -1;
-    v.voice_flags &= static_cast<uint8_t>(~vf_secondary);
+    v.voice_flags &= static_cast<uint8_t>(~(vf_secondary | vf_two_staves));
   }
   staff_count = 0;
   first_voice = st.n > 0 ? st.entries[0].voice : 0;
@@ -229,18 +265,22 @@ void VoiceLayout::staves_list(const StavesData& st) {
       in_group = true;
       group_first = true;
     }
-    bool shares = in_group && !group_first;
+    bool shares = ((in_group && !group_first) || share[i]) && last >= 0;
     group_first = false;
+    if (!shares && staff_count >= max_staves) {
+      msg_.say("Too many staves (line %d)", line);
+      break;
+    }
     VoiceState& vs = voices[static_cast<size_t>(v)];
     vs.used = true;
     voice_count = std::max(voice_count, v + 1);
     if (last >= 0) link_after(v, last);
-    if (shares && last >= 0) {
+    if (shares) {
       vs.staff = voices[static_cast<size_t>(last)].staff;
       vs.voice_flags |= vf_secondary;
+      if (spread[i]) vs.voice_flags |= vf_two_staves;
     } else {
-      vs.staff = std::min(staff_count, max_staves - 1);
-      staff_count = std::min(staff_count + 1, max_staves);
+      vs.staff = staff_count++;
     }
     StaffState& ss = staves[static_cast<size_t>(vs.staff)];
     if (e.flags & staves_open_brace) ss.flags |= sf_brace_start;
@@ -273,7 +313,7 @@ void VoiceLayout::add(const AbcSymbol* s) {
   switch (s->kind) {
     case SymKind::info: info_field(s); return;
     case SymKind::pseudo:
-      if (auto* st = std::get_if<StavesData*>(&s->data); st && *st) staves_list(**st);
+      if (auto* st = std::get_if<StavesData*>(&s->data); st && *st) staves_list(**st, s->line);
       return;
     case SymKind::clef: clef_symbol(s); return;
     case SymKind::note:

@@ -96,7 +96,7 @@ class VoiceLayout {
   void add(const AbcSymbol* s);
   void use_voice(int v, bool merge);
   void link_after(int v, int after);
-  void staves_list(const StavesData& st);
+  void staves_list(const StavesData& st, int line);
   void info_field(const AbcSymbol* s);
   void clef_symbol(const AbcSymbol* s);
   void note(const AbcSymbol* s, const NoteData& n);

@@ -20,7 +20,7 @@ void drop(const char*) {}
 std::string generated_tune(int notes, int voices) {
   static const char* measures[] = {"c d e f g a b c' |", "[ceg]2 e2- e d c B |", "(3cde (3fga b2 c'2 |",
                                    "{ag}f e d c z2 C,2 |", "^f =f _e d c B A G |", "c'/b/a/g/ f/e/d/c/ c4 |",
-                                   "c2 d2 & E2 F2 |", "x8 |"};
+                                   "c2 d2 e2 f2 & E2 F2 G2 A2 |", "x8 |"};
   std::string doc = "X:1\nT:generated\nM:4/4\nL:1/8\n";
   doc += "%%staves";
   for (int v = 1; v <= voices; ++v) doc += " " + std::to_string(v);
@@ -41,6 +41,8 @@ void BM_ScanAndPrepare(benchmark::State& state) {
   set_msg_sink(drop);
   int notes = static_cast<int>(state.range(0));
   std::string doc = generated_tune(notes, static_cast<int>(state.range(1)));
+  FormatParams format;
+  format.autoclef = 1;
   for (auto _ : state) {
     Arena arena;
     Messages msg;
@@ -49,7 +51,7 @@ void BM_ScanAndPrepare(benchmark::State& state) {
     scanner.attach(parser);
     AbcTune* tune = parser.parse_text(doc);
     VoiceLayout layout(arena, msg);
-    benchmark::DoNotOptimize(lay_out_tune_music(layout, tune, msg));
+    benchmark::DoNotOptimize(lay_out_tune_music(layout, tune, format, msg));
     state.counters["messages"] = msg.count();
   }
   state.SetItemsProcessed(state.iterations() * notes);

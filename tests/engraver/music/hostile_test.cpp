@@ -22,10 +22,12 @@ bool finite(const LayoutSymbol& s) {
 // Parses, lays out and prepares text; false when a value came out not finite.
 bool prepares(const std::string& text, int* messages = nullptr) {
   Music m(text);
+  FormatParams format;
+  format.autoclef = 1;
   bool ok = true;
   for (const AbcTune* t = m.first; t; t = t->next) {
     VoiceLayout layout(m.arena, m.msg);
-    for (LayoutSymbol* s = lay_out_tune_music(layout, t, m.msg); s; s = s->time_next)
+    for (LayoutSymbol* s = lay_out_tune_music(layout, t, format, m.msg); s; s = s->time_next)
       ok = ok && finite(*s);
   }
   if (messages) *messages = static_cast<int>(m.cap.all().size());
@@ -81,7 +83,7 @@ TEST(HostileMusic, WriterShapedDocumentPreparesWithoutMessages) {
   EXPECT_EQ(messages, 0);
   Music m(text.str());
   VoiceLayout layout(m.arena, m.msg);
-  lay_out_tune_music(layout, m.first, m.msg);
+  lay_out_tune_music(layout, m.first, FormatParams{}, m.msg);
   EXPECT_EQ(layout.voices[0].staff, layout.voices[1].staff);
   EXPECT_NE(layout.voices[2].staff, layout.voices[0].staff);
   EXPECT_EQ(layout.voices[0].last->time, layout.voices[2].last->time);

@@ -276,3 +276,27 @@ TEST(Prepare, SecondsOfTwoVoicesGoSideBySide) {
   Prepared apart("X:1\nL:1/4\n%%staves (1 2)\nK:C\nV:1\nc'|\nV:2\nC|\n");
   EXPECT_FLOAT_EQ(apart.layout.voices[1].first->head_offsets[0], 0);
 }
+
+TEST(Prepare, BraceOfThreeSpreadsTheMiddleVoice) {
+  Prepared p("X:1\nL:1/4\n%%staves {1 2 3}\nK:C\nV:1\nc'c'c'c'|\nV:2\ncC,C,c|\nV:3\nC,,C,,C,,C,,|\n");
+  const VoiceState& mid = p.layout.voices[1];
+  EXPECT_TRUE(mid.voice_flags & vf_two_staves);
+  EXPECT_EQ(mid.staff, 0);
+  EXPECT_EQ(p.layout.voices[2].staff, 1);
+  std::string staves;
+  for (const LayoutSymbol* s = mid.first; s; s = s->voice_next)
+    if (s->type == LayoutType::note) staves += std::to_string(s->staff);
+  EXPECT_EQ(staves, "0110");
+  Prepared alone("X:1\nL:1/4\n%%staves {1 2 3}\nK:C\nV:1\nx2|\nV:2\ncC,|\nV:3\nx2|\n");
+  EXPECT_EQ(alone.stems(1), "[d_][u+]|");
+}
+
+TEST(Prepare, StavesListFaults) {
+  std::string list = "%%staves";
+  for (int v = 1; v <= 17; ++v) list += " " + std::to_string(v);
+  Prepared many("X:1\nL:1/4\n" + list + "\nK:C\nV:17\nab|\n");
+  EXPECT_TRUE(many.m.cap.has("Too many staves (line 3)"));
+  EXPECT_EQ(many.layout.staff_count, 16);
+  Prepared five("X:1\nL:1/4\n%%staves {1 2 3 4 5}\nK:C\nV:1\nab|\n");
+  EXPECT_TRUE(five.m.cap.has("%%staves error (line 3)"));
+}

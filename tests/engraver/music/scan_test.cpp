@@ -47,6 +47,7 @@ const ScanCase scan_cases[] = {
     {"!a!!b!!c!!d!!e!!f!!g!!h!c", "N23:192+08 d=-127-126-125-124-123-122-121 E",
      "Too many decorations for the note"},
     {"a !x b", "N28:192+0a E R0:192+03 N29:192 E", ""},
+    {"!!a", "N28:192+08 E", ""},
     {"\"G\"|", "B1 g=G E", ""},
     {"a-a [ce]-[ce]", "N28:192-+08 N28:192~+02 N23:192-,25:192- N23:192~,25:192~ E", ""},
     {"a-b", "N28:192-+08 N29:192 E", "Bad tie"},
@@ -87,6 +88,11 @@ TEST(MusicScan, PendingItemsCarryAcrossLines) {
   EXPECT_EQ(m.dump(),
             "N28:192-+08 E E N28:192~+0a t=3:2:3 g=C N29:192+02 N23:192 E E "
             "N24:192+08 g=open\nchord E");
+}
+
+TEST(MusicScan, LineBeginningWithABlankEndsTheWord) {
+  Music m(tune_with("ab\n cd\nef"));
+  EXPECT_EQ(m.dump(), "N28:192+08 N29:192+02 E N23:192+08 N24:192 E N25:192+08 N26:192 E");
 }
 
 TEST(MusicScan, CompoundMeterGivesThreeForFiveSevenNine) {

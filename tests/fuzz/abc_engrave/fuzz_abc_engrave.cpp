@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scanner.attach(parser);
     for (AbcTune* t = parser.parse_text(text); t; t = t->next) {
       VoiceLayout layout(arena, msg);
-      lay_out_tune_music(layout, t, msg);
+      lay_out_tune_music(layout, t, run.format, msg);
     }
   }
 
