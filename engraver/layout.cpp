@@ -390,6 +390,15 @@ void LineSetter::justify(MusicLine& line, const std::vector<Step>& steps, bool i
   line.shrink = shrink;
   line.stretch = stretch;
   line.real_width = shrink > 0 ? (1 - shrink) * wn + shrink * ws : (1 - stretch) * wn + stretch * wx;
+  // A line that does not fit even fully shrunk is squeezed into the width.
+  if (line.real_width > p_.width && line.real_width > 0) {
+    float squeeze = p_.width / line.real_width;
+    for (LayoutSymbol* t = line.first;; t = t->time_next) {
+      t->x *= squeeze;
+      if (t == line.last) break;
+    }
+    line.real_width = p_.width;
+  }
   prev_shrink_ = shrink;
   prev_stretch_ = stretch;
 }

@@ -33,7 +33,7 @@ void staff_point(OutBuffer& out, int staff, float x, float y, const char* after)
 
 // The tuplet from first to its last note (within the line) gets its number,
 // on the beam when the tuplet is one beam word, else over a bracket.
-void draw_tuplet(OutBuffer& out, LayoutSymbol* first) {
+void draw_tuplet(OutBuffer& out, LayoutSymbol* first, float line_width) {
   LayoutSymbol* last = first;
   bool one_staff = true;
   float top = 24, bottom = 0;
@@ -67,8 +67,8 @@ void draw_tuplet(OutBuffer& out, LayoutSymbol* first) {
   }
   bool below = first->voice_side < 0;
   if (!below) {
-    float x1 = first->x - 4 + (first->stem_dir > 0 ? 3 : 0);
-    float x2 = last->x + 4 + (last->stem_dir > 0 ? 3 : 0);
+    float x1 = std::max(first->x - 4 + (first->stem_dir > 0 ? 3 : 0), 0.0f);
+    float x2 = std::min(last->x + 4 + (last->stem_dir > 0 ? 3 : 0), line_width);
     float y0 = top + 4;
     staff_point(out, staff, x1, y0, " ");
     staff_point(out, staff, mid - 6, y0 + 4, " hbr ");
@@ -81,7 +81,7 @@ void draw_tuplet(OutBuffer& out, LayoutSymbol* first) {
       if (s == last) break;
     }
   } else {
-    float x1 = first->x - 8, x2 = last->x;
+    float x1 = std::max(first->x - 8, 0.0f), x2 = std::min(last->x, line_width);
     float y0 = bottom - 12;
     staff_point(out, staff, x1, y0 + 4, " ");
     out.commit("dlw ");
@@ -155,7 +155,7 @@ void draw_system_extras(OutBuffer& out, Messages& msg, std::span<LayoutSymbol* c
   }
   for (LayoutSymbol* f : voice_first)
     for (LayoutSymbol* s = f; s; s = s->voice_next)
-      if (starts_tuplet(s)) draw_tuplet(out, s);
+      if (starts_tuplet(s)) draw_tuplet(out, s, line_width);
   SlurEnv senv{msg, line_width, slur_height};
   for (LayoutSymbol* f : voice_first)
     if (f) draw_voice_slurs(out, senv, f);
@@ -171,9 +171,9 @@ float place_staves(const MusicLine& line, int staves, const FormatParams& fmt,
   bottom.fill(0);
   for (const LayoutSymbol* s = line.first;; s = s->time_next) {
     size_t k = std::min<size_t>(s->staff, max_staves - 1);
-    if (std::isfinite(s->extent_top)) top[k] = std::max(top[k], std::min(s->extent_top, 300.0f));
+    if (std::isfinite(s->extent_top)) top[k] = std::max(top[k], std::min(s->extent_top, 2000.0f));
     if (std::isfinite(s->extent_bottom))
-      bottom[k] = std::min(bottom[k], std::max(s->extent_bottom, -300.0f));
+      bottom[k] = std::min(bottom[k], std::max(s->extent_bottom, -2000.0f));
     if (s == line.last) break;
   }
   float total = 0, room_below = 0;
