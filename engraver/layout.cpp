@@ -418,8 +418,14 @@ std::string layout_dump(const std::vector<MusicLine>& lines) {
   std::string out;
   int n = 0;
   for (const MusicLine& l : lines) {
-    ps_append(out, "line %d shrink %.3f stretch %.3f width %.1f:", ++n, l.shrink, l.stretch,
+    ps_append(out, "line %d shrink %.3f stretch %.3f width %.1f", ++n, l.shrink, l.stretch,
               l.real_width);
+    if (!l.staff_y.empty()) {
+      out += " staff";
+      for (float y : l.staff_y) ps_append(out, " %.1f", y);
+      out += ';';
+    }
+    out += ':';
     for (const LayoutSymbol* t = l.first; t; t = t->time_next) {
       ps_append(out, " %d:%d@%.1f", t->voice, static_cast<int>(t->type), t->x);
       if (t == l.last) break;

@@ -97,6 +97,8 @@ void draw_tuplet(OutBuffer& out, LayoutSymbol* first, float line_width) {
   }
 }
 
+std::string* dump_target = nullptr;
+
 struct SavedLinks {
   LayoutSymbol* s;
   LayoutSymbol* voice_prev;
@@ -221,7 +223,7 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
   LineSetter setter(p, e.msg);
   std::vector<MusicLine> lines = setter.set_lines(time_first, std::max(voices, 1));
   OutBuffer& out = e.out.buffer();
-  for (const MusicLine& line : lines) {
+  for (MusicLine& line : lines) {
     e.out.check_room();
     e.out.put_text("");  // opens the page
     // The voices' lists are cut at the line's ends while it is drawn.
@@ -246,6 +248,7 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
     draw_system_extras(out, e.msg, first, line.real_width, fmt.slurheight);
     std::array<float, max_staves> staff_y{};
     float height = place_staves(line, staves, fmt, staff_y);
+    line.staff_y.assign(staff_y.begin(), staff_y.begin() + staves);
     e.out.fix_staff_offsets(std::span<const float>(staff_y.data(), static_cast<size_t>(staves)));
     for (int k = 0; k < staves; ++k)
       ps_append(out.text(), "%.1f 0 %.1f staff\n", line.real_width, staff_y[static_cast<size_t>(k)]);
@@ -295,7 +298,10 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
       it->s->voice_next = it->voice_next;
     }
   }
+  if (dump_target) *dump_target += layout_dump(lines);
 }
+
+void set_layout_dump_target(std::string* dump) { dump_target = dump; }
 
 void engrave_tune_music(Engraving& e, const AbcTune* tune) {
   VoiceLayout layout(e.arena, e.msg);
