@@ -105,12 +105,18 @@ void note_widths(LayoutSymbol* s, const LayoutParams& p) {
   }
 }
 
+// Each grace note's x becomes its offset from the group's first note.
 void grace_widths(LayoutSymbol* s) {
   float run = 0;
-  int n = 0;
-  for (const LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) {
-    if (n++) run += 8;
+  const LayoutSymbol* prev = nullptr;
+  for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) {
+    if (prev) {
+      run += 8;
+      if (prev->low_head_y - g->low_head_y > 8) run -= 1.6f;
+    }
     if (accidental(g, 0)) run += 3.5f;
+    g->x = run;
+    prev = g;
   }
   s->width_left = 6.4f + run;
   s->width_right = 12;
@@ -384,6 +390,15 @@ void LineSetter::justify(MusicLine& line, const std::vector<Step>& steps, bool i
   line.shrink = shrink;
   line.stretch = stretch;
   line.real_width = shrink > 0 ? (1 - shrink) * wn + shrink * ws : (1 - stretch) * wn + stretch * wx;
+  // A line that does not fit even fully shrunk is squeezed into the width.
+  if (line.real_width > p_.width && line.real_width > 0) {
+    float squeeze = p_.width / line.real_width;
+    for (LayoutSymbol* t = line.first;; t = t->time_next) {
+      t->x *= squeeze;
+      if (t == line.last) break;
+    }
+    line.real_width = p_.width;
+  }
   prev_shrink_ = shrink;
   prev_stretch_ = stretch;
 }
@@ -403,8 +418,14 @@ std::string layout_dump(const std::vector<MusicLine>& lines) {
   std::string out;
   int n = 0;
   for (const MusicLine& l : lines) {
-    ps_append(out, "line %d shrink %.3f stretch %.3f width %.1f:", ++n, l.shrink, l.stretch,
+    ps_append(out, "line %d shrink %.3f stretch %.3f width %.1f", ++n, l.shrink, l.stretch,
               l.real_width);
+    if (!l.staff_y.empty()) {
+      out += " staff";
+      for (float y : l.staff_y) ps_append(out, " %.1f", y);
+      out += ';';
+    }
+    out += ':';
     for (const LayoutSymbol* t = l.first; t; t = t->time_next) {
       ps_append(out, " %d:%d@%.1f", t->voice, static_cast<int>(t->type), t->x);
       if (t == l.last) break;

@@ -29,6 +29,7 @@ struct MusicLine {
   float shrink = 0;
   float stretch = 0;
   float real_width = 0;
+  std::vector<float> staff_y;  // once the system is placed
 };
 
 // Room left and right and preferred spaces of one symbol. For a time
@@ -73,5 +74,6 @@ class LineSetter {
   bool single_voice_ = false;
 };
 
-// One line per music line: its range, then "voice:type@x" per symbol.
+// One line per music line: its ratios and width, the staves' y when placed
+// ("staff y0 y1 ...;"), then "voice:type@x" per symbol.
 std::string layout_dump(const std::vector<MusicLine>& lines);

@@ -33,7 +33,7 @@ void staff_point(OutBuffer& out, int staff, float x, float y, const char* after)
 
 // The tuplet from first to its last note (within the line) gets its number,
 // on the beam when the tuplet is one beam word, else over a bracket.
-void draw_tuplet(OutBuffer& out, LayoutSymbol* first) {
+void draw_tuplet(OutBuffer& out, LayoutSymbol* first, float line_width) {
   LayoutSymbol* last = first;
   bool one_staff = true;
   float top = 24, bottom = 0;
@@ -67,8 +67,8 @@ void draw_tuplet(OutBuffer& out, LayoutSymbol* first) {
   }
   bool below = first->voice_side < 0;
   if (!below) {
-    float x1 = first->x - 4 + (first->stem_dir > 0 ? 3 : 0);
-    float x2 = last->x + 4 + (last->stem_dir > 0 ? 3 : 0);
+    float x1 = std::max(first->x - 4 + (first->stem_dir > 0 ? 3 : 0), 0.0f);
+    float x2 = std::min(last->x + 4 + (last->stem_dir > 0 ? 3 : 0), line_width);
     float y0 = top + 4;
     staff_point(out, staff, x1, y0, " ");
     staff_point(out, staff, mid - 6, y0 + 4, " hbr ");
@@ -81,7 +81,7 @@ void draw_tuplet(OutBuffer& out, LayoutSymbol* first) {
       if (s == last) break;
     }
   } else {
-    float x1 = first->x - 8, x2 = last->x;
+    float x1 = std::max(first->x - 8, 0.0f), x2 = std::min(last->x, line_width);
     float y0 = bottom - 12;
     staff_point(out, staff, x1, y0 + 4, " ");
     out.commit("dlw ");
@@ -96,6 +96,8 @@ void draw_tuplet(OutBuffer& out, LayoutSymbol* first) {
     }
   }
 }
+
+std::string* dump_target = nullptr;
 
 struct SavedLinks {
   LayoutSymbol* s;
@@ -124,9 +126,38 @@ void draw_system_extras(OutBuffer& out, Messages& msg, std::span<LayoutSymbol* c
       if (a) s->extent_bottom = std::min(s->extent_bottom, s->y_ref - (a == acc_sharp || a == acc_natural ? 7.0f : 5.0f));
     }
   }
+  // Grace notes take their place before their group's x, and a group of
+  // several flagged notes is beamed.
+  for (LayoutSymbol* f : voice_first) {
+    for (LayoutSymbol* s = f; s; s = s->voice_next) {
+      if (!is(s, LayoutType::grace) || !s->grace_notes) continue;
+      LayoutSymbol* last = s->grace_notes;
+      int flagged = 0;
+      for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) {
+        last = g;
+        if (g->flag_count > 0) ++flagged;
+      }
+      float last_offset = last->x;
+      for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) {
+        g->x = s->x - last_offset + g->x;
+        g->staff = s->staff;
+        g->voice = s->voice;
+      }
+      if (flagged < 2 || flagged != [&] {
+            int n = 0;
+            for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) ++n;
+            return n;
+          }())
+        continue;
+      s->grace_notes->layout_flags |= lf_word_start;
+      if (last->note) last->note->flags |= note_word_end;
+      Beam b;
+      if (compute_beam(b, s->grace_notes, benv)) draw_beam(out, b);
+    }
+  }
   for (LayoutSymbol* f : voice_first)
     for (LayoutSymbol* s = f; s; s = s->voice_next)
-      if (starts_tuplet(s)) draw_tuplet(out, s);
+      if (starts_tuplet(s)) draw_tuplet(out, s, line_width);
   SlurEnv senv{msg, line_width, slur_height};
   for (LayoutSymbol* f : voice_first)
     if (f) draw_voice_slurs(out, senv, f);
@@ -142,9 +173,9 @@ float place_staves(const MusicLine& line, int staves, const FormatParams& fmt,
   bottom.fill(0);
   for (const LayoutSymbol* s = line.first;; s = s->time_next) {
     size_t k = std::min<size_t>(s->staff, max_staves - 1);
-    if (std::isfinite(s->extent_top)) top[k] = std::max(top[k], std::min(s->extent_top, 300.0f));
+    if (std::isfinite(s->extent_top)) top[k] = std::max(top[k], std::min(s->extent_top, 2000.0f));
     if (std::isfinite(s->extent_bottom))
-      bottom[k] = std::min(bottom[k], std::max(s->extent_bottom, -300.0f));
+      bottom[k] = std::min(bottom[k], std::max(s->extent_bottom, -2000.0f));
     if (s == line.last) break;
   }
   float total = 0, room_below = 0;
@@ -164,6 +195,9 @@ void draw_voice(OutBuffer& out, LayoutSymbol* first, const NoteDrawEnv& env,
       if (!invisible(s)) draw_note(out, *s, !beamed.count(s), env);
     } else if (is(s, LayoutType::rest)) {
       draw_rest(out, *s, env);
+    } else if (is(s, LayoutType::grace)) {
+      bool beamed_group = s->grace_notes && (s->grace_notes->layout_flags & lf_word_start);
+      for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) draw_note(out, *g, !beamed_group, env);
     } else if (is(s, LayoutType::bar) && s->bar_code != 0x2) {
       size_t k = std::min<size_t>(s->staff, env.staff_y.size() - 1);
       ps_append(out.text(), "24 %.1f %.1f bar\n", s->x, env.staff_y[k]);
@@ -189,7 +223,7 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
   LineSetter setter(p, e.msg);
   std::vector<MusicLine> lines = setter.set_lines(time_first, std::max(voices, 1));
   OutBuffer& out = e.out.buffer();
-  for (const MusicLine& line : lines) {
+  for (MusicLine& line : lines) {
     e.out.check_room();
     e.out.put_text("");  // opens the page
     // The voices' lists are cut at the line's ends while it is drawn.
@@ -214,6 +248,7 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
     draw_system_extras(out, e.msg, first, line.real_width, fmt.slurheight);
     std::array<float, max_staves> staff_y{};
     float height = place_staves(line, staves, fmt, staff_y);
+    line.staff_y.assign(staff_y.begin(), staff_y.begin() + staves);
     e.out.fix_staff_offsets(std::span<const float>(staff_y.data(), static_cast<size_t>(staves)));
     for (int k = 0; k < staves; ++k)
       ps_append(out.text(), "%.1f 0 %.1f staff\n", line.real_width, staff_y[static_cast<size_t>(k)]);
@@ -263,7 +298,10 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
       it->s->voice_next = it->voice_next;
     }
   }
+  if (dump_target) *dump_target += layout_dump(lines);
 }
+
+void set_layout_dump_target(std::string* dump) { dump_target = dump; }
 
 void engrave_tune_music(Engraving& e, const AbcTune* tune) {
   VoiceLayout layout(e.arena, e.msg);

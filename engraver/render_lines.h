@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 struct AbcTune;
 struct Engraving;
@@ -19,6 +20,9 @@ void draw_system_extras(OutBuffer& out, Messages& msg, std::span<LayoutSymbol* c
                         float line_width, float slur_height);
 
 void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_first);
+
+// Test hook: while set, every tune's layout dump is appended here.
+void set_layout_dump_target(std::string* dump);
 
 // What tune processing calls once the tune's symbols are read.
 void engrave_tune_music(Engraving& e, const AbcTune* tune);

@@ -127,7 +127,11 @@ TEST(LineLayout, ASymbolWiderThanTheLineTakesALineOfItsOwn) {
   Messages msg;
   auto lines = LineSetter(p, msg).set_lines(&t.store.front(), 1);
   ASSERT_GE(lines.size(), 2u);
-  for (const MusicLine& l : lines) EXPECT_NE(l.first, nullptr);
+  for (const MusicLine& l : lines) {
+    EXPECT_NE(l.first, nullptr);
+    EXPECT_LE(l.real_width, 100);  // squeezed into the width when shrinking is not enough
+  }
+  for (const LayoutSymbol& s : t.store) EXPECT_LE(s.x, 100) << static_cast<int>(s.type);
   EXPECT_EQ(lines.back().last, &t.store.back());
 }
 
