@@ -22,7 +22,7 @@ struct Engraving {
   Engraving& operator=(const Engraving&) = delete;
 
   FormatContext format_context() {
-    return {run.format, run.fonts, out.header_written(), run.user_postscript, msg};
+    return {run.format, run.fonts, out.header_written(), run.user_postscript, msg, &run.decos};
   }
 
   EngraverRun& run;

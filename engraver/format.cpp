@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engraver/decorations.h"
 #include "engraver/messages.h"
 #include "engraver/ps_format.h"
 #include "engraver/text_scan.h"
@@ -371,7 +372,10 @@ FormatResult interpret_format_line(FormatContext& ctx, std::string_view keyword,
                                    std::string_view value) {
   if (keyword.empty() || keyword[0] == '%') return format_nothing;
   if (keyword == "end") return format_end;
-  if (keyword == "deco") return format_nothing;  // decoration definitions come with the layout
+  if (keyword == "deco") {
+    if (ctx.decos != nullptr) ctx.decos->parse_definition(value, ctx.msg);
+    return format_nothing;
+  }
   if (keyword == "postscript") {
     if (!ctx.header_written) {
       auto& list = ctx.user_postscript;

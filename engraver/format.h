@@ -9,6 +9,7 @@
 
 #include "engraver/fonts.h"
 
+class DecoTable;
 class Messages;
 
 // Base spaces of the note length classes and, last, the factor applied to them.
@@ -105,6 +106,7 @@ struct FormatContext {
   bool header_written;
   std::vector<std::string>& user_postscript;  // collected until the header is written
   Messages& msg;
+  DecoTable* decos = nullptr;  // receives the "deco" lines
 };
 
 enum FormatResult { format_changed = 0, format_end = 1, format_nothing = 2 };

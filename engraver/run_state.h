@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engraver/decorations.h"
 #include "engraver/fonts.h"
 #include "engraver/format.h"
 #include "engraver/tune_info.h"
@@ -17,4 +18,5 @@ struct EngraverRun {
   int page_number = 1;
   std::vector<std::string> user_postscript;
   TuneInfo default_info;
+  DecoTable decos;  // with the "deco" definitions of earlier exports
 };

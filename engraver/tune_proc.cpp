@@ -6,6 +6,7 @@
 #include "engraver/abc_parse.h"
 #include "engraver/engraving.h"
 #include "engraver/ps_string.h"
+#include "engraver/render_lines.h"
 #include "engraver/text_blocks.h"
 #include "engraver/text_scan.h"
 #include "engraver/tune_texts.h"
@@ -121,6 +122,7 @@ void process_tune(Engraving& e, AbcTune* tune) {
     }
     s = s->next;
   }
+  engrave_tune_music(e, tune);
   write_tune_end_texts(e);
   e.out.flush();
   if (e.saved_format) {

@@ -1,0 +1,28 @@
+// The music of a tune, prepared, set into lines and drawn: spacing and
+// justification, the near-symbol pass (beams, tuplets, slurs), the vertical
+// placement of the staves, then notes, rests, bars and ties per voice.
+#pragma once
+
+#include <span>
+#include <string>
+
+struct AbcTune;
+struct Engraving;
+struct LayoutSymbol;
+class Messages;
+class OutBuffer;
+class VoiceLayout;
+
+// Beams, tuplet numbers and brackets, and slurs of one line, written with
+// staff fields. voice_first: each voice's first symbol on the line (null for
+// none), the voices' lists ending at the line's end.
+void draw_system_extras(OutBuffer& out, Messages& msg, std::span<LayoutSymbol* const> voice_first,
+                        float line_width, float slur_height);
+
+void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_first);
+
+// Test hook: while set, every tune's layout dump is appended here.
+void set_layout_dump_target(std::string* dump);
+
+// What tune processing calls once the tune's symbols are read.
+void engrave_tune_music(Engraving& e, const AbcTune* tune);

@@ -1,0 +1,91 @@
+// Whole exports of seeded tunes, checked on the layout dump they leave.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "engraver/engrave.h"
+#include "engraver/render_lines.h"
+#include "engraver/run_state.h"
+#include "tests/engraver/msg_capture.h"
+
+namespace {
+
+// A tune of voices of one- or two-measure phrases, chords, ties, slurs and tuplets.
+std::string seeded_tune(uint32_t seed, int voices, int measures) {
+  static const char* phrases[] = {"cdef gabc|", "(3cde fg a4|", "[CEG]2 [DF]-[DF] G>A B2|",
+                                  "A,B,CD E2-E2|", "(c8|c8)|", "z2 c2 {ag}f2 d2|",
+                                  "c/d/e/f/ g/a/b/c'/ (5cdefg a2|", "[ceg]8|"};
+  std::mt19937 rng(seed);
+  std::string abc = "X:1\nT:Seeded\nM:4/4\nL:1/8\nK:Eb\n";
+  for (int v = 1; v <= voices; ++v) {
+    abc += "V:" + std::to_string(v) + "\n";
+    for (int m = 0; m < measures; ++m) abc += std::string(phrases[rng() % 8]) + (m % 4 == 3 ? "\n" : " ");
+    abc += "|]\n";
+  }
+  return abc;
+}
+
+TEST(LayoutDump, SeededTunesKeepTheInvariants) {
+  const float width = (612 - 28.35f - 36.855f) / 0.65f;
+  MsgCapture cap;
+  std::string ps = ::testing::TempDir() + "dump_test_" + std::to_string(::getpid()) + ".ps";
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    int voices = 1 + static_cast<int>(seed % 4);
+    std::string dump;
+    set_layout_dump_target(&dump);
+    EngraverRun run;
+    ASSERT_EQ(engrave_abc_in(run, seeded_tune(seed, voices, 40).c_str(), ps.c_str()), engrave_ok);
+    set_layout_dump_target(nullptr);
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::istringstream lines(dump);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+      ++count;
+      EXPECT_EQ(line.find("nan"), std::string::npos) << line;
+      size_t staff = line.find(" staff ");
+      size_t colon = line.find(':');
+      ASSERT_NE(staff, std::string::npos) << line;
+      ASSERT_NE(colon, std::string::npos);
+      // Staves go down the page.
+      std::istringstream ys(line.substr(staff + 7, line.find(';') - staff - 7));
+      float y, prev_y = 1;
+      int staves = 0;
+      while (ys >> y) {
+        EXPECT_LT(y, prev_y) << line;
+        prev_y = y;
+        ++staves;
+      }
+      EXPECT_GE(staves, 1);
+      // Symbols: "voice:type@x", x increasing within each voice, inside the width.
+      std::istringstream syms(line.substr(colon + 1));
+      std::string sym;
+      std::map<int, float> last;
+      int symbols = 0;
+      while (syms >> sym) {
+        int v = 0, type = 0;
+        float x = 0;
+        ASSERT_EQ(std::sscanf(sym.c_str(), "%d:%d@%f", &v, &type, &x), 3) << sym;
+        EXPECT_TRUE(std::isfinite(x));
+        EXPECT_GE(x, 0);
+        EXPECT_LE(x, width + 0.05f);
+        if (last.count(v)) {
+          EXPECT_GE(x, last[v]) << line;  // the dump keeps one decimal
+        }
+        last[v] = x;
+        ++symbols;
+      }
+      EXPECT_GE(symbols, 1);
+    }
+    EXPECT_GE(count, 2);
+  }
+  ::unlink(ps.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// Line spacing, breaking and justification over generated and hand-built tunes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "engraver/format.h"
+#include "engraver/layout.h"
+#include "engraver/messages.h"
+#include "tests/engraver/layout/gen_tune.h"
+#include "tests/engraver/layout/symbols_fixture.h"
+#include "tests/engraver/msg_capture.h"
+
+namespace {
+
+LayoutParams params(float width, float maxshrink = 0.9f) {
+  LayoutParams p;
+  p.width = width;
+  p.maxshrink = maxshrink;
+  p.space_table = {10, 14.15f, 20, 28.3f, 40, 56.6f, 80, 113, 150, 1.2f};
+  return p;
+}
+
+// Every symbol in exactly one line, in time-list order; x finite, inside the
+// width, increasing within each voice of a line.
+void check_invariants(const GenTune& g, const std::vector<MusicLine>& lines, float width) {
+  ASSERT_FALSE(lines.empty());
+  const LayoutSymbol* expect = g.first;
+  for (const MusicLine& l : lines) {
+    ASSERT_EQ(l.first, expect);
+    ASSERT_NE(l.last, nullptr);
+    EXPECT_TRUE(std::isfinite(l.real_width));
+    std::map<int, float> last_x;
+    bool music = false;
+    for (const LayoutSymbol* t = l.first;; t = t->time_next) {
+      ASSERT_NE(t, nullptr);
+      EXPECT_TRUE(std::isfinite(t->x));
+      EXPECT_GE(t->x, 0);
+      EXPECT_LE(t->x, width + 1e-3);
+      auto it = last_x.find(t->voice);
+      if (it != last_x.end()) {
+        EXPECT_GT(t->x, it->second) << "voice " << int(t->voice);
+      }
+      last_x[t->voice] = t->x;
+      music |= is(t, LayoutType::note) || is(t, LayoutType::rest) || is(t, LayoutType::bar);
+      if (t == l.last) break;
+    }
+    EXPECT_TRUE(music);
+    expect = l.last->time_next;
+  }
+  EXPECT_EQ(expect, nullptr);
+}
+
+TEST(LineLayout, GeneratedTunesKeepTheInvariants) {
+  struct Case {
+    int voices, notes;
+    float width;
+  } cases[] = {{1, 200, 500}, {2, 300, 500}, {4, 500, 700}, {3, 100, 120}, {1, 40, 2000}};
+  Messages msg;
+  for (const Case& c : cases) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+      LayoutParams p = params(c.width);
+      GenTune g(c.voices, c.notes, seed, p);
+      LineSetter ls(p, msg);
+      ls.set_jitter_seed(seed);
+      auto lines = ls.set_lines(g.first, g.voices);
+      SCOPED_TRACE(testing::Message() << c.voices << " voices, width " << c.width);
+      check_invariants(g, lines, c.width);
+      if (c.width < 1000) {
+        EXPECT_GT(lines.size(), 1u);
+      }
+      // All lines but the last are full or nearly so.
+      for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_GT(lines[i].real_width, 0.6f * c.width);
+    }
+  }
+}
+
+TEST(LineLayout, LinesBreakAtBars) {
+  Messages msg;
+  LayoutParams p = params(400);
+  GenTune g(2, 300, 7, p);
+  auto lines = LineSetter(p, msg).set_lines(g.first, g.voices);
+  ASSERT_GT(lines.size(), 2u);
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    EXPECT_TRUE(is(lines[i].last, LayoutType::bar) || is(lines[i].last->time_next, LayoutType::bar) ||
+                lines[i].last->time_next->time != lines[i].last->time)
+        << "line " << i;
+    // a bar of every voice ends the line: the next line starts with notes
+    EXPECT_FALSE(is(lines[i + 1].first, LayoutType::bar) && is(lines[i].last, LayoutType::note)) << "line " << i;
+  }
+}
+
+TEST(LineLayout, HostileWidthsAndShrinkStayFinite) {
+  struct Case {
+    float width, maxshrink;
+  } cases[] = {{1, 0.9f}, {0, 5}, {-10, -1}, {NAN, NAN}, {30, 5}, {1e30f, 0.9f}};
+  Messages msg;
+  for (const Case& c : cases) {
+    LayoutParams p = params(c.width, c.maxshrink);
+    GenTune g(2, 60, 3, p);
+    auto lines = LineSetter(p, msg).set_lines(g.first, g.voices);
+    ASSERT_FALSE(lines.empty());
+    size_t symbols = 0;
+    for (const MusicLine& l : lines) {
+      EXPECT_TRUE(std::isfinite(l.shrink) && std::isfinite(l.stretch) && std::isfinite(l.real_width));
+      for (const LayoutSymbol* t = l.first;; t = t->time_next) {
+        EXPECT_TRUE(std::isfinite(t->x));
+        ++symbols;
+        if (t == l.last) break;
+      }
+    }
+    EXPECT_EQ(symbols, g.store.size());
+  }
+}
+
+TEST(LineLayout, ASymbolWiderThanTheLineTakesALineOfItsOwn) {
+  HandTune t;
+  LayoutParams p = params(100);
+  t.note(0, 0, 0, {20}, 1, 0);
+  LayoutSymbol& wide = t.add(LayoutType::format, 0, 0, 384);
+  wide.head_shift_max = 500;  // a staff break wider than the line
+  t.note(0, 0, 384, {20}, 1, 0).time_order = 1;
+  t.note(0, 0, 768, {20}, 1, 0);
+  t.link();
+  for (LayoutSymbol& s : t.store) symbol_widths(&s, p);
+  Messages msg;
+  auto lines = LineSetter(p, msg).set_lines(&t.store.front(), 1);
+  ASSERT_GE(lines.size(), 2u);
+  for (const MusicLine& l : lines) {
+    EXPECT_NE(l.first, nullptr);
+    EXPECT_LE(l.real_width, 100);  // squeezed into the width when shrinking is not enough
+  }
+  for (const LayoutSymbol& s : t.store) EXPECT_LE(s.x, 100) << static_cast<int>(s.type);
+  EXPECT_EQ(lines.back().last, &t.store.back());
+}
+
+TEST(LineLayout, ShortOnlyLineWithoutStretchlastReusesTheFirstRatios) {
+  Messages msg;
+  LayoutParams p = params(2000);
+  GenTune g(2, 8, 5, p);
+  auto lines = LineSetter(p, msg).set_lines(g.first, g.voices);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_FLOAT_EQ(lines[0].shrink, 0.1f);
+  EXPECT_FLOAT_EQ(lines[0].stretch, 0);
+  for (const LayoutSymbol* t = g.first; t; t = t->time_next)
+    EXPECT_LE(t->x, t->x_stretched + 1e-3);
+  // With stretchlast the line fills the width.
+  p.stretchlast = true;
+  GenTune h(2, 8, 5, p);
+  auto full = LineSetter(p, msg).set_lines(h.first, h.voices);
+  EXPECT_GT(full[0].stretch, 0.1f);
+  EXPECT_NEAR(full[0].real_width, 2000, 0.5);
+}
+
+TEST(LineLayout, OneVoiceJittersRepeatablyAndTwoVoicesDoNot) {
+  Messages msg;
+  LayoutParams p = params(600);
+  auto run = [&](int voices, uint32_t seed) {
+    GenTune g(voices, 50, 11, p);
+    LineSetter ls(p, msg);
+    ls.set_jitter_seed(seed);
+    return layout_dump(ls.set_lines(g.first, g.voices));
+  };
+  EXPECT_EQ(run(1, 4), run(1, 4));
+  EXPECT_NE(run(1, 4), run(1, 5));
+  EXPECT_EQ(run(2, 4), run(2, 5));
+}
+
+TEST(LineLayout, DumpShowsTheLines) {
+  Messages msg;
+  LayoutParams p = params(300);
+  GenTune g(2, 30, 2, p);
+  std::string dump = layout_dump(LineSetter(p, msg).set_lines(g.first, g.voices));
+  EXPECT_EQ(dump.rfind("line 1 shrink ", 0), 0u);
+  EXPECT_NE(dump.find("\nline 2 "), std::string::npos);
+  EXPECT_NE(dump.find(" 1:1@"), std::string::npos);  // voice 1, a note
+  EXPECT_EQ(dump.find("nan"), std::string::npos);
+}
+
+TEST(LineLayout, DistanceToPrevious) {
+  HandTune t;
+  LayoutSymbol& bar = t.add(LayoutType::bar, 0, 0, 0);
+  bar.width_right = 5;
+  bar.space_right = 5.5f;
+  LayoutSymbol& n = t.note(0, 0, 0, {20}, 1, 0);
+  n.space_left = 4;
+  struct Case {
+    uint8_t flags;
+    float natural;
+  } cases[] = {{lf_word_start, 9.5f * 1.5f},
+               {0, 9.5f * 1.5f * 0.9f},
+               {lf_word_start | lf_tuplet_cont, 9.5f * 1.5f * 0.8f}};
+  for (const Case& c : cases) {
+    n.layout_flags = c.flags;
+    Distance d = distance_to_previous(&n, &bar);
+    EXPECT_FLOAT_EQ(d.natural, c.natural);
+    EXPECT_FLOAT_EQ(d.shrunk, 5 + 4.5f);
+  }
+  LayoutSymbol& clef = t.add(LayoutType::clef, 0, 0, 0);
+  symbol_widths(&clef, params(100));
+  Distance d = distance_to_previous(&clef, &n);
+  EXPECT_FLOAT_EQ(d.shrunk, 12 + 5);
+  EXPECT_FLOAT_EQ(d.natural, 12 + 5);
+}
+
+TEST(LineLayout, WidthsByType) {
+  HandTune t;
+  LayoutParams p = params(100);
+  struct Case {
+    LayoutType type;
+    int bar_code;
+    float wl, wr, sl, sr;
+  } cases[] = {
+      {LayoutType::bar, 0x1, 5, 5, 5.5f, 5.5f},       {LayoutType::bar, 0x14, 16, 5, 17.6f, 5.5f},
+      {LayoutType::bar, 0x44, 24, 5, 26.4f, 5.5f},    {LayoutType::bar, 0x2, 0, 0, 0, 0},
+      {LayoutType::bar, 0x11, 8, 5, 8.8f, 5.5f},      {LayoutType::multi_rest, 0, 36, 36, 52, 52},
+      {LayoutType::measure_repeat, 0, 16, 16, 24, 24}, {LayoutType::clef, 0, 12, 16, 12, 16},
+      {LayoutType::tempo, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    LayoutSymbol& s = t.add(c.type, 0, 0, 0);
+    s.bar_code = c.bar_code;
+    symbol_widths(&s, p);
+    EXPECT_FLOAT_EQ(s.width_left, c.wl) << int(c.type) << " " << c.bar_code;
+    EXPECT_FLOAT_EQ(s.width_right, c.wr);
+    EXPECT_FLOAT_EQ(s.space_left, c.sl);
+    EXPECT_FLOAT_EQ(s.space_right, c.sr);
+  }
+  // A dotted quarter: space from the table x 1.2, dots on the right.
+  LayoutSymbol& q = t.note(0, 0, 0, {19}, 1, 0);
+  q.duration = 576;
+  q.dot_count = 1;
+  symbol_widths(&q, p);
+  EXPECT_FLOAT_EQ(q.space_left, 0.1f * 40 * 1.2f);
+  EXPECT_FLOAT_EQ(q.width_right, 12);
+}
+
+}  // namespace
