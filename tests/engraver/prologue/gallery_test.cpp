@@ -158,6 +158,28 @@ TEST_F(Gallery, OwnFontsDoNotLeakIntoTheText) {
   EXPECT_EQ(out, "");
 }
 
+// The y (from the page's top) of the span holding character c in txtwrite's XML.
+double span_y_of(const std::string& xml, char c) {
+  size_t at = xml.find(std::string(" c=\"") + c + "\"");
+  if (at == std::string::npos) return -1;
+  size_t span = xml.rfind("<span bbox=\"", at);
+  if (span == std::string::npos) return -1;
+  double x0 = 0, y0 = 0;
+  std::sscanf(xml.c_str() + span + 12, "%lf %lf", &x0, &y0);
+  return y0;
+}
+
+TEST_F(Gallery, TimeSignatureHasItsTopNumberAbove) {
+  std::string body = "%%Page: 1 1\n(6) (8) 100 100 tsig showpage\n";
+  std::string xml = (dir / "tsig.xml").string(), out, err;
+  ASSERT_EQ(run_gs(prologue_document(body), "txtwrite", xml, out, err, "-dTextFormat=0"), 0) << err;
+  std::string text = slurp(xml);
+  double top = span_y_of(text, '6'), bottom = span_y_of(text, '8');
+  ASSERT_GE(top, 0) << text;
+  ASSERT_GE(bottom, 0) << text;
+  EXPECT_LT(top, bottom);  // nearer the page's top
+}
+
 // The names the drawing of notes, decorations, slurs, staves and texts writes
 // into the pages.
 const char* const emitted_names[] = {
