@@ -610,7 +610,7 @@ bool AbcOut::write_abc(bool to_file) {
   std::string tmp = out_name + ".part";
   int severity = file_hooks.engrave_abc(doc.c_str(), tmp.c_str());
   if (severity != 0) report("troubles, severity=%d", severity);
-  if (std::rename(tmp.c_str(), out_name.c_str()) != 0) {
+  if (severity != 0 || std::rename(tmp.c_str(), out_name.c_str()) != 0) {
     std::remove(tmp.c_str());
     report("postscript file '%s' not written", out_name.c_str());
     return false;

@@ -18,6 +18,7 @@
 #include "app/window/main_window.h"
 #include "app/window/parts.h"
 #include "app/window/script_editor.h"
+#include "engraver/engrave.h"
 #include "midifiles/file_hooks.h"
 #include "score/msg.h"
 #include "toolkit/alert.h"
@@ -166,6 +167,7 @@ void install_file_cmds() {
   f.read_script = [](const char* path) { return app->read_script(path); };
   f.run_cmd_line = [](const char* line) { return app->run_cmd_line(line); };
   file_hooks.debug = debug;
+  file_hooks.engrave_abc = engrave_abc;
 }
 
 void fill_file_menu() {

@@ -269,6 +269,25 @@ TEST_F(AbcExport, EngraverGetsTheTextAndTheFileIsRenamed) {
   EXPECT_EQ(labels, std::vector<std::string>{"postscript file created"});
 }
 
+TEST_F(AbcExport, AFailedEngravingKeepsTheOldFile) {
+  file_hooks.engrave_abc = [](const char*, const char* path) {
+    FILE* f = std::fopen(path, "w");
+    std::fputs("%!PS\npartial", f);
+    std::fclose(f);
+    return 3;
+  };
+  auto b = make_bufs({{0, eNote, 0, 0, 0, 4, 27, 0}});
+  AbcOut& x = abc_out();
+  x.out_name = dir.file("song.ps");
+  write_file(x.out_name, "old");
+  EXPECT_FALSE(x.export_abc(*b, 8, 4, 0, "song", false));
+  file_hooks.engrave_abc = nullptr;
+  EXPECT_EQ(read_file(x.out_name), "old");
+  EXPECT_EQ(std::fopen((x.out_name + ".part").c_str(), "r"), nullptr);
+  EXPECT_EQ(msgs.back(), "postscript file '" + x.out_name + "' not written");
+  EXPECT_TRUE(labels.empty());
+}
+
 // abc2midi's notes of our ABC text against our own MIDI export of the same
 // note lists: key, start and length in units.
 using NoteSet = std::multiset<std::tuple<int, int, int>>;

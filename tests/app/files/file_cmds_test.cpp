@@ -12,6 +12,8 @@
 
 #include "app/app.h"
 #include "app/file_cmds.h"
+#include "engraver/engrave.h"
+#include "midifiles/file_hooks.h"
 #include "midifiles/midi_out.h"
 #include "score/score.h"
 #include "score/scores.h"
@@ -117,6 +119,26 @@ TEST_F(FileCmds, PostscriptCommandWritesAbcForAnAbcName) {
   EXPECT_FALSE(ps_export_cmd(dir.file("song.ps").c_str()));
   EXPECT_TRUE(msgs.has("postscript: no engraver in this build (save as .abc instead)"));
   EXPECT_EQ(std::fopen(dir.file("song.ps").c_str(), "r"), nullptr);
+}
+
+TEST_F(FileCmds, PostscriptCommandEngravesSheetMusic) {
+  notes(4);
+  file_hooks.engrave_abc = engrave_abc;
+  std::string ps = dir.file("song.ps");
+  write_file(ps, "old");
+  bool ok = ps_export_cmd(ps.c_str());
+  file_hooks.engrave_abc = nullptr;
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(showed("postscript file created"));
+  std::string t = read_file(ps);
+  EXPECT_EQ(t.substr(0, 11), "%!PS-Adobe-");
+  EXPECT_NE(t.find("%%Creator: staffset"), std::string::npos);
+  EXPECT_NE(t.find("%%EOF"), std::string::npos);
+  if (std::system("gs --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "gs not installed";
+  std::string err = dir.file("gs.err");
+  std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + ps + "' >'" + err + "' 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(read_file(err), "");
 }
 
 // The player thread posts 'done' through the mixer ring; the test drains it.
