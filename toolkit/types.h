@@ -54,7 +54,9 @@ struct SliderStyle {
   SliderStyle(int s, bool g) : st(s), grid(g) {}
 };
 
-struct Int2 {
+// Aligned to its size so that atomic access to it is lock-free (slider values
+// that other threads set).
+struct alignas(8) Int2 {
   int x = 0, y = 0;
   Int2() = default;
   Int2(int x1, int y1) : x(x1), y(y1) {}
