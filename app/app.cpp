@@ -21,6 +21,7 @@ App::App() {
   app = this;
   score_hooks.global_meter = app_meter;
   score_hooks.tune_removed = app_tune_removed;
+  score_hooks.playing = app_playing;
   scratch = new Score(nullptr, tune_len0, kind_tune);
 }
 
@@ -28,5 +29,6 @@ App::~App() {
   delete scratch;
   score_hooks.global_meter = nullptr;
   score_hooks.tune_removed = nullptr;
+  score_hooks.playing = nullptr;
   if (app == this) app = nullptr;
 }

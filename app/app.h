@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/app_hooks.h"
+#include "sound/play_context.h"
 
 struct Score;
 
@@ -11,6 +12,14 @@ struct App {
   Score* play_score = nullptr;  // the score whose playing was started last
   int meter = 8;                // global meter: columns per measure
   AppHooks hooks;
+
+  // playing
+  PlayContext& play = play_ctx();  // tempo, task, only colour, flags, position
+  bool (*export_midi)() = nullptr;            // task 12, on the note lists
+  bool (*export_abc)() = nullptr;             // tasks 13 and 14
+  void (*export_cancel)(int task) = nullptr;  // a failed fill: drop the export's state
+  // Plays or exports play_score from column start to stop (<= 0: the end).
+  void start_play(int start, int stop);
 
   App();
   ~App();

@@ -17,3 +17,6 @@ struct AppHooks {
   // The meter slider shows meter; pos is its index among the standard meters, -1 when none.
   void (*set_meter_slider)(int meter, int pos) = nullptr;
 };
+
+// True while a play or an export renders (play.cpp).
+bool app_playing();

@@ -1,14 +1,15 @@
 #include "score/msg.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
 namespace {
 void print_line(const char* text) { std::puts(text); }
-MsgSink current_sink = print_line;
+std::atomic<MsgSink> current_sink{print_line};  // set and read from any thread
 }  // namespace
 
-void set_msg_sink(MsgSink sink) { current_sink = sink ? sink : print_line; }
+void set_msg_sink(MsgSink sink) { current_sink.store(sink ? sink : print_line); }
 
 void format_msg(char (&buf)[msg_len], const char* fmt, va_list ap) {
   std::vsnprintf(buf, msg_len, fmt, ap);
@@ -20,5 +21,5 @@ void report(const char* fmt, ...) {
   va_start(ap, fmt);
   format_msg(buf, fmt, ap);
   va_end(ap);
-  current_sink(buf);
+  current_sink.load()(buf);
 }

@@ -1,6 +1,6 @@
 #include "sound/colour_settings.h"
 
-#include "toolkit/alert.h"
+#include "score/msg.h"
 
 namespace {
 constexpr ColourSettings start_settings(int col, int speed, int tension, int decay) {
@@ -19,7 +19,7 @@ ColourSettings colour_settings[nr_colours] = {
 
 ColourSettings& col2settings(int col) {
   if (col < 0 || col >= nr_colours) {
-    alert("col2settings: col=%d", col);
+    report("col2settings: col=%d", col);
     return colour_settings[0];
   }
   return colour_settings[col];

@@ -1,7 +1,7 @@
 #include "sound/instruments.h"
 
 #include "sound/colour_settings.h"
-#include "toolkit/alert.h"
+#include "score/msg.h"
 
 InstrumentSet::InstrumentSet() {
   blue.chorus_box = &colour_settings[2].blue_chorus;
@@ -23,7 +23,7 @@ Instrument* col2instr(int col) {
     case 4: return &s.purple;
     case 5: return &s.brown;
     default:
-      alert("col2instr: instr %d?", col);
+      report("col2instr: instr %d?", col);
       return &s.black;
   }
 }

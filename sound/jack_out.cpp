@@ -10,7 +10,7 @@
 #include "sound/instruments.h"
 #include "sound/rate.h"
 #include "sound/uev_post.h"
-#include "toolkit/alert.h"
+#include "score/msg.h"
 
 namespace {
 const char* const port_type = JACK_DEFAULT_AUDIO_TYPE;  // "32 bit float mono audio"
@@ -20,7 +20,7 @@ int bufsize_cb(jack_nframes_t n, void* arg) {
   return static_cast<JackOut*>(arg)->buffer_size_changed(n);
 }
 void shutdown_cb(void* arg) { static_cast<JackOut*>(arg)->on_shutdown(); }
-void error_cb(const char* msg) { alert("jack error: %s", msg); }
+void error_cb(const char* msg) { report("jack error: %s", msg); }
 void thread_init_cb(void*) { flush_denormals(); }
 
 void zero(float* buf, jack_nframes_t n) { std::memset(buf, 0, n * sizeof(float)); }
@@ -31,7 +31,7 @@ JackOut::JackOut(const char* nm, FillFn fill_fn, int tag, std::atomic<bool>* run
   std::snprintf(name, sizeof name, "%s", nm);
   client = jack_client_open(name, JackNoStartServer, &status);
   if (!client) {
-    alert("Jack server not running?");
+    report("Jack server not running?");
     return;
   }
   jack_set_error_function(error_cb);
@@ -55,7 +55,7 @@ JackOut::JackOut(const char* nm, FillFn fill_fn, int tag, std::atomic<bool>* run
   right = jack_port_register(client, "out-right", port_type, JackPortIsOutput, 0);
   if (!left || !right || jack_activate(client) != 0) {
     // A client that cannot run counts as no client.
-    alert("Cannot activate client");
+    report("Cannot activate client");
     jack_client_close(client);
     client = nullptr;
     return;
@@ -70,7 +70,7 @@ JackOut::JackOut(const char* nm, FillFn fill_fn, int tag, std::atomic<bool>* run
 void JackOut::connect_ports() {
   const char** ports = jack_get_ports(client, nullptr, port_type, 0);
   if (!ports || !ports[0]) {
-    alert("No ports: ports=%p ports[0]=%d", static_cast<void*>(ports), 0);
+    report("No ports: ports=%p ports[0]=%d", static_cast<void*>(ports), 0);
     if (ports) jack_free(ports);
     return;
   }
@@ -79,10 +79,10 @@ void JackOut::connect_ports() {
   if (pick_playback_ports(ports, &target1, &target2, true)) {
     if (jack_connect(client, jack_port_name(left), target1) != 0 ||
         jack_connect(client, jack_port_name(right), target2) != 0)
-      alert("Cannot connect output ports");
+      report("Cannot connect output ports");
   } else {
-    alert("No alsa ports");
-    alert("Expected: %s, %s", target1 ? target1 : "?", target2 ? target2 : "?");
+    report("No alsa ports");
+    report("Expected: %s, %s", target1 ? target1 : "?", target2 ? target2 : "?");
   }
   jack_free(ports);
   connected = true;
@@ -139,7 +139,7 @@ int JackOut::buffer_size_changed(jack_nframes_t nframes) {
 
 void JackOut::on_shutdown() {
   shut_down.store(true);
-  alert("jack shutdown");
+  report("jack shutdown");
 }
 
 void JackOut::wait_idle() const {
@@ -151,11 +151,11 @@ JackOut* open_player_jack(FillFn fill, std::atomic<bool>* running, bool auto_con
   auto* out = new JackOut("Lirn", fill, 'done', running, auto_connect);
   if (!out->is_open()) {
     delete out;
-    alert("Please start jackd and restart lirn");
+    report("Please start jackd and restart lirn");
     return nullptr;
   }
   if (out->server_buffer_size > max_period_size) {
-    alert("Jack buffer size %d is above %d frames", out->server_buffer_size, max_period_size);
+    report("Jack buffer size %d is above %d frames", out->server_buffer_size, max_period_size);
     delete out;
     return nullptr;
   }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "score/intfuncs.h"
-#include "toolkit/alert.h"
+#include "score/msg.h"
 
 namespace {
 
@@ -95,8 +95,8 @@ bool MSynthPatch::parse(int col, const char* text) {
   }
   // The digits behind a form's three-character prefix.
   const char* digits = text[0] == 'F' && text[1] && text[2] ? text + 3 : text;
-  alert("set msynth: %d values read (expected %d)", count_hex(digits), msynth_values);
-  alert("string: %s", text);
+  report("set msynth: %d values read (expected %d)", count_hex(digits), msynth_values);
+  report("string: %s", text);
   return false;
 }
 

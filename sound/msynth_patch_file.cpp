@@ -7,7 +7,7 @@
 #include <string>
 
 #include "score/safe_file.h"
-#include "toolkit/alert.h"
+#include "score/msg.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ FILE* open_file(const std::string& path) {
 
 bool PatchList::add(const char* name, const char* patch) {
   if (last >= max_entries_read - 1) {
-    alert("patches > %d", max_patches);
+    report("patches > %d", max_patches);
     return false;
   }
   PatchEntry& e = entries[++last];
@@ -73,7 +73,7 @@ bool PatchList::load(const char* work_dir, const char* shared_dir) {
     shared = true;
   }
   if (!f) {
-    alert("file %s not found in %s or in %s", patch_file_name, work_dir, shared_dir);
+    report("file %s not found in %s or in %s", patch_file_name, work_dir, shared_dir);
     return false;
   }
   // Read into a new list: a read error keeps the old one.
@@ -92,11 +92,11 @@ bool PatchList::load(const char* work_dir, const char* shared_dir) {
     char name[word_cap + 1], patch[word_cap + 1];
     if (next_word(&p, name, word_cap) == 0) continue;
     if (next_word(&p, patch, word_cap) == 0) {
-      alert("%s: line %d: no patch after '%s'", patch_file_name, line_nr, name);
+      report("%s: line %d: no patch after '%s'", patch_file_name, line_nr, name);
       continue;
     }
     if (got.last >= max_entries_read - 1) {
-      alert("patches > %d", max_patches);
+      report("patches > %d", max_patches);
       break;
     }
     PatchEntry& e = got.entries[++got.last];
@@ -107,7 +107,7 @@ bool PatchList::load(const char* work_dir, const char* shared_dir) {
   bool failed = std::ferror(f) != 0;
   std::fclose(f);
   if (failed) {
-    alert("file %s not readable", path.c_str());
+    report("file %s not readable", path.c_str());
     return false;
   }
   *this = got;
@@ -116,7 +116,7 @@ bool PatchList::load(const char* work_dir, const char* shared_dir) {
 
 bool PatchList::save(const char* work_dir) const {
   if (last < 0) {
-    alert("0 patches");
+    report("0 patches");
     return false;
   }
   std::string text;
@@ -127,10 +127,10 @@ bool PatchList::save(const char* work_dir) const {
   }
   std::string path = std::string(work_dir) + "/" + patch_file_name;
   if (!write_file_safely(path.c_str(), text.data(), text.size())) {
-    alert("file %s not opened", path.c_str());
+    report("file %s not opened", path.c_str());
     return false;
   }
-  alert("file: %s", path.c_str());
+  report("file: %s", path.c_str());
   return true;
 }
 

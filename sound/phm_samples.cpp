@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "score/intfuncs.h"
-#include "toolkit/alert.h"
+#include "score/msg.h"
 
 namespace {
 int16_t to_sample(float v, int scale) {
@@ -19,7 +19,7 @@ bool render_phm(WaveBuf* buf, const PhmParams& params, int scale) {
   int len = phm_length(params);
   SampleData* data = new_sample_data(len);
   if (!data) {
-    alert("render_phm: out of memory");
+    report("render_phm: out of memory");
     return false;
   }
   std::vector<float> values(static_cast<size_t>(len));

@@ -13,7 +13,7 @@ void set_rate_consts() {
   rate_consts.differs = rate != 44100;
   rate_consts.half = rate / 2;
   rate_consts.incr_per_hz = 256.0f / static_cast<float>(rate);
-  rate_consts.ref_incr = 261.65f * 256.0f / static_cast<float>(rate);
+  rate_consts.ref_incr = 261.65f * 512.0f / static_cast<float>(rate);
 }
 
 void flush_denormals() {

@@ -13,7 +13,7 @@ struct RateConsts {
   bool differs = false;      // sample_rate != 44100
   int half = 22050;          // sample_rate / 2: duration units per third of a column
   float incr_per_hz = 256.0f / 44100;  // phase increment of 1 Hz
-  float ref_incr = 261.65f * 256 / 44100;  // increment of middle C
+  float ref_incr = 261.65f * 512 / 44100;  // line_to_incr of middle C
 };
 extern RateConsts rate_consts;
 

@@ -21,6 +21,10 @@ void Reverb::clear() {
   std::memset(line2, 0, sizeof line2);
   write_index = 0;
   lp1 = lp2 = 0;
+  // The modulation starts over too, so that a play sounds the same each time.
+  phase = 0;
+  mod_value = 0;
+  rng = XorShift32();
 }
 
 void Reverb::attach(Instrument* instr, int t, int modulation) {

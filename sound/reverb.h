@@ -25,7 +25,7 @@ struct Reverb {
   Reverb();
   // Runs over n samples in place (type 0 leaves them).
   void process(float* buf, int n);
-  // Empties the lines and the filter states.
+  // Empties the lines and the filter states; the modulation starts over.
   void clear();
   // Moves the reverb to an instrument (null: to none) with type 0..4 and
   // modulation 0 (off), 1 (1.0 Hz) or 2 (2.0 Hz).

@@ -67,3 +67,8 @@ WaveDump& wave_dump() {
   static WaveDump* d = new WaveDump;
   return *d;
 }
+
+void WaveDump::abandon() {
+  if (open) file.abandon();
+  open = false;
+}

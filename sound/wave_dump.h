@@ -16,6 +16,8 @@ struct WaveDump {
   // GUI thread: writes the sizes and closes; false when the file is not open
   // (an append failed) or this last step failed.
   bool finish();
+  // GUI thread: drops an export that will not be written (the old file stays).
+  void abandon();
 
   bool open = false;
   uint32_t byte_count = 0;  // 36 + data bytes

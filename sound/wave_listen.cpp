@@ -7,7 +7,7 @@
 #include "sound/jack_out.h"
 #include "sound/rate.h"
 #include "sound/uev_post.h"
-#include "toolkit/alert.h"
+#include "score/msg.h"
 
 std::atomic<bool> is_listening{false};
 
@@ -54,7 +54,7 @@ WaveBuf& listen_buf() {
 bool play_wfile(float* first, float* second) {
   if (listen_config().output_port.load() != output_port_jack) {
     silence(first, second, 0);
-    alert("play_wfile: output_port?");
+    report("play_wfile: output_port?");
     is_listening.store(false);
     return false;
   }
@@ -104,7 +104,7 @@ JackOut* open_listen_jack(bool auto_connect) {
 void wave_listen() {
   std::atomic<bool>& playing = playing_flag();
   if (listen_config().output_port.load() != output_port_alsa) {
-    alert("wave_listen: output_port?");
+    report("wave_listen: output_port?");
     playing.store(false);
     return;
   }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "toolkit/alert.h"
+#include "score/msg.h"
 
 namespace {
 
@@ -58,8 +58,8 @@ bool read_wave(FILE* f, WaveBuf* buf) {
   // Each check either passes or sets e (a numbered error) or reports its own
   // message and sets e to -1.
   auto bad = [&](const char* fmt, uint32_t value, int extra = -1) {
-    if (extra >= 0) alert(fmt, int(value), extra);
-    else alert(fmt, int(value));
+    if (extra >= 0) report(fmt, int(value), extra);
+    else report(fmt, int(value));
     e = -1;
     return false;
   };
@@ -91,7 +91,7 @@ bool read_wave(FILE* f, WaveBuf* buf) {
     } else {
       SampleData* data = new_sample_data(static_cast<int>(samples.size()));
       if (!data) {
-        alert("wave file: out of memory");
+        report("wave file: out of memory");
         return false;
       }
       if (!samples.empty()) std::memcpy(data->samples, samples.data(), samples.size() * 2);
@@ -99,7 +99,7 @@ bool read_wave(FILE* f, WaveBuf* buf) {
       return true;
     }
   }
-  if (e > 0) alert("format error (nr %d) in wave file", e);
+  if (e > 0) report("format error (nr %d) in wave file", e);
   return false;
 }
 
@@ -108,12 +108,12 @@ bool read_wave_file(const char* dir, const char* name, WaveBuf* buf) {
   int n = dir ? std::snprintf(path, sizeof path, "%s/%s", dir, name)
               : std::snprintf(path, sizeof path, "%s", name);
   if (n < 0 || n > max_sample_path) {
-    alert("sample path longer than %d characters: %s", max_sample_path, name);
+    report("sample path longer than %d characters: %s", max_sample_path, name);
     return false;
   }
   FILE* f = std::fopen(path, "rb");
   if (!f) {
-    alert("file '%s' not found", path);
+    report("file '%s' not found", path);
     return false;
   }
   bool ok = read_wave(f, buf);

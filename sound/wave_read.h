@@ -10,7 +10,7 @@
 constexpr int max_sample_path = 200;
 
 // Parses a WAVE file into buf (owned, position 0). A mismatch is reported
-// through alert ("format error (nr %d) in wave file" or the field's own
+// through the message sink ("format error (nr %d) in wave file" or the field's own
 // message) and leaves buf unchanged. The data size is never trusted: memory
 // grows only with the bytes actually read.
 bool read_wave(FILE* file, WaveBuf* buf);

@@ -9,7 +9,7 @@
 
 #include "score/intfuncs.h"
 #include "score/scan.h"
-#include "toolkit/alert.h"
+#include "score/msg.h"
 
 bool sample_file_number(const char* name, int* number) {
   if (name[0] < '0' || name[0] > '9') return false;
@@ -26,7 +26,7 @@ WaveSamples::WaveSamples() {
 bool WaveSamples::f_fn_arr(const char* path, int dir) {
   DIR* d = opendir(path);
   if (!d) {
-    alert("dir %s not accessable", path);
+    report("dir %s not accessable", path);
     return false;
   }
   struct Found {
@@ -36,7 +36,7 @@ bool WaveSamples::f_fn_arr(const char* path, int dir) {
   std::vector<Found> found;
   while (dirent* ent = readdir(d)) {
     if (ent->d_ino == 0) {
-      alert("d_ino?");
+      report("d_ino?");
       continue;
     }
     int nr;
@@ -49,7 +49,7 @@ bool WaveSamples::f_fn_arr(const char* path, int dir) {
   bool added = false;
   for (const Found& f : found) {
     if (last >= max_sample_files - 1) {
-      alert("files > %d", max_sample_files);
+      report("files > %d", max_sample_files);
       break;
     }
     SampleFile& e = files[++last];
@@ -109,7 +109,7 @@ bool SampleDirs::rescan() {
   bool any = false;
   for (int i = 0; i <= last; ++i)
     if (samples && scan_sample_dir(samples, dirs[i].path, i)) any = true;
-  if (!any) alert("no wave files found");
+  if (!any) report("no wave files found");
   return any;
 }
 
@@ -120,11 +120,11 @@ void SampleDirs::clear() {
 
 bool SampleDirs::add_dir(const char* path) {
   if (last >= max_sample_dirs - 1) {
-    alert("add_dir: > %d directories", max_sample_dirs);
+    report("add_dir: > %d directories", max_sample_dirs);
     return false;
   }
   if (std::strlen(path) > max_sample_path) {
-    alert("sample directory longer than %d characters: %s", max_sample_path, path);
+    report("sample directory longer than %d characters: %s", max_sample_path, path);
     return false;
   }
   Dir& d = dirs[++last];

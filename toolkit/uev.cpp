@@ -1,5 +1,6 @@
 #include "toolkit/uev.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -53,7 +54,14 @@ void send_uev(int tag, int param1, int param2) {
   if (was_empty) wake_loop();
 }
 
+namespace {
+std::atomic<void (*)()> feeder{nullptr};
+}
+
+void set_uev_feeder(void (*feed)()) { feeder.store(feed); }
+
 bool take_uev(Uev* e) {
+  if (void (*feed)() = feeder.load()) feed();
   std::lock_guard<std::mutex> lock(uev_mutex());
   return the_queue().get(e);
 }

@@ -29,8 +29,11 @@ class UevQueue {
 
 // Posts an event; callable from any thread, O(1) apart from a doubling.
 void send_uev(int tag, int param1, int param2);
-// Takes the oldest posted event (GUI thread); false when none.
+// Takes the oldest posted event (GUI thread); false when none. The feeder,
+// when set, runs first on the GUI thread to post events that other threads
+// left elsewhere (the sound engine's lock-free ring).
 bool take_uev(Uev* e);
+void set_uev_feeder(void (*feed)());
 bool uev_pending();
 // Prints "uev_queue: queue_len = %d" with the ring's length.
 void report_uev_queue();

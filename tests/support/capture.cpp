@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -11,21 +12,32 @@
 
 namespace {
 MessageCapture* active = nullptr;
+std::mutex lines_mutex;
 void record(const char* text) {
+  std::lock_guard<std::mutex> g(lines_mutex);
   if (active) active->lines.emplace_back(text);
 }
 }  // namespace
 
 MessageCapture::MessageCapture() {
-  active = this;
+  {
+    std::lock_guard<std::mutex> g(lines_mutex);
+    active = this;
+  }
   set_msg_sink(record);
 }
 MessageCapture::~MessageCapture() {
   set_msg_sink(nullptr);
+  std::lock_guard<std::mutex> g(lines_mutex);
   active = nullptr;
 }
 bool MessageCapture::has(const std::string& text) const {
+  std::lock_guard<std::mutex> g(lines_mutex);
   return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+std::vector<std::string> MessageCapture::copy() const {
+  std::lock_guard<std::mutex> g(lines_mutex);
+  return lines;
 }
 
 TempDir::TempDir() {
@@ -78,4 +90,18 @@ RunResult run_program(const std::string& dir, const std::vector<std::string>& ar
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) res.status = WEXITSTATUS(status);
   return res;
+}
+
+AlsaHome::AlsaHome() {
+  write_file(dir.file(".asoundrc"),
+             "pcm.lirncap {\n  type file\n  slave.pcm \"null\"\n  file \"" + capture +
+                 "\"\n  format \"raw\"\n}\n"
+                 "pcm.lirnfull {\n  type file\n  slave.pcm \"null\"\n  file \"/dev/full\"\n"
+                 "  format \"raw\"\n}\n");
+  setenv("HOME", dir.path.c_str(), 1);
+}
+
+AlsaHome& alsa_home() {
+  static AlsaHome home;
+  return home;
 }

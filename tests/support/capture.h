@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
-// Collects every message sent through report() while alive.
+// Collects every message sent through report() while alive (from any thread;
+// read lines directly only once the senders have stopped).
 struct MessageCapture {
   MessageCapture();
   ~MessageCapture();
   std::vector<std::string> lines;
   bool has(const std::string& text) const;
+  std::vector<std::string> copy() const;
 };
 
 // A fresh temporary directory, removed with its contents at the end.
@@ -30,3 +32,13 @@ struct RunResult {
   std::string out;
 };
 RunResult run_program(const std::string& dir, const std::vector<std::string>& argv);
+
+// A HOME whose .asoundrc defines "lirncap", a file PCM on the null device
+// writing to `capture`, and "lirnfull", whose file writes fail. ALSA reads
+// its configuration once per process: every test of a program shares it.
+struct AlsaHome {
+  TempDir dir;
+  std::string capture = dir.file("cap.raw");
+  AlsaHome();
+};
+AlsaHome& alsa_home();

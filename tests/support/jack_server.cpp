@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -76,3 +77,30 @@ NoJackServer::NoJackServer() {
   setenv("JACK_DEFAULT_SERVER", n.c_str(), 1);
 }
 NoJackServer::~NoJackServer() { unsetenv("JACK_DEFAULT_SERVER"); }
+
+namespace {
+int record(jack_nframes_t n, void* arg) {
+  auto* r = static_cast<JackRecorder*>(arg);
+  int at = r->frames.load();
+  for (int c = 0; c < 2; ++c) {
+    auto* buf = static_cast<float*>(jack_port_get_buffer(r->ports[c], n));
+    for (jack_nframes_t i = 0; i < n && at + int(i) < r->cap; ++i) r->in[c][at + i] = buf[i];
+  }
+  r->frames.store(std::min(r->cap, at + int(n)));
+  return 0;
+}
+}  // namespace
+
+JackRecorder::JackRecorder(int frames_cap) : cap(frames_cap), in{std::vector<float>(cap), std::vector<float>(cap)} {
+  jack_status_t st;
+  client = jack_client_open("recorder", JackNoStartServer, &st);
+  if (!client) return;
+  ports[0] = jack_port_register(client, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+  ports[1] = jack_port_register(client, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+  jack_set_process_callback(client, record, this);
+  jack_activate(client);
+}
+
+JackRecorder::~JackRecorder() {
+  if (client) jack_client_close(client);
+}

@@ -10,7 +10,7 @@
 
 #include "sound/colour_settings.h"
 #include "sound/rate.h"
-#include "tests/support/alert_capture.h"
+#include "tests/support/capture.h"
 #include "tests/sound/instruments/render.h"
 
 namespace {
@@ -58,7 +58,7 @@ TEST(Instruments, DefaultsOfEachColour) {
 }
 
 TEST(Instruments, ColourLookup) {
-  AlertCapture alerts;
+  MessageCapture alerts;
   InstrumentSet& s = instruments();
   Instrument* want[6] = {&s.black, &s.red, &s.blue, &s.green, &s.purple, &s.brown};
   for (int c = 0; c < 6; ++c) EXPECT_EQ(col2instr(c), want[c]) << c;

@@ -13,7 +13,6 @@
 #include "sound/jack_out.h"
 #include "sound/rate.h"
 #include "sound/uev_post.h"
-#include "tests/support/alert_capture.h"
 #include "tests/support/capture.h"
 #include "tests/support/jack_server.h"
 
@@ -99,7 +98,7 @@ TEST(PlayWfile, PeriodThatReachesTheEndIsSilentAfterIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.samples);
     ListenSetup setup(c.port);
-    AlertCapture alerts;
+    MessageCapture alerts;
     period_size = 256;
     std::vector<int16_t> s = tone(c.samples);
     load_listen_buf(s);
@@ -148,7 +147,7 @@ TEST(PlayWfile, StopsOnTheStopFlagAndOnAnotherPort) {
     EXPECT_FALSE(is_listening.load());
   }
   ListenSetup setup(output_port_alsa);
-  AlertCapture alerts;
+  MessageCapture alerts;
   is_listening = true;
   float buf[1024];
   EXPECT_FALSE(play_wfile(buf, buf));
@@ -160,7 +159,7 @@ TEST(ListenJack, LirnPlayClientPlaysTheSampleToItsEnd) {
   ListenSetup setup(output_port_jack);
   JackServer server(48000, 256);
   ASSERT_TRUE(server.ready) << "jackd did not start";
-  AlertCapture alerts;
+  MessageCapture alerts;
   testing::internal::CaptureStdout();
   JackOut* out = open_listen_jack(true);
   testing::internal::GetCapturedStdout();
@@ -179,19 +178,8 @@ TEST(ListenJack, LirnPlayClientPlaysTheSampleToItsEnd) {
   delete out;
 }
 
-// A HOME whose .asoundrc defines "lirncap", a file PCM on the null device.
-struct AlsaHome {
-  TempDir dir;
-  std::string capture = dir.file("cap.raw");
-  AlsaHome() {
-    write_file(dir.file(".asoundrc"), "pcm.lirncap {\n  type file\n  slave.pcm \"null\"\n  file \"" +
-                                          capture + "\"\n  format \"raw\"\n}\n");
-    setenv("HOME", dir.path.c_str(), 1);
-  }
-};
-
 TEST(ListenAlsa, ThreadPlaysHalfTheSampleOnBothChannels) {
-  static AlsaHome home;
+  AlsaHome& home = alsa_home();
   ListenSetup setup(output_port_alsa);
   listen_config().alsa_device = "lirncap";
   std::vector<int16_t> s = tone(1500);
@@ -215,11 +203,11 @@ TEST(ListenAlsa, ThreadPlaysHalfTheSampleOnBothChannels) {
 }
 
 TEST(ListenAlsa, MissingDeviceEndsTheListening) {
-  static AlsaHome home;
+  alsa_home();
   ListenSetup setup(output_port_alsa);
   listen_config().alsa_device = "lirn_no_such_device";
   load_listen_buf(tone(100));
-  AlertCapture alerts;
+  MessageCapture alerts;
   ASSERT_TRUE(start_wave_listen());
   join_wave_listen();
   EXPECT_FALSE(setup.playing.load());

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "sound/msynth_patch.h"
-#include "tests/support/alert_capture.h"
 #include "tests/support/capture.h"
 
 namespace {
@@ -18,7 +17,7 @@ TEST(PatchFile, SavedListLoadsBackUnchanged) {
   PatchList list;
   ASSERT_TRUE(list.add("bass", msynth_default_patch));
   ASSERT_TRUE(list.add("lead", "F5,88681,a28,a98,f489981,555,aaaa2,6,aaaa88,f7121,8"));
-  AlertCapture alerts;
+  MessageCapture alerts;
   ASSERT_TRUE(list.save(work.path.c_str()));
   std::string path = work.file(patch_file_name);
   EXPECT_TRUE(alerts.has("file: " + path));
@@ -49,7 +48,7 @@ TEST(PatchFile, SharedDirectoryIsTheFallback) {
   EXPECT_STREQ(list.entries[0].name, "organ");
 
   TempDir none;
-  AlertCapture alerts;
+  MessageCapture alerts;
   EXPECT_FALSE(list.load(none.file("a").c_str(), none.file("b").c_str()));
   EXPECT_TRUE(alerts.has("file monosynth-patches not found in " + none.file("a") + " or in " +
                          none.file("b")));
@@ -69,7 +68,7 @@ TEST(PatchFile, FoldersAreMissingAndReadErrorsKeepTheList) {
   TempDir broken;
   std::string path = broken.file(patch_file_name);
   ASSERT_EQ(symlink("/proc/self/mem", path.c_str()), 0);
-  AlertCapture alerts;
+  MessageCapture alerts;
   EXPECT_FALSE(list.load(broken.path.c_str(), shared.path.c_str()));
   EXPECT_TRUE(alerts.has("file " + path + " not readable"));
   ASSERT_EQ(list.last, 0);
@@ -82,7 +81,7 @@ TEST(PatchFile, OddLinesAndLongWordsAreHandled) {
   write_file(work.file(patch_file_name), "\n  one   F5,1  extra words\nlonely\n" + long_name + " " +
                                               long_patch + "\nlast F5,2");
   PatchList list;
-  AlertCapture alerts;
+  MessageCapture alerts;
   ASSERT_TRUE(list.load(work.path.c_str(), work.path.c_str()));
   EXPECT_TRUE(alerts.has("monosynth-patches: line 3: no patch after 'lonely'"));
   ASSERT_EQ(list.last, 2);
@@ -99,7 +98,7 @@ TEST(PatchFile, AtMost99PatchesAreKept) {
   for (int i = 0; i < 120; ++i) text.append("p").append(std::to_string(i)).append(" ").append(msynth_default_patch).append("\n");
   write_file(work.file(patch_file_name), text);
   PatchList list;
-  AlertCapture alerts;
+  MessageCapture alerts;
   ASSERT_TRUE(list.load(work.path.c_str(), work.path.c_str()));
   EXPECT_EQ(list.last, 98);
   EXPECT_TRUE(alerts.has("patches > 100"));
@@ -112,7 +111,7 @@ TEST(PatchFile, FailedOrEmptySavesKeepTheOldFile) {
   TempDir work;
   write_file(work.file(patch_file_name), "keep F5,1\n");
   PatchList empty;
-  AlertCapture alerts;
+  MessageCapture alerts;
   EXPECT_FALSE(empty.save(work.path.c_str()));
   EXPECT_TRUE(alerts.has("0 patches"));
   EXPECT_EQ(read_file(work.file(patch_file_name)), "keep F5,1\n");

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "sound/msynth_tables.h"
-#include "tests/support/alert_capture.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ TEST(MSynthPatch, BadTextsAreReportedAndChangeNothing) {
   ASSERT_TRUE(p.parse(1, msynth_default_patch));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    AlertCapture alerts;
+    MessageCapture alerts;
     EXPECT_FALSE(p.parse(4, c.text));
     EXPECT_TRUE(alerts.has("set msynth: " + std::to_string(c.count) + " values read (expected 39)"));
     EXPECT_TRUE(alerts.has(std::string("string: ") + c.text));

@@ -10,35 +10,14 @@
 #include <vector>
 
 #include "sound/rate.h"
-#include "tests/support/alert_capture.h"
 #include "tests/support/capture.h"
 
 namespace {
 
-// A HOME whose .asoundrc defines "lirncap": a file PCM on the null device, and
-// "lirnfull", whose file writes fail.
-// ALSA reads its configuration once per process, so one HOME serves all tests.
-struct AlsaHome {
-  TempDir dir;
-  std::string capture = dir.file("cap.raw");
-  AlsaHome() {
-    write_file(dir.file(".asoundrc"),
-               "pcm.lirncap {\n  type file\n  slave.pcm \"null\"\n  file \"" + capture +
-                   "\"\n  format \"raw\"\n}\n"
-               "pcm.lirnfull {\n  type file\n  slave.pcm \"null\"\n  file \"/dev/full\"\n"
-               "  format \"raw\"\n}\n");
-    setenv("HOME", dir.path.c_str(), 1);
-  }
-};
-AlsaHome& alsa_home() {
-  static AlsaHome home;
-  return home;
-}
-
 TEST(AlsaOut, WritesFramesUnchangedToTheDevice) {
   AlsaHome& home = alsa_home();
   period_size = 1024;
-  AlertCapture alerts;
+  MessageCapture alerts;
   std::vector<short> written;
   {
     AlsaOut out("lirncap");
@@ -72,7 +51,7 @@ TEST(AlsaOut, WritesFramesUnchangedToTheDevice) {
 TEST(AlsaOut, FailedWriteIsReportedAndTheDeviceRecovers) {
   alsa_home();
   period_size = 1024;
-  AlertCapture alerts;
+  MessageCapture alerts;
   AlsaOut out("lirnfull");
   ASSERT_TRUE(out.opened) << (alerts.copy().empty() ? "" : alerts.copy().back());
   std::vector<short> frames(out.size / 4 * 2, 1000);
@@ -91,7 +70,7 @@ TEST(AlsaOut, FailedWriteIsReportedAndTheDeviceRecovers) {
 TEST(AlsaOut, MissingDeviceIsReportedAndNotOpened) {
   alsa_home();
   period_size = 1024;
-  AlertCapture alerts;
+  MessageCapture alerts;
   auto out = std::make_unique<AlsaOut>("lirn_no_such_device");
   EXPECT_FALSE(out->opened);
   EXPECT_EQ(out->size, 4096u);

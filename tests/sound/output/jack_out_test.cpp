@@ -15,7 +15,7 @@
 #include "sound/instruments.h"
 #include "sound/rate.h"
 #include "sound/uev_post.h"
-#include "tests/support/alert_capture.h"
+#include "tests/support/capture.h"
 #include "tests/support/jack_server.h"
 
 namespace {
@@ -40,45 +40,13 @@ bool tone_fill(float* first, float* second) {
   return ++fill_calls < fill_limit;
 }
 
-// A listening client with two inputs that records what arrives.
-struct Recorder {
-  static constexpr int cap = 48000;
-  std::vector<float> in[2] = {std::vector<float>(cap), std::vector<float>(cap)};
-  std::atomic<int> frames{0};
-  jack_client_t* client = nullptr;
-  jack_port_t* ports[2] = {};
-
-  Recorder() {
-    jack_status_t st;
-    client = jack_client_open("recorder", JackNoStartServer, &st);
-    if (!client) return;
-    ports[0] = jack_port_register(client, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-    ports[1] = jack_port_register(client, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-    jack_set_process_callback(client, process, this);
-    jack_activate(client);
-  }
-  ~Recorder() {
-    if (client) jack_client_close(client);
-  }
-  static int process(jack_nframes_t n, void* arg) {
-    auto* r = static_cast<Recorder*>(arg);
-    int at = r->frames.load();
-    for (int c = 0; c < 2; ++c) {
-      auto* buf = static_cast<float*>(jack_port_get_buffer(r->ports[c], n));
-      for (jack_nframes_t i = 0; i < n && at + int(i) < cap; ++i) r->in[c][at + i] = buf[i];
-    }
-    r->frames.store(std::min(cap, at + int(n)));
-    return 0;
-  }
-};
-
 bool wait_for(const std::atomic<int>& v, int at_least, int ms) {
   for (int i = 0; i < ms && v.load() < at_least; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return v.load() >= at_least;
 }
 
-std::string joined(const AlertCapture& alerts) {
+std::string joined(const MessageCapture& alerts) {
   std::string s;
   for (const auto& l : alerts.copy()) s += l + "\n";
   return s;
@@ -97,7 +65,7 @@ void reset_engine() {
 TEST(JackOut, NoServerMeansNoClient) {
   reset_engine();
   NoJackServer none;
-  AlertCapture alerts;
+  MessageCapture alerts;
   std::atomic<bool> running{false};
   JackOut out("Lirn", tone_fill, 'done', &running);
   EXPECT_FALSE(out.is_open());
@@ -142,7 +110,7 @@ class JackPlayer : public testing::Test {
  protected:
   JackServer server{48000, 256};
   std::atomic<bool> running{false};
-  AlertCapture alerts;
+  MessageCapture alerts;
   std::unique_ptr<JackOut> out;
   std::string printed;  // standard output while opening
 
@@ -172,7 +140,7 @@ TEST_F(JackPlayer, PlaysThroughADummyServerAndAdoptsItsRate) {
   EXPECT_TRUE(jack_port_connected_to(out->left, "system:playback_1"));
   EXPECT_TRUE(jack_port_connected_to(out->right, "system:playback_2"));
 
-  Recorder rec;
+  JackRecorder rec;
   ASSERT_NE(rec.client, nullptr);
   ASSERT_EQ(jack_connect(rec.client, "Lirn:out-left", "recorder:in_1"), 0);
   ASSERT_EQ(jack_connect(rec.client, "Lirn:out-right", "recorder:in_2"), 0);
@@ -254,7 +222,7 @@ TEST(JackOut, SinglePlaybackPortLeavesThePortsUnconnected) {
   reset_engine();
   JackServer server(48000, 256, 1);
   ASSERT_TRUE(server.ready) << "jackd did not start";
-  AlertCapture alerts;
+  MessageCapture alerts;
   std::atomic<bool> running{false};
   testing::internal::CaptureStdout();
   JackOut out("Lirn", tone_fill, 'done', &running);
@@ -278,7 +246,7 @@ TEST(JackOut, ServerShutdownIsReported) {
   reset_engine();
   auto server = std::make_unique<JackServer>(48000, 256);
   ASSERT_TRUE(server->ready) << "jackd did not start";
-  AlertCapture alerts;
+  MessageCapture alerts;
   std::atomic<bool> running{true};
   fill_limit = 1 << 30;
   testing::internal::CaptureStdout();

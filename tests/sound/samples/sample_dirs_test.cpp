@@ -8,7 +8,6 @@
 #include "sound/phm_samples.h"
 #include "sound/wave_samples.h"
 #include "tests/sound/samples/wave_fixture.h"
-#include "tests/support/alert_capture.h"
 #include "tests/support/capture.h"
 
 namespace {
@@ -57,7 +56,7 @@ TEST(SampleDirs, ScanFindsNumberedFilesSortedPerDirectory) {
   Lists l;
   ASSERT_TRUE(l.dirs.add_dir(a.path.c_str()));
   ASSERT_TRUE(l.dirs.add_dir(b.path.c_str()));
-  AlertCapture alerts;
+  MessageCapture alerts;
   ASSERT_TRUE(l.dirs.rescan());
   EXPECT_TRUE(alerts.copy().empty());
   // Each directory's entries sorted by number, the first directory first.
@@ -83,7 +82,7 @@ TEST(SampleDirs, PresetDirectoriesKeepTheirColours) {
   EXPECT_EQ(l.dirs.dirs[0].colour, SampleListColour::black);
   EXPECT_EQ(l.dirs.dirs[1].colour, SampleListColour::blue);
   EXPECT_EQ(l.dirs.dirs[2].colour, SampleListColour::green);
-  AlertCapture alerts;
+  MessageCapture alerts;
   EXPECT_FALSE(l.dirs.add_dir("/var"));
   EXPECT_TRUE(alerts.has("add_dir: > 3 directories"));
   EXPECT_EQ(l.dirs.last, 2);
@@ -103,7 +102,7 @@ TEST(SampleDirs, MissingDirectoriesAreReportedAndTheRestScanned) {
   l.dirs.add_dir(a.file("gone").c_str());
   l.dirs.add_dir(a.file("plain").c_str());  // not a directory
   l.dirs.add_dir(a.path.c_str());
-  AlertCapture alerts;
+  MessageCapture alerts;
   EXPECT_TRUE(l.dirs.rescan());
   EXPECT_TRUE(alerts.has("dir " + a.file("gone") + " not accessable"));
   EXPECT_TRUE(alerts.has("dir " + a.file("plain") + " not accessable"));
@@ -125,7 +124,7 @@ TEST(SampleDirs, MoreThanAHundredFilesKeepTheLowestNumbers) {
   Lists l;
   l.dirs.add_dir(a.path.c_str());
   l.dirs.add_dir(b.path.c_str());
-  AlertCapture alerts;
+  MessageCapture alerts;
   EXPECT_TRUE(l.dirs.rescan());
   EXPECT_TRUE(alerts.has("files > 100"));
   ASSERT_EQ(l.samples.last, max_sample_files - 1);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "tests/sound/samples/wave_fixture.h"
-#include "tests/support/alert_capture.h"
 #include "tests/support/capture.h"
 
 namespace {
@@ -21,7 +20,7 @@ std::vector<int16_t> contents(const WaveBuf& b) {
 std::vector<std::string> read_bytes(const std::string& bytes, WaveBuf* buf, bool* ok) {
   TempDir dir;
   write_file(dir.file("1.wav"), bytes);
-  AlertCapture alerts;
+  MessageCapture alerts;
   FILE* f = std::fopen(dir.file("1.wav").c_str(), "rb");
   *ok = read_wave(f, buf);
   std::fclose(f);
@@ -158,7 +157,7 @@ TEST(ReadWave, FailureKeepsTheEarlierSample) {
 
 TEST(ReadWaveFile, MissingFilesAndLongPathsAreReported) {
   TempDir dir;
-  AlertCapture alerts;
+  MessageCapture alerts;
   WaveBuf buf;
   EXPECT_FALSE(read_wave_file(dir.path.c_str(), "7none.wav", &buf));
   EXPECT_TRUE(alerts.has("file '" + dir.file("7none.wav") + "' not found"));

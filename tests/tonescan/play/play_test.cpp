@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/alert_capture.h"
 #include "tests/support/capture.h"
 #include "tonescan/player.h"
 #include "tonescan/view_geometry.h"
@@ -149,7 +148,7 @@ TEST_F(PlayToFile, ToggleStartsAndStopsTheThread) {
 }
 
 TEST_F(PlayToFile, MissingDeviceEndsAtOnceWithAMessage) {
-  AlertCapture alerts;
+  MessageCapture alerts;
   std::vector<int16_t> d = ramp(5000, 1);
   PlayState st;
   st.playing = true;

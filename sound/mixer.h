@@ -1,0 +1,28 @@
+// The mixer: one period at a time from the note lists, the samples and the
+// mono synthesizers, into JACK's port buffers or 16-bit frames for the ALSA
+// device and the WAVE export.
+#pragma once
+
+#include <cstdint>
+
+// Per-colour buffers, sized for max_period_size; made once.
+void alloc_sound_bufs();
+
+// Renders one period of period_size frames. With two buffers (JACK's
+// "out-left", "out-right") it writes clamped floats; with (null, null) it
+// writes 16-bit frames to the WAVE export (task 11) or the current ALSA
+// device. True while the play goes on.
+bool mix_period(float* left, float* right);
+
+// Renders one period into frames (period_size x 2 shorts: left, right).
+// True while the play goes on; the frames are written in any case.
+bool mix_period_frames(int16_t* frames);
+
+// Body of the thread that plays through ALSA or writes the WAVE export.
+void player_thread();
+
+class AlsaOut;
+// The device mix_period(null, null) writes to outside a WAVE export.
+void set_mixer_alsa(AlsaOut* out);
+// No colour's mono synthesizer sounds (before a play that is not a repeat).
+void clear_sounding_synths();
