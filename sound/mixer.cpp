@@ -11,6 +11,7 @@
 #include "sound/event_ring.h"
 #include "sound/instr_tables.h"
 #include "sound/instruments.h"
+#include "sound/live_voices.h"
 #include "sound/msynths.h"
 #include "sound/note_bufs.h"
 #include "sound/phm_samples.h"
@@ -295,11 +296,28 @@ bool render_period(int n) {
   std::memset(mono_sum, 0, bytes);
 
   Mix m{pc, n, tempo};
+  if (live_voices().run.load(std::memory_order_relaxed)) live_voices().mix(n, touched);
   SampleReadGuard reading;
   NoteBufs& nb = note_bufs();
   for (int v = 0; v <= nb.highest && v < max_voices; ++v) m.voice(nb.voices[v]);
   for (int c = 0; c < nr_colours; ++c) m.place_colour(c);
   return !pc.stop.load(std::memory_order_relaxed) && m.state == state_sounding;
+}
+
+// The live voices alone, between plays.
+void render_live(int n) {
+  PlayContext& pc = play_ctx();
+  const size_t bytes = sizeof(float) * static_cast<size_t>(n);
+  for (int c = 0; c < nr_colours; ++c) {
+    std::memset(instr_bufs[c], 0, bytes);
+    touched[c] = false;
+  }
+  std::memset(first_sum, 0, bytes);
+  std::memset(second_sum, 0, bytes);
+  std::memset(mono_sum, 0, bytes);
+  Mix m{pc, n, std::max(1, pc.tempo.load(std::memory_order_relaxed))};
+  live_voices().mix(n, touched);
+  for (int c = 0; c < nr_colours; ++c) m.place_colour(c);
 }
 
 // The scope's input and the period's events.
@@ -403,4 +421,21 @@ bool mix_period(float* left, float* right) {
   }
   finish_period(n, clipped);
   return go_on;
+}
+
+bool mix_live_period(float* left, float* right) {
+  const int n = std::clamp(period_size, 1, max_period_size);
+  MixerEntry entry;
+  if (!entry.ok || !live_voices().run.load(std::memory_order_relaxed)) {
+    std::memset(left, 0, sizeof(float) * static_cast<size_t>(n));
+    std::memset(right, 0, sizeof(float) * static_cast<size_t>(n));
+    return true;
+  }
+  render_live(n);
+  bool clipped = false;
+  for (int i = 0; i < n; ++i) {
+    left[i] = clamp_side(second_sum[i], 1, &clipped);
+    right[i] = clamp_side(first_sum[i], 1, &clipped);
+  }
+  return true;
 }

@@ -1,0 +1,33 @@
+// The MIDI keyboard thread: reads a raw MIDI device or an ALSA sequencer port
+// and plays the live voices. At most one thread runs; when it ends it posts
+// uev_uncheck_midi so that the GUI thread unchecks the keyboard check box.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr int uev_uncheck_midi = 'ukbd';
+
+enum MidiMode : int { midi_mode_dev = 0, midi_mode_seq = 1 };
+
+struct KeybOptions {
+  int mode = midi_mode_dev;
+  std::string device = "/dev/midi1";  // midi_input
+  bool print = false;                 // -mm: trace the bytes on standard output
+};
+
+// GUI thread. Starts the thread; false, with a message, while the previous
+// one is still ending.
+bool start_midi_keyboard(const KeybOptions& opt);
+// Asks the thread to end: the raw reader ends within 100 ms, the sequencer
+// reader within one poll timeout.
+void stop_midi_keyboard();
+bool midi_keyboard_alive();
+// Stops the thread and waits for its end (tests, program exit).
+void join_midi_keyboard();
+
+// Acts on one message decoded from a sequencer event (tests call it directly).
+void seq_message(const uint8_t* bytes, int n, bool print);
+// Reads a raw MIDI byte stream from fd until the run flag clears or the read
+// fails (the thread body after the open; tests call it on a pipe).
+void read_midi_dev(int fd, bool print);
