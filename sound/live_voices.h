@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "score/score.h"  // KeybNote
+
 class Instrument;
 
 constexpr int nr_live_voices = 5;
@@ -25,11 +27,6 @@ struct LiveVoice {
   int colour = 0;
   float incr = 0;
   Instrument* instr = nullptr;
-};
-
-struct KeybNote {
-  int line, start, dur;
-  uint8_t sign_colour;  // sign << 4 | colour
 };
 
 class KeybRecording {
