@@ -12,38 +12,49 @@
 #include "score/score.h"
 #include "score/scores.h"
 
-bool App::read_sco(const char* path, bool add) {
-  if (hooks.clear_selection) hooks.clear_selection();
-  if (!add) {
-    scores.clear();
-    cur_tune = nullptr;
-    if (play_score && play_score->kind == kind_tune && play_score != scratch) play_score = nullptr;
-    note_pool.reset(kind_tune);
-    scratch->reset(false);  // its chains lived in the half just emptied
-    tn.reset();
-    if (hooks.empty_views) hooks.empty_views();
-  }
+namespace {
+// The file opened for reading; null, with the message, for a missing file or a folder.
+FILE* open_score_file(const char* path) {
   FILE* f = std::fopen(path, "r");
   struct stat st;
   if (f && (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode))) {  // a folder holds no tunes
     std::fclose(f);
     f = nullptr;
   }
-  if (!f) {
-    report("file '%s' not found", path);
-    return false;
+  if (!f) report("file '%s' not found", path);
+  return f;
+}
+}  // namespace
+
+// The file is opened before anything is cleared: a mistyped name keeps the tunes.
+static bool read_opened(App& a, FILE* f, const char* path, bool add) {
+  if (!add) {
+    scores.clear();
+    a.cur_tune = nullptr;
+    if (a.play_score && a.play_score->kind == kind_tune && a.play_score != a.scratch)
+      a.play_score = nullptr;
+    note_pool.reset(kind_tune);
+    a.scratch->reset(false);  // its chains lived in the half just emptied
+    tn.reset();
+    if (a.hooks.empty_views) a.hooks.empty_views();
   }
-  ScoReader reader(f, !add, &meter);
+  ScoReader reader(f, !add, &a.meter);
   bool ok = reader.read_all();
   if (ok && std::ferror(f)) {
     report("file '%s' not readable", path);
     ok = false;
   }
-  int pos = std_meter_index(meter);
-  if (pos < 0) report("warning: non-standard meter value %d", meter);
-  if (hooks.set_meter_slider) hooks.set_meter_slider(meter, pos);
+  int pos = std_meter_index(a.meter);
+  if (pos < 0) report("warning: non-standard meter value %d", a.meter);
+  if (a.hooks.set_meter_slider) a.hooks.set_meter_slider(a.meter, pos);
   std::fclose(f);
   return ok;
+}
+
+bool App::read_sco(const char* path, bool add) {
+  if (hooks.clear_selection) hooks.clear_selection();
+  FILE* f = open_score_file(path);
+  return f && read_opened(*this, f, path, add);
 }
 
 bool App::save_sco(const char* path) {
@@ -65,8 +76,15 @@ bool App::save_sco(const char* path) {
 
 bool App::load_sco(const char* path, bool add) {
   int first = add ? scores.last + 1 : 0;
+  FILE* f = open_score_file(path);
+  if (!f) {
+    if (hooks.clear_selection) hooks.clear_selection();
+    if (hooks.reset_tunes_scroll) hooks.reset_tunes_scroll(14 * scores.last + 28);
+    return false;
+  }
   if (!add && hooks.delete_tune_buttons) hooks.delete_tune_buttons();
-  bool ok = read_sco(path, add);
+  if (hooks.clear_selection) hooks.clear_selection();
+  bool ok = read_opened(*this, f, path, add);
   if (!ok && !add && hooks.empty_views) hooks.empty_views();
   // Every tune read gets its button, also after a failed load.
   for (int i = first; i <= scores.last; ++i) {

@@ -71,6 +71,11 @@ struct Score {
   // False, after a report, when the pool has no room; nothing is copied then.
   bool copy(const Score& src);
   void set_key(int key);
+  // Copies the notes of src's columns from..to-1 to columns at.. of this score,
+  // shift semitones or raise lines higher (shift wins), merged with the notes
+  // there; the music score gets a tune marker at column at. src may be this
+  // score. False, after a report, when the score cannot grow or the pool is full.
+  bool add(const Score& src, int from, int to, int at, int shift, int raise);
   // Turns marked cells of columns from..len-1 back into notes.
   void clear_marks(int from);
 
@@ -82,6 +87,7 @@ struct Score {
   void alloc_cells(int length);
   void set_line_starts();
   bool playing_refused(const char* what) const;
+  bool add_cells(const Score& src, int from, int to, int at, int shift, int raise, int src_name);
 };
 
 // Length of the note that begins at start (head is the line's cell in the

@@ -2,6 +2,8 @@
 // timed settings). Every pointer may be null: the event then does nothing.
 #pragma once
 
+#include "score/info_cmd.h"
+
 struct Score;
 struct RButton;
 
@@ -15,8 +17,8 @@ struct ScoreHooks {
   void (*reset_samples)() = nullptr;
   // The music score's timed-setting slots follow its length (from 0 when it is made),
   // and are deleted on reset.
-  void (*info_resize)(Score* sc, int old_len, int new_len) = nullptr;
-  void (*info_clear)(Score* sc) = nullptr;
+  void (*info_resize)(Score* sc, int old_len, int new_len) = info_slots_resize;
+  void (*info_clear)(Score* sc) = info_slots_clear;
   bool debug = false;  // -db: trace prints on standard output
 };
 

@@ -15,8 +15,9 @@ struct EnvPoint {
 
 class Instrument {
  public:
-  // Advances the three phases of a voice by the increment (frequency x 256 /
-  // sample_rate) and stores the instrument's current values.
+  // Advances the three phases of a voice by the increment (table entries per
+  // sample: a note's is frequency x 512 / sample_rate, one 512-entry cycle per
+  // period) and stores the instrument's current values.
   virtual void next_sample(float incr, float* ph) = 0;
 
   // Envelope values for a note: during the attack (elapsed units since the

@@ -24,9 +24,9 @@ void set_uev_post(UevPostFn fn) { post_fn.store(fn, std::memory_order_release); 
 
 void post_uev(int tag, int a, int b) {
   if (mixing_thread) {
-    EventRing& r = mixer_ring();
-    bool was_empty = r.empty();
-    if (r.push(tag, a, b) && was_empty)
+    bool alone = false;
+    mixer_ring().push(tag, a, b, &alone);
+    if (alone)
       if (void (*w)() = wake_fn.load(std::memory_order_acquire)) w();
     return;
   }

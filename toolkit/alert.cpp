@@ -15,6 +15,7 @@
 
 namespace {
 std::atomic<AlertWindowFn> alert_window{nullptr};
+std::atomic<bool> alert_echo{false};
 
 // Lines waiting for the GUI thread; only the last eight can be seen anyway.
 constexpr int pending_max = 8;
@@ -78,6 +79,7 @@ void queue_line(const char* text) {
 }  // namespace
 
 void set_alert_window(AlertWindowFn fn) { alert_window.store(fn); }
+void set_alert_echo(bool on) { alert_echo.store(on); }
 
 AlertRecord* alert_record() { return record; }
 
@@ -99,6 +101,10 @@ void alert(const char* fmt, ...) {
     std::puts(buf);
     std::fflush(stdout);
     return;
+  }
+  if (alert_echo.load()) {
+    std::printf("alert: %s\n", buf);
+    std::fflush(stdout);
   }
   queue_line(buf);
   // Xft is not thread-safe: the window is made and drawn on the GUI thread.

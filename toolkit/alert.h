@@ -17,3 +17,5 @@ void print_line(const char* prefix, const char* fmt, va_list ap);
 // Where alert sends its text once a display is open; null means standard output.
 using AlertWindowFn = void (*)(const char* text);
 void set_alert_window(AlertWindowFn fn);
+// Every message is also printed on standard output (lirn -db).
+void set_alert_echo(bool on);

@@ -101,6 +101,16 @@ ChMenu::ChMenu(Window pw, Rect r, int rm, ChMenuFillFn f, ChMenuCmdFn c, const c
   make_child_window(*this, 0, bg, ExposureMask | ButtonPressMask);
 }
 
+ChMenu::~ChMenu() {
+  if (popup) {
+    XftDrawDestroy(popup_xft);
+    XDestroyWindow(dpy, popup);
+  }
+  delete[] const_cast<char*>(choice.text);
+  unlist_widget(reg_chmenu, this);
+  destroy_child_window(*this);
+}
+
 void ChMenu::add_item(const char* text, XftColor* col) { list->add(text, col ? col : xft_black); }
 
 void ChMenu::reset() {

@@ -23,6 +23,9 @@ struct ChMenu : WinBase {
 
   ChMenu(Window parent, Rect r, int resize_mode, ChMenuFillFn fill, ChMenuCmdFn cmd,
          const char* title, Style placement, unsigned long bg, Id id);
+  ~ChMenu();
+  ChMenu(const ChMenu&) = delete;
+  ChMenu& operator=(const ChMenu&) = delete;
   void add_item(const char* text, XftColor* col);
   void reset();
   void set_choice(int nr, const char* text);

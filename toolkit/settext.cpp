@@ -1,11 +1,13 @@
 #include "toolkit/settext.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
+// The widgets free their texts with std::free.
 char* buffer(char** txt) {
-  if (!*txt) *txt = new char[set_text_len]();
+  if (!*txt) *txt = static_cast<char*>(std::calloc(set_text_len, 1));
   return *txt;
 }
 }  // namespace

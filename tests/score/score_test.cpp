@@ -41,7 +41,7 @@ TEST_F(ScoreModel, NewScoresAreEmpty) {
   };
   Score music(nullptr, music_len0, kind_music);
   Score tune2(nullptr, tune_len0, kind_tune);
-  score_hooks.info_resize = nullptr;
+  score_hooks.info_resize = info_slots_resize;
   EXPECT_EQ(music.len, 66);
   EXPECT_EQ(music.name_ind, -1);
   EXPECT_EQ(slots, "64:0->66 ");  // only the music score has timed-setting slots

@@ -1,4 +1,4 @@
-// Test helper: collects every alert() text while alive (from any thread).
+// Test helper: collects every alert() and report() text while alive (from any thread).
 #pragma once
 
 #include <algorithm>
@@ -6,14 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "score/msg.h"
 #include "toolkit/alert.h"
 
 struct AlertCapture {
   AlertCapture() {
     active() = this;
     set_alert_window(record);
+    set_msg_sink(record);  // lirn shows the score and sound messages in the Alert window too
   }
   ~AlertCapture() {
+    set_msg_sink(nullptr);
     set_alert_window(nullptr);
     active() = nullptr;
   }

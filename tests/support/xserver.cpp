@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "toolkit/loop.h"
+#include "toolkit/wake.h"
 #include "toolkit/xwindows.h"
 
 XServer::XServer() {
@@ -148,4 +149,24 @@ void pump_for(int ms) {
     xw_step(5);
   }
   pump();
+}
+
+LoopWatchdog::LoopWatchdog(int after_s)
+    : thread_([this, after_s] {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(after_s);
+        while (!done_.load() && std::chrono::steady_clock::now() < end)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!done_.load()) {
+          rescued_.store(true);
+          wake_loop();
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+      }) {}
+
+LoopWatchdog::~LoopWatchdog() { finish(); }
+
+bool LoopWatchdog::finish() {
+  done_.store(true);
+  if (thread_.joinable()) thread_.join();
+  return rescued_.load();
 }

@@ -3,7 +3,9 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 // Starts Xvfb on a free display (1280x1024x24, 96 dpi), sets DISPLAY and
 // FONTCONFIG_FILE (the project's fonts.conf); stops the server at the end.
@@ -47,3 +49,20 @@ void send_wm_close(Window win);
 void pump();
 // Pumps for at least ms milliseconds.
 void pump_for(int ms);
+
+// While alive, wakes the loop every 10 ms once `after_s` seconds have passed,
+// so that a test whose loop waits for ever on a lost wake-up ends (and fails
+// on rescued) instead of hanging.
+class LoopWatchdog {
+ public:
+  explicit LoopWatchdog(int after_s = 30);
+  ~LoopWatchdog();
+  LoopWatchdog(const LoopWatchdog&) = delete;
+  LoopWatchdog& operator=(const LoopWatchdog&) = delete;
+  // Ends the watch; true when the loop had to be woken.
+  bool finish();
+
+ private:
+  std::atomic<bool> done_{false}, rescued_{false};
+  std::thread thread_;
+};

@@ -126,12 +126,14 @@ TEST_F(Player, JackGetsTheMixersFloatsWithLeftOnOutLeft) {
   set_player_jack(nullptr);
   out.reset();
 
-  // Each period the server took from the client equals the reference's. Without
-  // real-time scheduling the server may now and then drop a late period.
+  // Each period the server took from the client equals the reference's, in
+  // order. Without real-time scheduling a loaded machine may skip the client
+  // in a cycle (the recorder gets no period) or lose a period it rendered.
   const size_t n = size_t(rec.frames.load()), blk = 256;
   const size_t periods = (ref.left.size() - 2 * 1024) / blk;  // without the silent end
   auto same_block = [&](size_t at, size_t k) {
-    return at + blk <= n && std::memcmp(&rec.in[0][at], &ref.left[k * blk], blk * 4) == 0 &&
+    return k < periods && at + blk <= n &&
+           std::memcmp(&rec.in[0][at], &ref.left[k * blk], blk * 4) == 0 &&
            std::memcmp(&rec.in[1][at], &ref.right[k * blk], blk * 4) == 0;
   };
   long start = -1;
@@ -139,9 +141,16 @@ TEST_F(Player, JackGetsTheMixersFloatsWithLeftOnOutLeft) {
     for (size_t k = 0; k < 4 && start < 0; ++k)
       if (same_block(at, k) && at >= k * blk) start = long(at - k * blk);
   ASSERT_GE(start, 0) << "no period of the play arrived";
-  size_t matched = 0;
-  for (size_t k = 0; k < periods; ++k) matched += same_block(size_t(start) + k * blk, k);
-  EXPECT_GE(matched + 3, periods) << matched << " of " << periods;
+  size_t matched = 0, k = 0;
+  for (size_t at = size_t(start); k < periods && at + blk <= n; at += blk) {
+    if (same_block(at, k)) {
+      ++matched, ++k;
+    } else if (same_block(at, k + 1)) {
+      ++matched, k += 2;  // period k was rendered but not delivered
+    }                     // else: no period from the client in this cycle
+  }
+  EXPECT_GE(matched * 20, periods * 19) << matched << " of " << periods;
+  EXPECT_GE(k, periods - 1);
   std::vector<float> l(rec.in[0].begin() + start, rec.in[0].begin() + long(n));
   std::vector<float> r(rec.in[1].begin() + start, rec.in[1].begin() + long(n));
   expect_sides(l, r, 0, "jack");

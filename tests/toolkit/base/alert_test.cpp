@@ -1,6 +1,7 @@
 // The Alert window, text windows and the set_text family.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "tests/support/xserver.h"
@@ -103,7 +104,7 @@ TEST(SetText, FormsAndTrimming) {
     char* t = nullptr;
     set_text(&t, c.fmt, c.value);
     EXPECT_STREQ(t, c.text) << c.fmt << " " << c.value;
-    delete[] t;
+    std::free(t);
   }
   char* t = nullptr;
   set_text(&t, "%d..%d", 3, 4);
@@ -114,5 +115,5 @@ TEST(SetText, FormsAndTrimming) {
   EXPECT_EQ(std::string(t).size(), 19u);
   set_text(&t, static_cast<const char*>(nullptr));
   EXPECT_STREQ(t, "");
-  delete[] t;
+  std::free(t);
 }

@@ -167,7 +167,7 @@ TEST(Wake, LoopWaitingForeverGetsEveryPost) {
   const int n = 3000;
   pump_idle();
   got.clear();
-  std::atomic<bool> done{false}, rescued{false};
+  LoopWatchdog watchdog;
   std::thread poster([] {
     for (int i = 0; i < n; ++i) {
       if (i % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(i % 50));
@@ -175,21 +175,9 @@ TEST(Wake, LoopWaitingForeverGetsEveryPost) {
       send_uev('post', 0, i);
     }
   });
-  std::thread watchdog([&] {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done.load() && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    while (!done.load()) {
-      rescued.store(true);
-      wake_loop();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  });
   while (static_cast<int>(got.size()) < n) xw_step(-1);
-  done.store(true);
+  EXPECT_FALSE(watchdog.finish());
   poster.join();
-  watchdog.join();
-  EXPECT_FALSE(rescued.load());
   ASSERT_EQ(got.size(), static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) ASSERT_EQ(got[i].param2, i);
   pump_idle();

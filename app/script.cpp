@@ -1,0 +1,109 @@
+// The App's script drivers: thin glue between the interpreter, the main
+// window's hooks and the timed settings.
+#include <cstdio>
+
+#include "app/app.h"
+#include "score/mod_script.h"
+#include "score/msg.h"
+#include "score/notepool.h"
+#include "score/score.h"
+#include "score/score_hooks.h"
+#include "score/script.h"
+#include "sound/phm_samples.h"
+#include "sound/timed_settings.h"
+#include "sound/wave_samples.h"
+
+namespace {
+void reset_samples() {
+  phm_samples().reset();
+  wave_samples().reset();
+}
+
+bool refused_while_playing(const char* what) {
+  if (!score_hooks.playing || !score_hooks.playing()) return false;
+  report("%s: not while playing", what);
+  return true;
+}
+
+void app_sample_dirs_clear() { sample_dirs().clear(); }
+void app_sample_dir_add(const char* path) { sample_dirs().add_dir(path); }
+}  // namespace
+
+void App::init_scripts() {
+  music = new Score(nullptr, music_len0, kind_music);
+  play.exec_info_col = exec_info_col;
+  score_hooks.reset_samples = reset_samples;
+  script_hooks.parse_msynth = parse_msynth_values;
+  script_hooks.sample_dirs_clear = app_sample_dirs_clear;
+  script_hooks.sample_dir_add = app_sample_dir_add;
+}
+
+void App::drop_scripts() {
+  delete music;
+  music = nullptr;
+}
+
+bool App::run_script(const char* text) {
+  ScriptEnv env{music, scratch, script_ui.sco_basename ? script_ui.sco_basename() : "", &key, &nupq};
+  bool ok = ::run_script(text, env, true);
+  if (ok) {
+    if (script_ui.show_music) script_ui.show_music(music->end);
+    exec_info_col0(music);
+  }
+  return ok;
+}
+
+bool App::run_script_cmd() {
+  if (refused_while_playing("run script")) return false;
+  music->reset(false);
+  note_pool.reset(kind_music);
+  if (script_ui.clear_music_view) script_ui.clear_music_view();
+  std::string text = script_ui.editor_text ? script_ui.editor_text() : std::string();
+  return run_script(text.c_str());
+}
+
+bool App::mod_times_cmd() {
+  if (refused_while_playing("mod times")) return false;
+  int start = 0, stop = -1;
+  if (script_ui.music_marks) script_ui.music_marks(&start, &stop);
+  std::string text = script_ui.editor_text ? script_ui.editor_text() : std::string();
+  if (modify_script(text, start, stop, meter)) {
+    if (script_ui.set_editor_text) script_ui.set_editor_text(text);
+  } else if (stop < 0) {
+    return false;  // nothing to move without a stop mark
+  }
+  bool ok = run_script_cmd();
+  if (script_ui.set_music_marks) script_ui.set_music_marks(0, -1);
+  return ok;
+}
+
+bool App::run_cmd_line(const char* line) {
+  if (refused_while_playing("cmd")) return false;
+  ScriptEnv env{music, scratch, script_ui.sco_basename ? script_ui.sco_basename() : "", &key, &nupq};
+  if (!::run_script(line, env, false)) return false;
+  last_cmd = line;
+  if (script_ui.prompt_result) script_ui.prompt_result("cmd done");
+  if (script_ui.show_music) script_ui.show_music(music->end);
+  exec_info_col0(music);
+  return true;
+}
+
+bool App::read_script(const char* path) {
+  std::FILE* f = std::fopen(path, "r");
+  if (!f) {
+    report("'%s' unknown", path);
+    return false;
+  }
+  std::string text;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  bool bad = std::ferror(f);  // a folder opens but does not read
+  std::fclose(f);
+  if (bad) {
+    report("'%s' unknown", path);
+    return false;
+  }
+  if (script_ui.editor_read_file && !script_ui.editor_read_file(path)) return false;
+  if (script_ui.set_editor_text && !script_ui.editor_read_file) script_ui.set_editor_text(text);
+  return run_script(text.c_str());
+}
