@@ -21,6 +21,7 @@ constexpr int dev_poll_ms = 100;
 constexpr int seq_poll_ms = 1000;
 
 std::atomic<bool> alive{false};
+std::atomic<int> generation{0};
 std::thread* keyb_thread = new std::thread;  // never destroyed: it may outlive main
 
 void act(const MidiAction& a) {
@@ -31,7 +32,7 @@ void act(const MidiAction& a) {
 
 void thread_end() {
   live_voices().run.store(false);
-  post_uev(uev_uncheck_midi, 0, 0);
+  post_uev(uev_uncheck_midi, generation.load(), 0);
   alive.store(false);
 }
 
@@ -151,11 +152,14 @@ bool start_midi_keyboard(const KeybOptions& opt) {
   live_voices().recording.reset();
   live_voices().run.store(true);
   alive.store(true);
-  *keyb_thread = std::thread(opt.mode == midi_mode_seq ? midi_seq_thread : midi_dev_thread, opt);
+  generation.fetch_add(1);
+  *keyb_thread = std::thread(opt.sequencer ? midi_seq_thread : midi_dev_thread, opt);
   return true;
 }
 
 void stop_midi_keyboard() { live_voices().run.store(false); }
+
+int midi_keyboard_generation() { return generation.load(); }
 
 bool midi_keyboard_alive() { return alive.load(); }
 

@@ -8,10 +8,8 @@
 
 constexpr int uev_uncheck_midi = 'ukbd';
 
-enum MidiMode : int { midi_mode_dev = 0, midi_mode_seq = 1 };
-
 struct KeybOptions {
-  int mode = midi_mode_dev;
+  bool sequencer = false;              // the ALSA sequencer instead of a raw device
   std::string device = "/dev/midi1";  // midi_input
   bool print = false;                 // -mm: trace the bytes on standard output
 };
@@ -19,6 +17,9 @@ struct KeybOptions {
 // GUI thread. Starts the thread; false, with a message, while the previous
 // one is still ending.
 bool start_midi_keyboard(const KeybOptions& opt);
+// Number of the thread started last; its uev_uncheck_midi carries it as the
+// first parameter, so that a late event of an older thread can be told apart.
+int midi_keyboard_generation();
 // Asks the thread to end: the raw reader ends within 100 ms, the sequencer
 // reader within one poll timeout.
 void stop_midi_keyboard();

@@ -5,12 +5,14 @@
 #include "app/app.h"
 #include "app/config.h"
 #include "toolkit/button.h"
+#include "app/window/keyboard_glue.h"
 #include "app/window/main_window.h"
 #include "app/window/parts.h"
 #include "score/intfuncs.h"
 #include "score/msg.h"
 #include "score/pitch.h"
 #include "score/score.h"
+#include "sound/live_voices.h"
 #include "app/panels/ctrl_base.h"
 #include "app/panels/panel_model.h"
 #include "app/panels/panels.h"
@@ -72,6 +74,7 @@ void meter_cmd(int, int, int value, int, char** text, bool release) {
 void colour_cmd(int, int, int nr, int) {
   if (!app || nr < 0 || nr >= 6) return;
   app->cur_colour = nr;
+  live_voices().colour = nr;
   colors_cmd(nr);
   app->act_instr_ctrl = panels().current;
 }
@@ -83,13 +86,7 @@ void sampled_notes_cmd(int, int, bool on) {
   app->act_instr_ctrl = panels().current;
 }
 
-void connect_midi_cmd(int, int, bool on) {
-  midi_input_on = false;  // an input thread ends by itself when it sees this
-  if (!on) return;
-  if (conf.midi_mode != midi_raw && conf.midi_mode != midi_seq) report("midi input mode?");
-  else report("connect midi keyboard: no keyboard input in this build");
-  app->connect_midi->set_cbval(false, 0, true);
-}
+void connect_midi_cmd(int, int, bool on) { midi_keyboard_cmd(on); }
 
 void active_view_cmd(int, int view, bool on) {
   if (!app) return;

@@ -164,7 +164,7 @@ TEST_F(Keyboard, SequencerMissingUnchecksTheBox) {
   if (access("/dev/snd/seq", F_OK) == 0) GTEST_SKIP() << "a sequencer exists here";
   MessageCapture msgs;
   KeybOptions o;
-  o.mode = midi_mode_seq;
+  o.sequencer = true;
   ASSERT_TRUE(start_midi_keyboard(o));
   ASSERT_TRUE(wait_for([] { return !midi_keyboard_alive(); }));
   EXPECT_TRUE(msgs.has("Error opening ALSA sequencer"));
@@ -176,7 +176,7 @@ TEST_F(Keyboard, RealSequencerPortStartsAndStops) {
   if (access("/dev/snd/seq", F_OK) != 0) GTEST_SKIP() << "no /dev/snd/seq: the real sequencer is not tested";
   MessageCapture msgs;
   KeybOptions o;
-  o.mode = midi_mode_seq;
+  o.sequencer = true;
   ASSERT_TRUE(start_midi_keyboard(o));
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(midi_keyboard_alive());
