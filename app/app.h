@@ -82,6 +82,8 @@ struct App {
   ScriptUiHooks script_ui;
   void init_scripts();
   void drop_scripts();
+  // An empty music score, its half of the note pool and its view.
+  void reset_music();
   // Runs a script text over the music score as it is.
   bool run_script(const char* text);
   // Reads a script file into the editor and runs it.

@@ -3,12 +3,18 @@
 #include <cstdio>
 
 #include "app/app.h"
+#include "app/panels/ctrl_base.h"
+#include "app/panels/msynth_editor.h"
+#include "app/panels/panel_model.h"
+#include "app/panels/panels.h"
 #include "score/mod_script.h"
 #include "score/msg.h"
 #include "score/notepool.h"
 #include "score/score.h"
 #include "score/score_hooks.h"
+#include "score/scores.h"
 #include "score/script.h"
+#include "sound/msynth.h"
 #include "sound/phm_samples.h"
 #include "sound/timed_settings.h"
 #include "sound/wave_samples.h"
@@ -27,6 +33,41 @@ bool refused_while_playing(const char* what) {
 
 void app_sample_dirs_clear() { sample_dirs().clear(); }
 void app_sample_dir_add(const char* path) { sample_dirs().add_dir(path); }
+
+// The panels, once the main window has made them.
+CtrlBase* panel(int col) { return panels().ctrl[col]; }
+
+void reset_eq() {
+  for (int c = 0; c < nr_colours; ++c) {
+    if (panel(c)) panel(c)->set_eq(c);
+    else for (int& e : colour_settings[c].eq) e = c;
+  }
+}
+
+void add_group_radios() {
+  for (int c = 0; c < nr_colours; ++c)
+    if (panel(c)) panel(c)->make_group_radio();
+}
+
+// A tune that "put" names for the first time, with its tunes-list button.
+Score* put_new_tune(const char* name) {
+  auto* sc = new Score(name, tune_len0, kind_tune);
+  scores.add(sc);
+  if (app && app->hooks.add_tune_button) sc->rbut = app->hooks.add_tune_button(tune_name(sc));
+  return sc;
+}
+
+int shown_group(int col) { return panel(col) ? panel(col)->shown_group() : 0; }
+
+// The editor's widgets take the patch; their redraws are posted.
+void apply_patch(int col, const uint8_t* values) {
+  MSynthPatch patch;
+  patch.colour = col;
+  for (int i = 0; i < msynth_values; ++i) patch.v[i] = values[i];
+  if (MSynthEditor* ed = col2editor(col)) ed->apply_patch(patch, false);
+}
+
+void ms_eq(int col, int from) { col2msynth(col)->share_settings(from == col ? nullptr : &col2msynth(from)->own); }
 }  // namespace
 
 void App::init_scripts() {
@@ -36,6 +77,12 @@ void App::init_scripts() {
   script_hooks.parse_msynth = parse_msynth_values;
   script_hooks.sample_dirs_clear = app_sample_dirs_clear;
   script_hooks.sample_dir_add = app_sample_dir_add;
+  script_hooks.reset_eq = reset_eq;
+  script_hooks.new_tune = put_new_tune;
+  script_hooks.add_group_radios = add_group_radios;
+  timed_hooks.apply_patch = apply_patch;
+  timed_hooks.ms_eq = ms_eq;
+  timed_hooks.shown_group = shown_group;
 }
 
 void App::drop_scripts() {
@@ -53,11 +100,15 @@ bool App::run_script(const char* text) {
   return ok;
 }
 
-bool App::run_script_cmd() {
-  if (refused_while_playing("run script")) return false;
+void App::reset_music() {
   music->reset(false);
   note_pool.reset(kind_music);
   if (script_ui.clear_music_view) script_ui.clear_music_view();
+}
+
+bool App::run_script_cmd() {
+  if (refused_while_playing("run script")) return false;
+  reset_music();
   std::string text = script_ui.editor_text ? script_ui.editor_text() : std::string();
   return run_script(text.c_str());
 }
@@ -89,6 +140,7 @@ bool App::run_cmd_line(const char* line) {
 }
 
 bool App::read_script(const char* path) {
+  if (refused_while_playing("read script")) return false;
   std::FILE* f = std::fopen(path, "r");
   if (!f) {
     report("'%s' unknown", path);
@@ -103,6 +155,7 @@ bool App::read_script(const char* path) {
     report("'%s' unknown", path);
     return false;
   }
+  reset_music();  // a script always starts from an empty music score
   if (script_ui.editor_read_file && !script_ui.editor_read_file(path)) return false;
   if (script_ui.set_editor_text && !script_ui.editor_read_file) script_ui.set_editor_text(text);
   return run_script(text.c_str());

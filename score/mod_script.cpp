@@ -109,6 +109,10 @@ bool ModScript::mod_line(const std::string& in, std::string& out) {
     if (w.cut) return false;
     if (w.empty()) {
       if (w.sep == ';') continue;
+      if (w.sep == ':') {  // an option with no command: nothing to keep it by
+        report("modify script: unknown cmd '%s'", w.s);
+        return false;
+      }
       if (w.sep != '#') return true;
     } else if (w == "put" || w == "in-par" || w == "out-par") {
       out += w.s;

@@ -16,6 +16,36 @@
 TimedHooks timed_hooks;
 
 namespace {
+PanelPositions& pp() { return panel_positions(); }
+FMinstr& fm_instr(int col) { return col == note_colour::brown ? instruments().brown : instruments().black; }
+
+// Position pairs into the instruments, as the panels' setters do.
+void apply_fm(int col) {
+  FMPositions& p = pp().fm[fm_index(col)];
+  fm_instr(col).set_ratio(p.fm_x, colour_settings[col == note_colour::brown ? col : 0].base_freq);
+  fm_instr(col).set_index(p.fm_y);
+}
+void apply_fm_modmod(int col) {
+  FMPositions& p = pp().fm[fm_index(col)];
+  fm_instr(col).set_modmod(p.mm_x, p.mm_y);
+}
+void apply_red_waves() {
+  RedPositions& p = pp().red;
+  instruments().red.set_start_wave(p.start_x, p.start_y);
+  instruments().red.set_sustain_wave(p.sus_x, p.sus_y);
+}
+void apply_green_waves() {
+  GreenPositions& p = pp().green;
+  instruments().green.set_wave1(p.w1_x, p.w1_y);
+  instruments().green.set_wave2(p.w2_x, p.w2_y);
+}
+void apply_green_ratio() { instruments().green.set_ratio(pp().green.chorus, pp().green.freq_ratio); }
+void apply_purple_harmonics() {
+  instruments().purple.set_startup_harm(pp().purple.startup_harm);
+  instruments().purple.set_sustain_harm(pp().purple.sustain_harm);
+}
+int shown_group(int col) { return timed_hooks.shown_group ? timed_hooks.shown_group(col) : 0; }
+
 // The sample a wave-file or physical-model record made when first executed.
 struct InfoWave : InfoSample {
   WaveBuf buf;
@@ -38,29 +68,30 @@ struct SliderRow {
 };
 
 const SliderRow* slider_row(int tag) {
+  PanelPositions& p = pp();  // one object for the whole run
   static const SliderRow rows[] = {
-      {info_purple_startup, &panel_positions.purple.startup, 'dr8', [](int v) { instruments().purple.set_attack(v); }},
-      {info_purple_sound, &panel_positions.purple.sound, 'dr41', [](int v) { instruments().purple.set_sound(v); }},
-      {info_purple_decay, &panel_positions.purple.decay, 'dr43', [](int v) { instruments().purple.set_decay(v); }},
-      {info_red_startup, &panel_positions.red.startup, 'dr3', [](int v) { instruments().red.set_attack(v); }},
-      {info_red_decay, &panel_positions.red.decay, 'dr5', [](int v) { instruments().red.set_decay(v); }},
-      {info_red_start_amp, &panel_positions.red.start_amp, 'dr4', [](int v) { instruments().red.set_start_amp(v); }},
-      {info_red_dur_limit, &panel_positions.red.dur_limit, 'dr22', [](int v) { instruments().red.set_dur_limit(v); }},
-      {info_red_tone, &panel_positions.red.tone, 'dr55', [](int v) { instruments().red.set_tone(v); }},
-      {info_green_attack, &panel_positions.green.attack, 'dr24', [](int v) { instruments().green.set_attack(v); }},
-      {info_green_decay, &panel_positions.green.decay, 'dr25', [](int v) { instruments().green.set_decay(v); }},
-      {info_green_freq_ratio, &panel_positions.green.freq_ratio, 'dr23', [](int) { apply_green_ratio(); }},
-      {info_green_chorus, &panel_positions.green.chorus, 'dr26', [](int) { apply_green_ratio(); }},
-      {info_black_attack, &panel_positions.black.attack, 'dr14', [](int v) { instruments().black.set_attack(v); }},
-      {info_black_decay, &panel_positions.black.decay, 'dr15', [](int v) { instruments().black.set_decay(v); }},
-      {info_black_detune, &panel_positions.black.detune, 'dr16', [](int v) { instruments().black.set_detune(v); }},
-      {info_blue_attack, &panel_positions.blue.attack, 'dr9', [](int v) { instruments().blue.set_attack(v); }},
-      {info_blue_decay, &panel_positions.blue.decay, 'dr10', [](int v) { instruments().blue.set_decay(v); }},
-      {info_blue_dur_limit, &panel_positions.blue.dur_limit, 'dr21', [](int v) { instruments().blue.set_dur_limit(v); }},
-      {info_blue_lowpass, &panel_positions.blue.lowpass, 'dr27', [](int v) { instruments().blue.set_lowpass(v); }},
-      {info_brown_attack, &panel_positions.brown.attack, 'dr19', [](int v) { instruments().brown.set_attack(v); }},
-      {info_brown_decay, &panel_positions.brown.decay, 'dr20', [](int v) { instruments().brown.set_decay(v); }},
-      {info_brown_detune, &panel_positions.brown.detune, 'dr18', [](int v) { instruments().brown.set_detune(v); }},
+      {info_purple_startup, &p.purple.startup, 'dr8', [](int v) { instruments().purple.set_attack(v); }},
+      {info_purple_sound, &p.purple.sound, 'dr41', [](int v) { instruments().purple.set_sound(v); }},
+      {info_purple_decay, &p.purple.decay, 'dr43', [](int v) { instruments().purple.set_decay(v); }},
+      {info_red_startup, &p.red.startup, 'dr3', [](int v) { instruments().red.set_attack(v); }},
+      {info_red_decay, &p.red.decay, 'dr5', [](int v) { instruments().red.set_decay(v); }},
+      {info_red_start_amp, &p.red.start_amp, 'dr4', [](int v) { instruments().red.set_start_amp(v); }},
+      {info_red_dur_limit, &p.red.dur_limit, 'dr22', [](int v) { instruments().red.set_dur_limit(v); }},
+      {info_red_tone, &p.red.tone, 'dr55', [](int v) { instruments().red.set_tone(v); }},
+      {info_green_attack, &p.green.attack, 'dr24', [](int v) { instruments().green.set_attack(v); }},
+      {info_green_decay, &p.green.decay, 'dr25', [](int v) { instruments().green.set_decay(v); }},
+      {info_green_freq_ratio, &p.green.freq_ratio, 'dr23', [](int) { apply_green_ratio(); }},
+      {info_green_chorus, &p.green.chorus, 'dr26', [](int) { apply_green_ratio(); }},
+      {info_black_attack, &p.fm[fm_black].attack, 'dr14', [](int v) { instruments().black.set_attack(v); }},
+      {info_black_decay, &p.fm[fm_black].decay, 'dr15', [](int v) { instruments().black.set_decay(v); }},
+      {info_black_detune, &p.fm[fm_black].detune, 'dr16', [](int v) { instruments().black.set_detune(v); }},
+      {info_blue_attack, &p.blue.attack, 'dr9', [](int v) { instruments().blue.set_attack(v); }},
+      {info_blue_decay, &p.blue.decay, 'dr10', [](int v) { instruments().blue.set_decay(v); }},
+      {info_blue_dur_limit, &p.blue.dur_limit, 'dr21', [](int v) { instruments().blue.set_dur_limit(v); }},
+      {info_blue_lowpass, &p.blue.lowpass, 'dr27', [](int v) { instruments().blue.set_lowpass(v); }},
+      {info_brown_attack, &p.fm[fm_brown].attack, 'dr19', [](int v) { instruments().brown.set_attack(v); }},
+      {info_brown_decay, &p.fm[fm_brown].decay, 'dr20', [](int v) { instruments().brown.set_decay(v); }},
+      {info_brown_detune, &p.fm[fm_brown].detune, 'dr18', [](int v) { instruments().brown.set_detune(v); }},
   };
   for (const SliderRow& r : rows)
     if (r.tag == tag) return &r;
@@ -79,16 +110,17 @@ struct PairRow {
 };
 
 const PairRow* pair_row(int tag) {
+  PanelPositions& p = pp();
   static const PairRow rows[] = {
-      {info_red_start_wave, &panel_positions.red.start_x, &panel_positions.red.start_y, 'dr1', true, apply_red_waves},
-      {info_red_sustain_wave, &panel_positions.red.sus_x, &panel_positions.red.sus_y, 'dr2', true, apply_red_waves},
-      {info_green_wave1, &panel_positions.green.w1_x, &panel_positions.green.w1_y, 'dr64', true, apply_green_waves},
-      {info_green_wave2, &panel_positions.green.w2_x, &panel_positions.green.w2_y, 'dr65', true, apply_green_waves},
-      {info_black_fm, &panel_positions.black.fm_x, &panel_positions.black.fm_y, 'dr13', false, [] { apply_fm(0); }},
-      {info_black_modmod, &panel_positions.black.mm_x, &panel_positions.black.mm_y, 'dr44', false,
+      {info_red_start_wave, &p.red.start_x, &p.red.start_y, 'dr1', true, apply_red_waves},
+      {info_red_sustain_wave, &p.red.sus_x, &p.red.sus_y, 'dr2', true, apply_red_waves},
+      {info_green_wave1, &p.green.w1_x, &p.green.w1_y, 'dr64', true, apply_green_waves},
+      {info_green_wave2, &p.green.w2_x, &p.green.w2_y, 'dr65', true, apply_green_waves},
+      {info_black_fm, &p.fm[fm_black].fm_x, &p.fm[fm_black].fm_y, 'dr13', false, [] { apply_fm(0); }},
+      {info_black_modmod, &p.fm[fm_black].mm_x, &p.fm[fm_black].mm_y, 'dr44', false,
        [] { apply_fm_modmod(0); }},
-      {info_brown_fm, &panel_positions.brown.fm_x, &panel_positions.brown.fm_y, 'dr17', false, [] { apply_fm(5); }},
-      {info_brown_modmod, &panel_positions.brown.mm_x, &panel_positions.brown.mm_y, 'dr45', false,
+      {info_brown_fm, &p.fm[fm_brown].fm_x, &p.fm[fm_brown].fm_y, 'dr17', false, [] { apply_fm(5); }},
+      {info_brown_modmod, &p.fm[fm_brown].mm_x, &p.fm[fm_brown].mm_y, 'dr45', false,
        [] { apply_fm_modmod(5); }},
   };
   for (const PairRow& r : rows)
@@ -127,6 +159,7 @@ bool exec_wave_file(InfoCmd* rec, bool show) {
     }
     if (!ws.read(index, buf)) return false;
   }
+  pp().wave_file[c] = rec->value.cv.v[0];
   wave_samples().use(c, buf);
   return true;
 }
@@ -192,7 +225,7 @@ bool exec_info_cmd(InfoCmd* rec, bool show) {
     case info_purple_start_harm:
     case info_purple_sustain_harm: {
       bool start = rec->tag == info_purple_start_harm;
-      int* pos = start ? panel_positions.purple.start_harm : panel_positions.purple.sus_harm;
+      int* pos = start ? pp().purple.startup_harm : pp().purple.sustain_harm;
       for (int i = 0; i < 5; ++i) pos[i] = v.harm[i];
       if (show) {
         apply_purple_harmonics();
@@ -210,9 +243,6 @@ bool exec_info_cmd(InfoCmd* rec, bool show) {
       return true;
     case info_reverb:
       if (!show) return true;
-      panel_positions.reverb_type = v.cv.v[0];
-      panel_positions.reverb_mod = v.cv.v[1];
-      panel_positions.reverb_colour = c;
       if (timed_hooks.reverb_slider) timed_hooks.reverb_slider(v.cv.v[0], v.cv.v[1], c);
       instruments().reverb.attach(col2instr(c), v.cv.v[0], v.cv.v[1]);
       post_uev('dr40', 0, 0);
@@ -229,10 +259,11 @@ bool exec_info_cmd(InfoCmd* rec, bool show) {
     case info_eq_group: {
       int g = minmax(0, v.cv.v[1], 2);
       s.eq[g] = minmax(0, v.cv.v[0], nr_colours - 1);
-      if (g == panel_positions.shown_group[c]) post(show, 'sisa', c);
+      if (g == shown_group(c)) post(show, 'sisa', c);
       return true;
     }
     case info_ms_eq:
+      pp().msynth_shared[c] = minmax(0, v.cv.v[0], nr_colours - 1);
       if (timed_hooks.ms_eq) timed_hooks.ms_eq(c, minmax(0, v.cv.v[0], nr_colours - 1));
       post(show, 'msis', c);
       return true;
@@ -251,7 +282,7 @@ bool exec_info_cmd(InfoCmd* rec, bool show) {
     case info_group_ampl: {
       int g = minmax(0, v.cv.v[1], 2);
       s.ampl[g] = v.cv.v[0];
-      if (g == panel_positions.shown_group[c]) post(show, 'dr52', c);
+      if (g == shown_group(c)) post(show, 'dr52', c);
       return true;
     }
     case info_ctr_pitch:

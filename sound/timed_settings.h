@@ -20,6 +20,8 @@ struct TimedHooks {
   void (*apply_patch)(int colour, const uint8_t* values) = nullptr;
   // The colour's mono-synthesizer editor uses the settings of colour from.
   void (*ms_eq)(int colour, int from) = nullptr;
+  // The group whose level the colour's amplitude slider shows (null: group 0).
+  int (*shown_group)(int colour) = nullptr;
 };
 
 extern TimedHooks timed_hooks;

@@ -9,7 +9,6 @@
 #include "sound/msynth.h"
 #include "toolkit/alert.h"
 
-
 namespace {
 const char* const colour_words[nr_colours] = {"black", "red", "blue", "green", "purple", "brown"};
 
@@ -26,11 +25,6 @@ std::string format(const char* fmt, double v) {
 }
 }  // namespace
 
-PanelPositions& panel_ui::panel_positions() {
-  static PanelPositions p;
-  return p;
-}
-
 void reset_panel_positions() { panel_positions() = PanelPositions(); }
 
 MSynth* col2msynth(int col) {
@@ -40,13 +34,7 @@ MSynth* col2msynth(int col) {
   return synths[col].get();
 }
 
-int fm_index(int col) {
-  if (col == note_colour::brown) return fm_brown;
-  if (col != note_colour::black) alert("col2FMctrl: col=%d", col);
-  return fm_black;
-}
-
-void panel_ui::apply_fm(int col) {
+void apply_fm(int col) {
   FMPositions& p = panel_positions().fm[fm_index(col)];
   FMinstr& in = col == note_colour::brown ? instruments().brown : instruments().black;
   const bool base_freq = colour_settings[col == note_colour::brown ? 5 : 0].base_freq;

@@ -66,11 +66,6 @@ void hvslider_cmd(int id, int id2, int x, int y, char** x_text, char** y_text, b
 void display_cmd(int id, int, int, int) { unk("display", id); }
 void chords_cmd(int id, int) { unk("chords", id); }
 
-void meter_cmd(int, int, int value, int, char** text, bool release) {
-  set_text(text, "%d", meter_shown(value));
-  if (release) meter_release(value);
-}
-
 void colour_cmd(int, int, int nr, int) {
   if (!app || nr < 0 || nr >= 6) return;
   app->cur_colour = nr;

@@ -15,7 +15,6 @@ void run_script_cmd(int, int);
 void button_cmd(int id1, int id2);
 void slider_cmd(int id1, int id2, int value, int fire, char** text, bool release);
 void hvslider_cmd(int id1, int id2, int x, int y, char** x_text, char** y_text, bool release);
-void meter_cmd(int id1, int id2, int value, int fire, char** text, bool release);
 void colour_cmd(int id1, int id2, int nr, int fire);
 void display_cmd(int id1, int id2, int nr, int fire);
 void chords_cmd(int, int);

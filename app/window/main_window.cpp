@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/look.h"
 #include "app/uev_handlers.h"
+#include "app/views/x_view.h"
 #include "app/window/commands.h"
 #include "app/window/parts.h"
 #include "app/window/scope.h"

@@ -1,6 +1,4 @@
 // The instrument panels in the main window, and the redraw events of their widgets.
-#include <cstring>
-
 #include "app/app.h"
 #include "app/uev_handlers.h"
 #include "app/window/main_window.h"
@@ -11,7 +9,6 @@
 #include "app/panels/panels.h"
 #include "app/panels/phm_ctrl.h"
 #include "score/section.h"
-#include "sound/msynth_patch.h"
 #include "sound/timed_settings.h"
 #include "toolkit/button.h"
 #include "toolkit/relaxed.h"
@@ -72,19 +69,6 @@ void reverb_slider(int type, int modulation, int colour) {
   relaxed_store(r.slider->value, Int2(type, modulation));
 }
 
-void apply_patch(int colour, const uint8_t* values) {
-  MSynthEditor* ed = col2editor(colour);
-  if (!ed) return;
-  MSynthPatch p;
-  p.colour = colour;
-  std::memcpy(p.v, values, sizeof p.v);
-  ed->apply_patch(p, false);
-}
-
-void ms_eq(int colour, int from) {
-  if (MSynthEditor* ed = col2editor(colour)) ed->share_colour(from);
-}
-
 void dump_current(char* buf, int size) {
   if (CtrlBase* c = panels().current) c->dump_settings(buf, size);
 }
@@ -107,7 +91,5 @@ void build_panels(MainWindow&) {
     set_uev_handler(tag, editor_event);
   timed_hooks.ignore_set_cmds = &app->no_set->value;
   timed_hooks.reverb_slider = reverb_slider;
-  timed_hooks.apply_patch = apply_patch;
-  timed_hooks.ms_eq = ms_eq;
   set_uev_handler('sisa', [](int, int col, int) { redraw_panel_widgets(col, false); });
 }

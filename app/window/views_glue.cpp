@@ -14,6 +14,7 @@
 #include "score/scores.h"
 #include "toolkit/bgrwin.h"
 #include "toolkit/button.h"
+#include "toolkit/cursor.h"
 #include "toolkit/loop.h"
 #include "toolkit/rbutton.h"
 #include "toolkit/topwin.h"
@@ -114,6 +115,12 @@ void build_views(MainWindow& mw) {
     mw.view_buttons[v].play = new Button(side, Rect(2, 187, 33, 0), 0, "play", view_play_cmd, Id(0, v));
     mw.view_buttons[v].active =
         app->active_buttons->add_extbut(side, Rect(38, 174, 42, 0), 0, "active", Id(0, v));
+    XViewHost& host = mw.views[v]->host;
+    host.normal_cursor = cursor_up_arrow;
+    host.note_cursor = cursor_square;
+    host.other_cursor = cursor_cross;
+    set_cursor(mw.views[v]->notes->win, cursor_up_arrow);
+    set_cursor(mw.views[v]->measure->win, cursor_text);
     if (v <= scores.last) mw.views[v]->view.set_score(scores.items[v], false);
   }
   AppHooks& h = app->hooks;
@@ -141,6 +148,8 @@ void build_views(MainWindow& mw) {
 
 void build_music_view(MainWindow& mw) {
   mw.music = new XMusicView(top_win->win, Rect(2, 418, 396, 256));
+  set_cursor(mw.music->notes->win, cursor_up_arrow);
+  set_cursor(mw.music->measure->win, cursor_text);
   // The App's music score is the one the script builds and the player plays.
   delete mw.music->view.score;
   mw.music->view.score = app->music;

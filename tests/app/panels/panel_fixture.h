@@ -6,9 +6,15 @@
 #include "app/panels/panel_model.h"
 #include "sound/colour_settings.h"
 #include "sound/instruments.h"
+#include "score/msg.h"
 #include "sound/msynth.h"
+#include "toolkit/alert.h"
+
+// As in lirn, the score and sound code's messages go to the Alert window.
+inline void messages_to_alert(const char* text) { alert("%s", text); }
 
 inline void reset_panel_settings() {
+  set_msg_sink(messages_to_alert);
   static const int phm_start[6][3] = {{1, 3, 4}, {2, 3, 4}, {3, 3, 4}, {4, 3, 3}, {4, 4, 2}, {4, 5, 1}};
   for (int c = 0; c < nr_colours; ++c) {
     ColourSettings s;

@@ -5,10 +5,12 @@
 #include <cstdlib>
 
 #include "app/panels/panels.h"
+#include "score/msg.h"
 #include "sound/uev_post.h"
 #include "tests/app/panels/panel_x_env.h"
 #include "tests/support/xserver.h"
 #include "tests/toolkit/base/x_env.h"
+#include "toolkit/alert.h"
 #include "toolkit/loop.h"
 #include "toolkit/uev.h"
 #include "toolkit/xwindows.h"
@@ -28,6 +30,7 @@ void ensure_panels() {
   if (made) return;
   on_uev = [](int tag, int p1, int p2) { panel_uev(tag, p1, p2); };
   set_uev_post(send_uev);
+  set_msg_sink([](const char* text) { alert("%s", text); });  // as lirn does
   make_panels(panel_top()->win, Rect(403, 255, 245, 126));
   made = true;
   pump();

@@ -1,5 +1,7 @@
 // The App's script drivers over the main window's hooks.
 #include "app/app.h"
+#include "app/panels/panel_model.h"
+#include "sound/msynth.h"
 #include "score/notepool.h"
 #include "score/score_hooks.h"
 #include "sound/colour_settings.h"
@@ -48,7 +50,8 @@ struct AppScripts : ModelTest {
     delete a;
     win = nullptr;
     colour_settings[1] = saved;
-    panel_positions = PanelPositions();
+    col2msynth(1)->share_settings(nullptr);
+    panel_positions() = PanelPositions();
     ModelTest::TearDown();
   }
 };
@@ -59,7 +62,7 @@ TEST_F(AppScripts, RunScriptStartsFromAnEmptyMusicScoreAndAppliesColumnZero) {
   ASSERT_TRUE(a->run_script_cmd());
   EXPECT_EQ(notes_of(a->music), "10:0:0:0:t0 ");
   EXPECT_EQ(w.shown_end, 40);
-  EXPECT_EQ(panel_positions.red.decay, 4);
+  EXPECT_EQ(panel_positions().red.decay, 4);
   EXPECT_EQ(colour_settings[1].ampl[2], 7);
   EXPECT_EQ(note_pool.used(kind_music), 0);
 }
@@ -112,6 +115,7 @@ TEST_F(AppScripts, ReadScriptRunsTheFile) {
   TempDir dir;
   write_file(dir.file("a.scr"), "add t1 time:1\n");
   ASSERT_TRUE(a->read_script(dir.file("a.scr").c_str()));
+  ASSERT_TRUE(a->read_script(dir.file("a.scr").c_str()));
   EXPECT_EQ(w.editor, "add t1 time:1\n");
   EXPECT_EQ(notes_of(a->music), "10:8:0:0:t0 ");
   EXPECT_FALSE(a->read_script(dir.file("none.scr").c_str()));
@@ -126,6 +130,31 @@ TEST_F(AppScripts, AResetMusicScoreDropsTheSamplesItsSettingsChose) {
   w.editor = "";
   ASSERT_TRUE(a->run_script_cmd());
   EXPECT_EQ(phm_samples().current(2), &phm_samples().own[2]);
+}
+
+TEST_F(AppScripts, PutGivesANewTuneItsButton) {
+  static std::vector<std::string> buttons;
+  buttons.clear();
+  a->hooks.add_tune_button = [](const char* label) {
+    buttons.push_back(label);
+    return static_cast<RButton*>(nullptr);
+  };
+  ASSERT_TRUE(a->run_cmd_line("take t1; put t2"));
+  EXPECT_EQ(buttons, std::vector<std::string>{"t2"});
+  ASSERT_NE(scores.find("t2"), nullptr);
+}
+
+TEST_F(AppScripts, PanelSettingsWithoutPanelsChangeTheModelOnly) {
+  w.editor = "extended-syntax\nset red time:0 msynth:F5,32300,314,346,5000021,500,17680,0,065703,64010,5 eq:blue"
+             " ms-eq:green a-1:3";
+  ASSERT_TRUE(a->run_script_cmd()) << msgs.lines.size();
+  EXPECT_EQ(colour_settings[1].mode, mode_msynth);
+  EXPECT_EQ(panel_positions().msynth_shared[1], 3);
+  EXPECT_EQ(colour_settings[1].ampl[1], 3);
+  w.editor = "";
+  ASSERT_TRUE(a->run_script_cmd());
+  EXPECT_EQ(colour_settings[1].eq[0], 1);  // a fresh run gives every panel its own colour again
+  EXPECT_FALSE(extended_syntax);
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ const ModCase mod_cases[] = {
     {16, 23, "add t1 time:2\nsample-dir:.", nullptr},
     {16, 23, "add t1 time:2\nmute", nullptr},
     {16, 23, "add t1 time:2\nbogus", nullptr},
+    {16, 23, "add t1 time:2\n :add t1 time:2", nullptr},
+    // a stray delimiter after a command is dropped with a warning
+    {16, 23, "exit:", "exit\n"},
 };
 
 class ModTimes : public testing::TestWithParam<ModCase> {};
@@ -59,6 +62,9 @@ TEST(ModTimesErrors, AreReported) {
   std::string none = "add t1 time:2";
   EXPECT_FALSE(modify_script(none, 16, -1, 8));
   EXPECT_TRUE(msgs.has("mod times: no stop mark set"));
+  std::string stray = "exit:";
+  EXPECT_TRUE(modify_script(stray, 16, 23, 8));
+  EXPECT_TRUE(msgs.has("unexpected char (:)"));
   std::string long_line = "add t1 time:2 #" + std::string(200, 'x');
   EXPECT_FALSE(modify_script(long_line, 16, 23, 8));
   EXPECT_TRUE(msgs.has("modify_script: line > 200 chars"));

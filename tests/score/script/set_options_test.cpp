@@ -104,7 +104,8 @@ const OptionCase option_cases[] = {
     {"set red time:0,1.3 dc:3; set blue rt:1 dc:1", "0=[23:3] 8=[39:1] 11=[23:3] ", ""},
     {"out-par midi-instr-1:1,2,3,4,5,6 time:8", "0=[13:1,2,3,4,5,6 g1] ", ""},
     {"out-par time:8 midi-instr-1:1,2,3,4,5,128", "64=[13:1,2,3,4,5,128 g1] ", ""},
-    {"out-par midi-instr-0:129,-1,0,0,0,0", "0=[13:0,0,0,0,0,0 g0] ", "bad midi-instr value: 129|bad midi-instr value: -1|"},
+    {"out-par midi-instr-0:129,-1,0,0,0,0", "0=[13:0,0,0,0,0,0 g0] ",
+     "bad midi-instr value: 129|bad midi-instr value: -1|"},
     {"out-par midi-perc-2:0,35,81,34,82,40", "0=[14:0,35,81,35,35,40 g2] ",
      "bad midi-perc value: 34|bad midi-perc value: 82|"},
 };

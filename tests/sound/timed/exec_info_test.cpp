@@ -56,7 +56,7 @@ const TagCase tag_cases[] = {
     {"set red eq:green", "red.eq0=3 red.eq1=3 red.eq2=3 ", "sisa(1,0) "},
     {"extended-syntax; set red eq-1:green", "red.eq1=3 ", ""},
     {"extended-syntax; set red eq-0:green", "red.eq0=3 ", "sisa(1,0) "},
-    {"set red ms-eq:blue", "", "msis(1,0) "},
+    {"set red ms-eq:blue", "red.mseq=2 ", "msis(1,0) "},
     {"set green phm:1,2,3,1", "green.phm=1231 ", "dr58(3,0) "},
     {"set red a:9", "red.a0=9 red.a1=9 red.a2=9 ", "dr52(1,0) "},
     {"set red wa:7", "red.wa=7 ", "dr49(1,0) "},
@@ -90,8 +90,8 @@ TEST_F(TimedTest, TheSilentPassPostsNothing) {
   ASSERT_TRUE(run("set red dc:3 a:2 eq:blue; set purple sth:1,1,1,1,1 snd:1"));
   ASSERT_TRUE(exec_info_col(0, music, false));
   EXPECT_EQ(event_text(), "");
-  EXPECT_EQ(panel_positions.red.decay, 3);
-  EXPECT_EQ(panel_positions.purple.sound, 1);
+  EXPECT_EQ(panel_positions().red.decay, 3);
+  EXPECT_EQ(panel_positions().purple.sound, 1);
 }
 
 TEST_F(TimedTest, TheInstrumentsFollowThePanelValues) {
@@ -120,7 +120,7 @@ TEST_F(TimedTest, FmAndReverbChangeOnlyWhenShown) {
   ASSERT_TRUE(exec_info_col(0, music, false));
   EXPECT_EQ(instruments().black.ratio, ratio);
   EXPECT_EQ(instruments().reverb.attached, attached);
-  EXPECT_EQ(panel_positions.black.fm_x, 6);
+  EXPECT_EQ(panel_positions().fm[fm_black].fm_x, 6);
   ASSERT_TRUE(exec_info_col(0, music, true));
   FMinstr ref(2);
   ref.set_ratio(6, true);
@@ -144,7 +144,7 @@ TEST_F(TimedTest, IgnoredSettingsApplyNothing) {
 TEST_F(TimedTest, ColumnsRunTheirRecordsInScriptOrder) {
   ASSERT_TRUE(run("set red time:2 dc:1; set red time:2 dc:5 dc:2"));
   ASSERT_TRUE(exec_info_col(16, music, true));
-  EXPECT_EQ(panel_positions.red.decay, 2);
+  EXPECT_EQ(panel_positions().red.decay, 2);
   EXPECT_EQ(event_text(), "dr5(0,0) dr5(0,0) dr5(0,0) ");
   events().clear();
   EXPECT_TRUE(exec_info_col(15, music, true));

@@ -36,14 +36,14 @@ class TimedRender : public PlayFixture {
     play_ctx().score = nullptr;
     delete music;
     delete scratch;
-    panel_positions = PanelPositions();
+    panel_positions() = PanelPositions();
     PlayFixture::TearDown();
   }
   std::vector<int16_t> render(const char* script) {
     music->reset(false);
     note_pool.reset(kind_music);
     col2instr(0)->set_decay(1);
-    panel_positions = PanelPositions();
+    panel_positions() = PanelPositions();
     int key = 0, nupq = 4;
     ScriptEnv env{music, scratch, "", &key, &nupq};
     EXPECT_TRUE(run_script(script, env));
@@ -74,7 +74,35 @@ TEST_F(TimedRender, ADecayAtMeasureTwoLengthensTheNotesFromThere) {
   double tail_timed = energy(timed, 18 * col, 22 * col);
   EXPECT_GT(tail_timed, 100 * (tail_plain + 1));
   EXPECT_EQ(std::count(posted.begin(), posted.end(), 'dr15'), 1);
-  EXPECT_EQ(panel_positions.black.decay, 5);
+  EXPECT_EQ(panel_positions().fm[fm_black].decay, 5);
+}
+
+TEST_F(TimedRender, APlayFromColumnSixCatchesUpSilentlyThenShowsAsTheAudioGoes) {
+  // One setting per column, each with its own redraw event.
+  const char* script =
+      "add t1\nset red time:0 dc:2; set red time:0.1 su:1; set red time:0.2 sa:1; set red time:0.3 dl:1;"
+      "set red time:0.4 tone:1; set green time:0.5 at:2; set green time:0.6 dc:2; set blue time:0.7 at:2;"
+      "set blue time:1 dc:1; set blue time:1.1 dl:1";
+  music->reset(false);
+  int key = 0, nupq = 4;
+  ScriptEnv env{music, scratch, "", &key, &nupq};
+  ASSERT_TRUE(run_script(script, env));
+  play_ctx().score = music;
+  play_ctx().exec_info_col = exec_info_col;
+  posted.clear();
+  ASSERT_TRUE(prepare_play(6, 0));
+  // The fill ran the columns without events, then column 0 with its event.
+  EXPECT_EQ(panel_positions().green.attack, 2);
+  EXPECT_EQ(posted, std::vector<int>{'dr5'});
+  posted.clear();
+  std::vector<int16_t> period(2 * period_size);
+  for (int p = 0; p < 200 && std::count(posted.begin(), posted.end(), 'dr25') == 0; ++p)
+    mix_period_frames(period.data());
+  std::vector<int> shown;
+  for (int tag : posted)
+    if (tag != 'scop' && tag != 'repm') shown.push_back(tag);
+  // When the audio reaches the first note (column 16) columns 1 on are shown in order.
+  EXPECT_EQ(shown, (std::vector<int>{'dr3', 'dr4', 'dr22', 'dr55', 'dr24', 'dr25', 'dr9', 'dr10', 'dr21'}));
 }
 
 }  // namespace

@@ -1,57 +1,23 @@
-// The panels' "set" lines, in the formats the panels write, read back into the
-// same values: dump, run, apply and dump again gives the same lines.
-#include <cstdio>
+// The panels' "set" lines, as the panels write them, read back into the same
+// values: dump, run, apply and dump again gives the same lines.
 #include <random>
 
+#include "app/panels/set_line.h"
 #include "sound/msynth_patch.h"
 #include "tests/sound/timed/timed_fixture.h"
 
 namespace {
 
-std::string onoff(bool b) { return b ? "on" : "off"; }
-
-// The lines of every panel and PhmCtrl from the model, native mode.
-std::string panel_lines(bool extended) {
-  const PanelPositions& p = panel_positions;
-  char buf[200];
+// The lines the panels write for every colour: the instrument panel's and the
+// sampled-sound panel's.
+std::string panel_lines() {
   std::string out;
-  auto ampl = [&](int col) {
-    const ColourSettings& s = colour_settings[col];
-    char a[40];
-    if (extended) std::snprintf(a, sizeof a, " a-0:%d a-1:%d a-2:%d", s.ampl[0], s.ampl[1], s.ampl[2]);
-    else std::snprintf(a, sizeof a, " a:%d", s.ampl[0]);
-    return std::string(a);
-  };
-  for (int col : {0, 5}) {
-    const FMPositions& f = col ? p.brown : p.black;
-    std::snprintf(buf, sizeof buf, "set %s m:nat fm:%d,%d dt:%d at:%d dc:%d mm:%d,%d bf:%s", colour_words[col], f.fm_x,
-                  f.fm_y, f.detune, f.attack, f.decay, f.mm_x, f.mm_y, onoff(colour_settings[col].base_freq).c_str());
-    out += buf + ampl(col) + "\n";
-  }
-  const RedPositions& r = p.red;
-  std::snprintf(buf, sizeof buf, "set red m:nat stw:%d,%d suw:%d,%d sa:%d su:%d dc:%d dl:%d tone:%d", r.start_x,
-                r.start_y, r.sus_x, r.sus_y, r.start_amp, r.startup, r.decay, r.dur_limit, r.tone);
-  out += buf + ampl(1) + "\n";
-  const GreenPositions& g = p.green;
-  std::snprintf(buf, sizeof buf, "set green m:nat w1:%d,%d w2:%d,%d fr:%d ch:%d at:%d dc:%d", g.w1_x, g.w1_y, g.w2_x,
-                g.w2_y, g.freq_ratio, g.chorus, g.attack, g.decay);
-  out += buf + ampl(3) + "\n";
-  const BluePositions& b = p.blue;
-  std::snprintf(buf, sizeof buf, "set blue m:nat rich:%s ch:%s at:%d dc:%d dl:%d lp:%d",
-                onoff(colour_settings[2].blue_rich).c_str(), onoff(colour_settings[2].blue_chorus).c_str(), b.attack,
-                b.decay, b.dur_limit, b.lowpass);
-  out += buf + ampl(2) + "\n";
-  const PurplePositions& u = p.purple;
-  std::snprintf(buf, sizeof buf, "set purple m:nat sth:%d,%d,%d,%d,%d suh:%d,%d,%d,%d,%d su:%d snd:%d dc:%d",
-                u.start_harm[0], u.start_harm[1], u.start_harm[2], u.start_harm[3], u.start_harm[4], u.sus_harm[0],
-                u.sus_harm[1], u.sus_harm[2], u.sus_harm[3], u.sus_harm[4], u.startup, u.sound, u.decay);
-  out += buf + ampl(4) + "\n";
-  for (int col = 0; col < nr_colours; ++col) {
-    const ColourSettings& s = colour_settings[col];
-    std::snprintf(buf, sizeof buf, "set %s phm:%d,%d,%d,%d wa:%d cpit:%s", colour_words[col], s.phm_speed,
-                  s.phm_tension, s.phm_decay, s.phm_dirty ? 1 : 0, s.wave_ampl, onoff(s.ctr_pitch).c_str());
-    out += std::string(buf) + "\n";
-  }
+  char buf[200];
+  for (bool sampled : {false, true})
+    for (int col = 0; col < nr_colours; ++col) {
+      EXPECT_TRUE(write_set_line(col, sampled, buf, sizeof buf)) << col;
+      out += std::string(buf) + "\n";
+    }
   return out;
 }
 
@@ -59,14 +25,41 @@ std::string panel_lines(bool extended) {
 void scramble(unsigned seed, bool extended) {
   std::mt19937 rng(seed);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  PanelPositions& p = panel_positions;
-  for (FMPositions* f : {&p.black, &p.brown}) *f = {pick(-1, 7), pick(0, 7), pick(0, 5), pick(0, 5), pick(0, 3),
-                                                     pick(0, 5), pick(0, 5)};
-  p.red = {pick(1, 5), pick(2, 4), pick(1, 5), pick(2, 4), pick(0, 3), pick(0, 1), pick(0, 5), pick(0, 5), pick(0, 4)};
-  p.green = {pick(1, 4), pick(2, 4), pick(1, 4), pick(2, 4), pick(0, 3), pick(0, 3), pick(0, 5), pick(0, 5)};
-  p.blue = {pick(0, 5), pick(0, 5), pick(0, 4), pick(0, 4)};
-  for (int& h : p.purple.start_harm) h = pick(0, 3);
-  for (int& h : p.purple.sus_harm) h = pick(0, 3);
+  PanelPositions& p = panel_positions();
+  for (FMPositions* f : {&p.fm[fm_black], &p.fm[fm_brown]}) {
+    f->fm_x = pick(-1, 7);
+    f->fm_y = pick(0, 7);
+    f->detune = pick(0, 5);
+    f->attack = pick(0, 5);
+    f->decay = pick(0, 5);
+    f->mm_x = pick(0, 5);
+    f->mm_y = pick(0, 3);
+  }
+  RedPositions& r = p.red;
+  r.start_x = pick(1, 5);
+  r.start_y = pick(2, 4);
+  r.sus_x = pick(1, 5);
+  r.sus_y = pick(2, 4);
+  r.start_amp = pick(0, 3);
+  r.startup = pick(0, 5);
+  r.decay = pick(0, 5);
+  r.dur_limit = pick(0, 4);
+  r.tone = pick(0, 1);
+  GreenPositions& g = p.green;
+  g.w1_x = pick(1, 4);
+  g.w1_y = pick(2, 4);
+  g.w2_x = pick(1, 4);
+  g.w2_y = pick(2, 4);
+  g.freq_ratio = pick(0, 3);
+  g.chorus = pick(0, 3);
+  g.attack = pick(0, 5);
+  g.decay = pick(0, 5);
+  p.blue.attack = pick(0, 5);
+  p.blue.decay = pick(0, 5);
+  p.blue.dur_limit = pick(0, 4);
+  p.blue.lowpass = pick(0, 4);
+  for (int& h : p.purple.startup_harm) h = pick(0, 3);
+  for (int& h : p.purple.sustain_harm) h = pick(0, 3);
   p.purple.startup = pick(0, 5);
   p.purple.decay = pick(0, 5);
   p.purple.sound = pick(0, 3);
@@ -95,14 +88,15 @@ struct SetLines : TimedTest, testing::WithParamInterface<int> {};
 TEST_P(SetLines, ReadBackIntoTheSameValues) {
   bool extended = GetParam() % 2;
   scramble(static_cast<unsigned>(GetParam()), extended);
-  std::string lines = panel_lines(extended);
+  extended_syntax = extended;
+  std::string lines = panel_lines();
   std::string model = model_state(tempo10);
-  panel_positions = PanelPositions();
+  panel_positions() = PanelPositions();
   for (int c = 0; c < nr_colours; ++c) colour_settings[c] = saved[c];
   ASSERT_TRUE(run((extended ? "extended-syntax\n" : "") + lines)) << lines;
   EXPECT_EQ(messages(), "") << lines;
   ASSERT_TRUE(exec_info_col0(music));
-  EXPECT_EQ(panel_lines(extended), lines);
+  EXPECT_EQ(panel_lines(), lines);
   // The rendering of the physical models moves no setting of its own.
   EXPECT_EQ(state_diff(model, model_state(tempo10)), "") << lines;
 }

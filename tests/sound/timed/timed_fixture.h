@@ -24,7 +24,8 @@ struct TimedTest : ScriptTest {
   void SetUp() override {
     ScriptTest::SetUp();
     for (int c = 0; c < nr_colours; ++c) saved[c] = colour_settings[c];
-    panel_positions = PanelPositions();
+    panel_positions() = PanelPositions();
+    instruments().reverb.attach(nullptr, 4, 0);
     timed_hooks = TimedHooks();
     play_ctx().tempo = 11;
     play_ctx().midi.set_defaults();
@@ -39,7 +40,8 @@ struct TimedTest : ScriptTest {
     play_ctx().tempo = 11;
     play_ctx().midi.set_defaults();
     for (int c = 0; c < nr_colours; ++c) colour_settings[c] = saved[c];
-    panel_positions = PanelPositions();
+    panel_positions() = PanelPositions();
+    instruments().reverb.attach(nullptr, 4, 0);
     timed_hooks = TimedHooks();
     ScriptTest::TearDown();
   }
@@ -63,9 +65,9 @@ inline std::string model_state(int = 0) {
     put(b + ".at", p.attack);
     put(b + ".dc", p.decay);
   };
-  const PanelPositions& p = panel_positions;
-  fm("black", p.black);
-  fm("brown", p.brown);
+  const PanelPositions& p = panel_positions();
+  fm("black", p.fm[fm_black]);
+  fm("brown", p.fm[fm_brown]);
   put("red.stw", p.red.start_x * 10 + p.red.start_y);
   put("red.suw", p.red.sus_x * 10 + p.red.sus_y);
   put("red.sa", p.red.start_amp);
@@ -83,12 +85,16 @@ inline std::string model_state(int = 0) {
   put("blue.dc", p.blue.decay);
   put("blue.dl", p.blue.dur_limit);
   put("blue.lp", p.blue.lowpass);
-  for (int i = 0; i < 5; ++i) put("purple.sth" + std::to_string(i), p.purple.start_harm[i]);
-  for (int i = 0; i < 5; ++i) put("purple.suh" + std::to_string(i), p.purple.sus_harm[i]);
+  for (int i = 0; i < 5; ++i) put("purple.sth" + std::to_string(i), p.purple.startup_harm[i]);
+  for (int i = 0; i < 5; ++i) put("purple.suh" + std::to_string(i), p.purple.sustain_harm[i]);
   put("purple.su", p.purple.startup);
   put("purple.dc", p.purple.decay);
   put("purple.snd", p.purple.sound);
-  put("reverb", p.reverb_type * 100 + p.reverb_mod * 10 + p.reverb_colour);
+  const Reverb& rev = instruments().reverb;
+  int rev_col = 9;
+  for (int c = 0; c < nr_colours; ++c)
+    if (rev.attached == col2instr(c)) rev_col = c;
+  put("reverb", rev.type * 100 + rev.modulate * 10 + rev_col);
   put("tempo", tempo10);
   for (int c = 0; c < nr_colours; ++c) {
     const ColourSettings& cs = colour_settings[c];
@@ -104,6 +110,8 @@ inline std::string model_state(int = 0) {
     put(b + ".bf", cs.base_freq);
     put(b + ".rich", cs.blue_rich);
     put(b + ".chorus", cs.blue_chorus);
+    put(b + ".mseq", p.msynth_shared[c]);
+    put(b + ".wf", p.wave_file[c]);
   }
   return s;
 }

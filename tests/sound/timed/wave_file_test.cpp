@@ -31,6 +31,7 @@ TEST_F(WaveFileTest, IsReadInTheSilentPassAndSwitchedWhenShown) {
   EXPECT_EQ(cur->data()->length, 500);
   EXPECT_EQ(cur->data()->samples[3], ramp(500)[3]);
   EXPECT_EQ(colour_settings[1].sample_mode, sample_wave_file);
+  EXPECT_EQ(panel_positions().wave_file[1], 7);
   wave_samples().reset();
   ASSERT_TRUE(exec_info_col(0, music, true));
   EXPECT_EQ(wave_samples().current(1), cur);
