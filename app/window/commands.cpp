@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/config.h"
 #include "toolkit/button.h"
+#include "app/window/chords_window.h"
 #include "app/window/keyboard_glue.h"
 #include "app/window/main_window.h"
 #include "app/window/parts.h"
@@ -64,7 +65,7 @@ void hvslider_cmd(int id, int id2, int x, int y, char** x_text, char** y_text, b
   panel_hvslider_cmd(id, id2, x, y, x_text, y_text, release);
 }
 void display_cmd(int id, int, int, int) { unk("display", id); }
-void chords_cmd(int id, int) { unk("chords", id); }
+void chords_cmd(int, int) { chords_window_cmd(); }
 
 void colour_cmd(int, int, int nr, int) {
   if (!app || nr < 0 || nr >= 6) return;
