@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -94,4 +96,32 @@ TEST(ScopeRing, RedrawPutsTheNewestValueRight) {
   EXPECT_EQ(r->points()[0].y, mid - 72);
 }
 
+}  // namespace
+
+namespace {
+// A writer thread as the mixer, the GUI side drawing and changing the scale.
+TEST(ScopeRing, WriterBesideDrawsAndScaleChanges) {
+  auto r = std::make_unique<ScopeRing>(height, 256);
+  std::atomic<bool> go{true};
+  std::thread writer([&] {
+    int v = 0;
+    while (go.load()) r->push(v++ % 50 - 25);
+  });
+  for (int i = 0; i < 2000; ++i) {
+    r->set_scale(i % 7);
+    ScopeRing::Draw d = (i % 3 == 0) ? r->redraw() : r->draw();
+    ASSERT_GE(d.first, 0);
+    ASSERT_GE(d.count, 0);
+    ASSERT_LE(d.first + d.count, ScopeRing::size);
+    for (int k = 0; k < d.count; ++k) {
+      const ScopePoint& p = r->points()[d.first + k];
+      ASSERT_GE(p.x, 0);
+      ASSERT_LT(p.x, ScopeRing::columns);
+    }
+  }
+  go = false;
+  writer.join();
+  EXPECT_GE(r->write_index(), 0);
+  EXPECT_LT(r->write_index(), ScopeRing::size);
+}
 }  // namespace
