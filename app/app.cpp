@@ -39,7 +39,7 @@ App::App() {
   app = this;
   score_hooks.global_meter = app_meter;
   score_hooks.tune_removed = app_tune_removed;
-  score_hooks.playing = app_playing;
+  score_hooks.playing = App::playing;
   scratch = new Score(nullptr, tune_len0, kind_tune);
   init_scripts();
 }

@@ -69,6 +69,8 @@ struct App {
   void (*export_cancel)(int task) = nullptr;  // a failed fill: drop the export's state
   // Plays or exports play_score from column start to stop (<= 0: the end).
   void start_play(int start, int stop);
+  // True while a play or an export renders: the music score is not edited then.
+  static bool playing();
   // -- score views and editing --
   bool sampled_notes = false;  // the "sampled notes" box
   int chords_key = 0;          // semitone of the chords window's key

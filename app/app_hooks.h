@@ -40,6 +40,3 @@ struct AppHooks {
   bool (*view_one_colour)(int view) = nullptr;  // the view's "play 1 color" box
   void (*reset_live_voices)() = nullptr;
 };
-
-// True while a play or an export renders (play.cpp).
-bool app_playing();

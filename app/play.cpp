@@ -1,7 +1,7 @@
 #include "app/app.h"
 #include "sound/player.h"
 
-bool app_playing() { return play_ctx().is_playing.load(); }
+bool App::playing() { return play_ctx().is_playing.load(); }
 
 void App::start_play(int start, int stop) {
   play.score.store(play_score);

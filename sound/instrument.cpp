@@ -23,23 +23,38 @@ void Instrument::set_points(const float* const (&att_src)[4], float att_gain,
   }
 }
 
+namespace {
+// 4 x t / len and its remainder: 32-bit division where the values allow (the
+// mixer calls this for every sample).
+struct Step {
+  int64_t k;
+  float frac;
+};
+Step quarter_step(int64_t t, int64_t len) {
+  if (len < (1 << 28) && t < (1 << 28)) {
+    auto t4 = static_cast<uint32_t>(4 * t), l = static_cast<uint32_t>(len);
+    return {t4 / l, static_cast<float>(t4 % l) / static_cast<float>(l)};
+  }
+  return {4 * t / len, static_cast<float>(4 * t % len) / static_cast<float>(len)};
+}
+}  // namespace
+
 float Instrument::attack_value(int64_t elapsed, int64_t len) const {
   if (len <= 0) return sustain.value();
   if (elapsed < 0) elapsed = 0;
-  int64_t k = 4 * elapsed / len;
-  if (k >= 3) return attack_tab[3].value();
-  float f = static_cast<float>(4 * elapsed % len) / static_cast<float>(len);
-  return (1 - f) * attack_tab[k].value() + f * attack_tab[k + 1].value();
+  if (elapsed >= len) return attack_tab[3].value();  // k >= 4
+  Step st = quarter_step(elapsed, len);
+  if (st.k >= 3) return attack_tab[3].value();
+  return (1 - st.frac) * attack_tab[st.k].value() + st.frac * attack_tab[st.k + 1].value();
 }
 
 float Instrument::decay_value(int64_t since_end, int64_t len) const {
   if (len <= 0) return 0;
   if (since_end < 0) since_end = 0;
-  int64_t k = 4 * since_end / len;
-  if (k > 3) return 0;
-  float f = static_cast<float>(4 * since_end % len) / static_cast<float>(len);
-  if (k == 3) return decay_tab[3].value() * (1 - f);
-  return (1 - f) * decay_tab[k].value() + f * decay_tab[k + 1].value();
+  if (since_end >= len) return 0;  // k > 3
+  Step st = quarter_step(since_end, len);
+  if (st.k == 3) return decay_tab[3].value() * (1 - st.frac);
+  return (1 - st.frac) * decay_tab[st.k].value() + st.frac * decay_tab[st.k + 1].value();
 }
 
 void Instrument::set_attack(int pos) { attack = attack_values[table_pos(pos, 6)]; }

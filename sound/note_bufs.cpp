@@ -297,7 +297,7 @@ bool NoteBufs::place(Score* sc, int line, int c, Section* head, Section* cell,
   if (first.sampled()) {
     e.cat = eSampled;
     if (p.task == task_midi) {
-      e.midi_instr = static_cast<uint8_t>(play_ctx().midi.perc[group][col]);
+      e.midi_instr = static_cast<uint8_t>(std::clamp(play_ctx().midi.perc[group][col], 0, 127));
       if (e.midi_instr == 0)
         report("warning: unmapped midi perc. instr., color %s, group %d", colour_names[col], group);
     }

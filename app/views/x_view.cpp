@@ -165,6 +165,7 @@ void XViewHost::set_name(const char* text) {
   if (!name_label) return;
   name_label->reset();
   name_label->add_line(text, xft_black);
+  name_label->draw();  // reset cleared it: a tune chosen later shows at once
 }
 
 void XViewHost::set_cursor(ViewCursor c) {

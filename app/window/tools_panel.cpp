@@ -16,11 +16,9 @@ namespace {
 void draw_up_small(Window win, XftDraw*, Id, int, int) {
   fill_color_triangle(win, col_black, Point(7, 3), Point(3, 10), Point(11, 10));
 }
-// Its text and a down triangle.
-void draw_text_down(Window win, XftDraw* xft, Id id, int, int) {
-  const char* t = id.id1 == 'shmd' ? "shift" : "copy";
-  xft_draw_string(xft, xft_black, Point(3, 12), t);
-  fill_color_triangle(win, col_black, Point(33, 10), Point(29, 4), Point(37, 4));
+// In the button's square, before its text.
+void draw_down_small(Window win, XftDraw*, Id, int, int) {
+  fill_color_triangle(win, col_black, Point(7, 10), Point(3, 4), Point(11, 4));
 }
 
 struct ToolDef {
@@ -58,8 +56,8 @@ void build_tools_panel(MainWindow& mw) {
   set_text(&t.shift->text, "%2d semi t.", 6);
   button_style = Style(1, static_cast<int>(col_cream), 0);
   t.shift_up = new Button(top, Rect(1, y + 78, 14, 0), 0, Label(draw_up_small), button_cmd, 'shmu');
-  t.shift_down = new Button(top, Rect(15, y + 78, 40, 0), 0, Label(draw_text_down), button_cmd, 'shmd');
+  t.shift_down = new Button(top, Rect(15, y + 78, 40, 0), 0, Label("shift", draw_down_small), button_cmd, 'shmd');
   t.copy_up = new Button(top, Rect(1, y + 96, 14, 0), 0, Label(draw_up_small), button_cmd, 'shcu');
-  t.copy_down = new Button(top, Rect(15, y + 96, 40, 0), 0, Label(draw_text_down), button_cmd, 'shcd');
+  t.copy_down = new Button(top, Rect(15, y + 96, 40, 0), 0, Label("copy", draw_down_small), button_cmd, 'shcd');
   button_style = app_button_style;
 }

@@ -71,7 +71,7 @@ void drop(Score* sc) {
 void clear_music() {
   MusicView* mv = the_music_view;
   if (selection.view == mv) selection.reset();
-  mv->score->reset(true);
+  app->reset_music();  // the score, its pool half and the samples its settings chose
   mv->play_start = 0;
   mv->play_stop = -1;
   mv->first_col = 0;

@@ -67,3 +67,20 @@ TEST_F(TunesE2e, CopyRenameMoveDelete) {
   EXPECT_TRUE(said("rename: no tune selected"));
   EXPECT_EQ(s.close_window(), 0);
 }
+
+// The name labels of both views hold the same text exactly when their pixels agree.
+TEST_F(TunesE2e, ActiveViewShowsTheChosenTune) {
+  auto same_labels = [&] {
+    for (int x = 318; x < 390; ++x)
+      for (int y = 3; y < 15; ++y)
+        if (s.pixel(x, y) != s.pixel(x, y + 209)) return false;
+    return true;
+  };
+  EXPECT_FALSE(same_labels());  // tune1 above, tune2 below
+  s.click_at(373, 391);         // the lower view's "active"
+  s.click_at(430, 45);          // tune1 in the list
+  EXPECT_TRUE(same_labels());
+  s.click_at(430, 59);          // not active any more: the view keeps tune1
+  EXPECT_TRUE(same_labels());
+  EXPECT_EQ(s.close_window(), 0);
+}

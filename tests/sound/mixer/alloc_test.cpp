@@ -10,7 +10,7 @@
 #include "sound/phm_samples.h"
 #include "sound/player.h"
 #include "sound/uev_post.h"
-#include "tests/sound/notes/play_fixture.h"
+#include "tests/sound/play_fixture.h"
 
 namespace {
 std::atomic<long> news{0};

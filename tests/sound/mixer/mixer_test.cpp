@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "score/score_hooks.h"
 #include "sound/event_ring.h"
 #include "sound/msynths.h"
 #include "sound/phm_samples.h"
@@ -11,7 +12,7 @@
 #include "sound/uev_post.h"
 #include "sound/wave_samples.h"
 #include "tests/sound/instruments/render.h"
-#include "tests/sound/notes/play_fixture.h"
+#include "tests/sound/play_fixture.h"
 #include "tests/support/capture.h"
 
 namespace {
@@ -306,13 +307,25 @@ TEST_F(Mixer, ClippingPostsOnceAPeriod) {
 }
 
 TEST_F(Mixer, MeasuresAreAnnounced) {
-  for (int c = 0; c < 20; c += 2) note({22, c, 1, 0, 0, 0});
-  ASSERT_TRUE(prepare());
-  render_frames();
-  std::vector<int> cols;
-  for (const RingEvent& e : posted)
-    if (e.tag == 'repm') cols.push_back(e.a);
-  EXPECT_EQ(cols, (std::vector<int>{8, 16}));
+  static int meter;
+  struct {
+    int meter;
+    std::vector<int> cols;
+  } cases[] = {{8, {8, 16}}, {5, {5, 10, 15}}, {0, {8, 16}}};  // 0: the default
+  for (const auto& c : cases) {
+    fresh();
+    posted.clear();
+    meter = c.meter;
+    score_hooks.global_meter = [] { return meter; };
+    for (int col = 0; col < 20; col += 2) note({22, col, 1, 0, 0, 0});
+    ASSERT_TRUE(prepare());
+    render_frames();
+    score_hooks.global_meter = nullptr;
+    std::vector<int> cols;
+    for (const RingEvent& e : posted)
+      if (e.tag == 'repm') cols.push_back(e.a);
+    EXPECT_EQ(cols, c.cols) << "meter " << c.meter;
+  }
 }
 
 TEST_F(Mixer, UnknownCategoryIsReportedAndSkipped) {
@@ -351,6 +364,26 @@ TEST_F(Mixer, ScopeTakesEveryEighthFrame) {
     loud += v != 0;
   }
   EXPECT_GT(loud, 0);
+}
+
+// Cells with every field at random (colours and groups beyond their range,
+// offsets past the cell, glides anywhere): the fill and the mixer stay inside
+// their arrays and the play ends.
+TEST_F(Mixer, CellsWithAnyBitsPlayAndEnd) {
+  init_phm_samples();
+  std::mt19937 rng(3);
+  for (int round = 0; round < 20; ++round) {
+    fresh();
+    for (int i = 0; i < 200; ++i) {
+      Section* c = sc->get_section(int(rng() % 45), int(rng() % sc->len));
+      c->w0 = uint32_t(rng()) & ~(3u << 4);  // category 0: a note
+      c->set_selected(false);
+    }
+    MessageCapture msgs;
+    if (!prepare()) continue;
+    std::vector<int16_t> f = render_frames(3000);
+    EXPECT_LT(f.size(), 3000u * 2 * period_size) << "round " << round;
+  }
 }
 
 }  // namespace

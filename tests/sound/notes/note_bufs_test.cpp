@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "sound/wave_samples.h"
-#include "tests/sound/notes/play_fixture.h"
+#include "tests/sound/play_fixture.h"
 #include "tests/support/capture.h"
 
 namespace {

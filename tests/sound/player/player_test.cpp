@@ -21,7 +21,7 @@
 #include "sound/uev_post.h"
 #include "sound/wave_dump.h"
 #include "sound/wave_listen.h"
-#include "tests/sound/notes/play_fixture.h"
+#include "tests/sound/play_fixture.h"
 #include "tests/support/capture.h"
 #include "tests/support/jack_server.h"
 

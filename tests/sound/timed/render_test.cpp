@@ -7,7 +7,7 @@
 #include "sound/player.h"
 #include "sound/timed_settings.h"
 #include "sound/uev_post.h"
-#include "tests/sound/notes/play_fixture.h"
+#include "tests/sound/play_fixture.h"
 
 namespace {
 
