@@ -16,7 +16,7 @@
 #include "sound/live_voices.h"
 #include "sound/midi_keyboard.h"
 #include "sound/uev_post.h"
-#include "tests/sound/notes/play_fixture.h"
+#include "tests/sound/play_fixture.h"
 #include "tests/support/capture.h"
 
 namespace keyboard_test {

@@ -17,7 +17,7 @@
 #include "sound/mixer.h"
 #include "sound/uev_post.h"
 #include "tests/sound/keyboard/keyboard_fixture.h"
-#include "tests/sound/notes/play_fixture.h"
+#include "tests/sound/play_fixture.h"
 #include "tests/support/capture.h"
 
 namespace {
