@@ -82,7 +82,10 @@ void midi_seq_thread(KeybOptions opt) {
     snd_seq_poll_descriptors(seq, pfd.data(), static_cast<unsigned>(npfd), POLLIN);
     snd_midi_event_init(dec);
     snd_midi_event_no_status(dec, 1);
-    if (opt.print) std::printf("start polling\n");
+    if (opt.print) {
+      std::printf("start polling\n");
+      std::fflush(stdout);
+    }
     while (live_voices().run.load())
       if (poll(pfd.data(), static_cast<nfds_t>(npfd), seq_poll_ms) > 0) read_seq_events(seq, dec, opt.print);
     snd_midi_event_free(dec);
@@ -115,6 +118,7 @@ void read_midi_dev(int fd, bool print) {
       continue;
     }
     for (ssize_t i = 0; i < n && lv.run.load(std::memory_order_relaxed); ++i) act(parser.feed(buf[i]));
+    if (print) std::fflush(stdout);
   }
 }
 
@@ -141,6 +145,7 @@ void seq_message(const uint8_t* b, int n, bool print) {
     default:
       if (print) std::printf("\n");
   }
+  if (print) std::fflush(stdout);
 }
 
 bool start_midi_keyboard(const KeybOptions& opt) {
