@@ -30,9 +30,10 @@ void act(const MidiAction& a) {
   else if (a.kind == MidiAction::note_off) lv.note_off(a.key);
 }
 
+// A thread that ends by itself has the box unchecked; one that the GUI
+// stopped (the box already off, or the program ending) posts nothing.
 void thread_end() {
-  live_voices().run.store(false);
-  post_uev(uev_uncheck_midi, generation.load(), 0);
+  if (live_voices().run.exchange(false)) post_uev(uev_uncheck_midi, generation.load(), 0);
   alive.store(false);
 }
 

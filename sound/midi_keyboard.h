@@ -1,6 +1,7 @@
 // The MIDI keyboard thread: reads a raw MIDI device or an ALSA sequencer port
-// and plays the live voices. At most one thread runs; when it ends it posts
-// uev_uncheck_midi so that the GUI thread unchecks the keyboard check box.
+// and plays the live voices. At most one thread runs; when it ends by itself
+// (a device that fails) it posts uev_uncheck_midi so that the GUI thread
+// unchecks the keyboard check box.
 #pragma once
 
 #include <cstdint>

@@ -57,7 +57,7 @@ TEST_F(KeyboardE2e, FifoBytesArePrintedWithMm) {
   ASSERT_TRUE(open_writer()) << s.output();
   ASSERT_TRUE(send("\x90\x40\x20"));
   EXPECT_TRUE(s.wait_output("\ton: 64 32\n")) << s.output();
-  EXPECT_EQ(s.close_window(), 0);
+  EXPECT_EQ(s.close_window(), 0) << s.output();
 }
 
 TEST_F(KeyboardE2e, MissingSequencerUnchecksTheBox) {
@@ -69,5 +69,5 @@ TEST_F(KeyboardE2e, MissingSequencerUnchecksTheBox) {
   s.click_at(box_x, box_y);
   EXPECT_TRUE(s.wait_output("Error opening ALSA sequencer")) << s.output();
   EXPECT_TRUE(wait_until([&] { return s.pixel(box_x, box_y) == unchecked; }, 3000));
-  EXPECT_EQ(s.close_window(), 0);
+  EXPECT_EQ(s.close_window(), 0) << s.output();
 }

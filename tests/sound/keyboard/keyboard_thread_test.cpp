@@ -40,7 +40,7 @@ TEST_F(Keyboard, FifoNotesStartAndEndVoices) {
   EXPECT_TRUE(live_voices().run.load());
   stop_midi_keyboard();
   ASSERT_TRUE(wait_for([] { return !midi_keyboard_alive(); }, 500));
-  EXPECT_EQ(unchecks.load(), 1);
+  EXPECT_EQ(unchecks.load(), 0);  // the box is already off
 }
 
 TEST_F(Keyboard, ClosedWriterNeitherSpinsNorBlocksTheStop) {
