@@ -1,6 +1,7 @@
 // Starting and stopping play: the fields the sound engine reads, then the start.
 #include "app/app.h"
 #include "app/call_hook.h"
+#include "app/window/keyboard_glue.h"
 #include "score/score.h"
 #include "sound/player.h"
 
@@ -49,4 +50,7 @@ bool App::play_view(int view) {
   return start(*this, view);
 }
 
-void App::stop_play() { ::stop_play(); }
+void App::stop_play() {
+  ::stop_play();
+  keyboard_tune_from_recording();
+}

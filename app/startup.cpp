@@ -5,11 +5,13 @@
 #include "app/config.h"
 #include "app/options.h"
 #include "app/window/commands.h"
+#include "app/window/keyboard_glue.h"
 #include "app/window/main_window.h"
 #include "app/window/parts.h"
 #include "score/score.h"
 #include "score/scores.h"
 #include "sound/jack_out.h"
+#include "sound/midi_keyboard.h"
 #include "sound/mixer.h"
 #include "sound/player.h"
 #include "sound/phm_samples.h"
@@ -40,7 +42,9 @@ App::App(const char* file) : App() {
   }
   set_rate_consts();
   alloc_sound_bufs();
+  if (jack_out) jack_out->idle_fill = mix_live_period;  // live keys between plays
   new MainWindow;
+  init_keyboard_glue();
   if (read) show_score_file(score_name);
   init_phm_samples();
   if (!script_name.empty() && read_script(script_name.c_str())) show_script_file(script_name);
@@ -52,6 +56,7 @@ void app_exit_cleanup() {
     stop_play();
     is_listening = false;
     midi_input_on = false;
+    join_midi_keyboard();
     set_player_jack(nullptr);
     delete app->jack_out;
     app->jack_out = nullptr;

@@ -7,6 +7,7 @@
 #include "score/msg.h"
 #include "score/score.h"
 #include "score/section.h"
+#include "sound/live_voices.h"
 #include "sound/player.h"
 #include "sound/wave_listen.h"
 
@@ -72,5 +73,8 @@ void play_done() {
     if (wave && ok && app->hooks.prompt_result) app->hooks.prompt_result("wave file created");
     return;
   }
-  if (pc.repeat.load() && !pc.stop.load()) app->play_view(-1);
+  if (pc.repeat.load() && !pc.stop.load()) {
+    live_voices().recording.advance(pc.pass_len.load());
+    app->play_view(-1);
+  }
 }

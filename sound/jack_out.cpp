@@ -112,9 +112,14 @@ int JackOut::process(jack_nframes_t nframes) {
   // The fill renders period_size frames: anything else would overrun the ports.
   bool render = running->load() && fill && nframes == static_cast<jack_nframes_t>(period_size);
   if (!render) {
+    FillFn idle = idle_fill.load();
+    if (idle && !running->load() && nframes == static_cast<jack_nframes_t>(period_size))
+      idle(first, second);
+    else {
+      zero(first, nframes);
+      zero(second, nframes);
+    }
     in_fill.store(false);
-    zero(first, nframes);
-    zero(second, nframes);
     return 0;
   }
   if (!fill(first, second)) {

@@ -36,6 +36,7 @@ class JackOut {
   bool connected = false;
   std::atomic<bool>* running;
   FillFn fill;
+  std::atomic<FillFn> idle_fill{nullptr};  // the periods while *running is clear; null: silence
   int end_tag;
   int server_buffer_size = 0;  // the server's when it differs from period_size
   int server_sample_rate = 0;  // the server's when it differs from sample_rate

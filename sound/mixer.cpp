@@ -11,6 +11,7 @@
 #include "sound/event_ring.h"
 #include "sound/instr_tables.h"
 #include "sound/instruments.h"
+#include "sound/live_voices.h"
 #include "sound/msynths.h"
 #include "sound/note_bufs.h"
 #include "sound/phm_samples.h"
@@ -32,6 +33,9 @@ bool touched[nr_colours];        // something sounded in the colour's buffers th
 int silent_frames[nr_colours];   // frames since the colour last sounded
 AlsaOut* current_alsa = nullptr;
 std::atomic<bool> mixer_inside{false};
+// The JACK thread renders the live voices between plays: a play's mixer
+// waits for it (it sets this before it looks at is_playing).
+std::atomic<bool> live_inside{false};
 
 enum MixState { state_sounding = 0, state_finished = 1, state_repeat = 2 };
 
@@ -295,11 +299,27 @@ bool render_period(int n) {
   std::memset(mono_sum, 0, bytes);
 
   Mix m{pc, n, tempo};
+  if (live_voices().run.load(std::memory_order_relaxed)) live_voices().mix(n, touched);
   SampleReadGuard reading;
   NoteBufs& nb = note_bufs();
   for (int v = 0; v <= nb.highest && v < max_voices; ++v) m.voice(nb.voices[v]);
   for (int c = 0; c < nr_colours; ++c) m.place_colour(c);
   return !pc.stop.load(std::memory_order_relaxed) && m.state == state_sounding;
+}
+
+// The live voices alone, between plays, in the middle: no reverb, delay line
+// or synthesizer, which a play start resets while this may run.
+void render_live(int n) {
+  const size_t bytes = sizeof(float) * static_cast<size_t>(n);
+  for (int c = 0; c < nr_colours; ++c) {
+    std::memset(instr_bufs[c], 0, bytes);
+    touched[c] = false;
+  }
+  std::memset(first_sum, 0, bytes);
+  live_voices().mix(n, touched);
+  for (int c = 0; c < nr_colours; ++c)
+    if (touched[c])
+      for (int i = 0; i < n; ++i) first_sum[i] += 0.8f * instr_bufs[c][i];
 }
 
 // The scope's input and the period's events.
@@ -336,7 +356,12 @@ int16_t to_short(float v, bool* clipped) {
 // One mixer at a time: a second caller gets the end of the play.
 struct MixerEntry {
   bool ok;
-  MixerEntry() : ok(!mixer_inside.exchange(true, std::memory_order_acquire)) {}
+  MixerEntry() : ok(wait_live() && !mixer_inside.exchange(true, std::memory_order_acquire)) {}
+  static bool wait_live() {
+    while (live_inside.load()) {
+    }
+    return true;
+  }
   ~MixerEntry() {
     if (ok) mixer_inside.store(false, std::memory_order_release);
   }
@@ -403,4 +428,20 @@ bool mix_period(float* left, float* right) {
   }
   finish_period(n, clipped);
   return go_on;
+}
+
+bool mix_live_period(float* left, float* right) {
+  const int n = std::clamp(period_size, 1, max_period_size);
+  live_inside.store(true);
+  if (!live_voices().run.load() || play_ctx().is_playing.load() || mixer_inside.load()) {
+    live_inside.store(false);
+    std::memset(left, 0, sizeof(float) * static_cast<size_t>(n));
+    std::memset(right, 0, sizeof(float) * static_cast<size_t>(n));
+    return true;
+  }
+  render_live(n);
+  bool clipped = false;
+  for (int i = 0; i < n; ++i) left[i] = right[i] = clamp_side(first_sum[i], 1, &clipped);
+  live_inside.store(false);
+  return true;
 }

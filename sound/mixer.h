@@ -14,6 +14,10 @@ void alloc_sound_bufs();
 // device. True while the play goes on.
 bool mix_period(float* left, float* right);
 
+// Between plays on JACK: one period of the live keyboard voices alone, the
+// same on both sides (silence while the keyboard is off).
+bool mix_live_period(float* left, float* right);
+
 // Renders one period into frames (period_size x 2 shorts: left, right).
 // True while the play goes on; the frames are written in any case.
 bool mix_period_frames(int16_t* frames);

@@ -5,12 +5,15 @@
 #include "app/app.h"
 #include "app/config.h"
 #include "toolkit/button.h"
+#include "app/window/chords_window.h"
+#include "app/window/keyboard_glue.h"
 #include "app/window/main_window.h"
 #include "app/window/parts.h"
 #include "score/intfuncs.h"
 #include "score/msg.h"
 #include "score/pitch.h"
 #include "score/score.h"
+#include "sound/live_voices.h"
 #include "app/panels/ctrl_base.h"
 #include "app/panels/panel_model.h"
 #include "app/panels/panels.h"
@@ -55,11 +58,12 @@ void hvslider_cmd(int id, int id2, int x, int y, char** x_text, char** y_text, b
   panel_hvslider_cmd(id, id2, x, y, x_text, y_text, release);
 }
 void display_cmd(int id, int, int, int) { unk("display", id); }
-void chords_cmd(int id, int) { unk("chords", id); }
+void chords_cmd(int, int) { chords_window_cmd(); }
 
 void colour_cmd(int, int, int nr, int) {
   if (!app || nr < 0 || nr >= 6) return;
   app->cur_colour = nr;
+  live_voices().colour = nr;
   colors_cmd(nr);
   app->act_instr_ctrl = panels().current;
 }
@@ -71,13 +75,7 @@ void sampled_notes_cmd(int, int, bool on) {
   app->act_instr_ctrl = panels().current;
 }
 
-void connect_midi_cmd(int, int, bool on) {
-  midi_input_on = false;  // an input thread ends by itself when it sees this
-  if (!on) return;
-  if (conf.midi_mode != midi_raw && conf.midi_mode != midi_seq) report("midi input mode?");
-  else report("connect midi keyboard: no keyboard input in this build");
-  app->connect_midi->set_cbval(false, 0, true);
-}
+void connect_midi_cmd(int, int, bool on) { midi_keyboard_cmd(on); }
 
 void active_view_cmd(int, int view, bool on) {
   if (!app) return;

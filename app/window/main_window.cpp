@@ -2,12 +2,13 @@
 
 #include "app/app.h"
 #include "app/look.h"
-#include "app/panels/ctrl_base.h"
 #include "app/uev_handlers.h"
 #include "app/views/x_view.h"
 #include "app/window/commands.h"
 #include "app/window/parts.h"
 #include "score/colour_name.h"
+#include "app/window/scope.h"
+#include "app/panels/ctrl_base.h"
 #include "score/pitch.h"
 #include "score/scores.h"
 #include "toolkit/alert.h"
@@ -115,7 +116,8 @@ void boxes_and_prompt(MainWindow& mw) {
 void panels_scope_reverb(MainWindow& mw) {
   Window top = top_win->win;
   build_panels(mw);
-  mw.scope.area = new BgrWin(top, Rect(403, 385, 128, 68), 1, nullptr, col_scope_bg, 1, 'scop');
+  make_scope();
+  mw.scope.area = app->scope->graph;
   ReverbPanel& r = mw.reverb;
   r.panel = new BgrWin(top, Rect(574, 385, 72, 68), 1, reverb_display, col_bg, 1, 'revp');
   r.slider = new HVSlider(r.panel, Rect(4, 14, 66, 38), 12, 0, Int2(0, 0), Int2(4, 2), "reverb/ph",

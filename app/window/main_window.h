@@ -26,7 +26,7 @@ constexpr int main_width = 650, main_height = 660;
 struct XScoreView;
 struct XMusicView;
 
-// Where the scope sits until its own widget replaces it.
+// The scope's drawing area (the scope itself is the App's).
 struct Placeholder {
   BgrWin* area = nullptr;
 };
