@@ -181,3 +181,17 @@ TEST(MainWindow, AddedTunesAreNamedInTheMusicViewsInfoStrip) {
   EXPECT_EQ(got, (std::vector<std::string>{"0,12 one", "0,22 two"}));
   the_app->reset_music();
 }
+
+TEST(MainWindow, HeldShiftKeepsTheViewActive) {
+  struct K {
+    KeySym held;
+    int after;
+  } ks[] = {{XK_Shift_L, 1}, {XK_Shift_R, 1}, {XK_a, no_view}, {0, no_view}};
+  for (const K& k : ks) {
+    the_app->active_view = 1;
+    last_key = k.held;
+    the_app->hooks.unset_active();
+    last_key = 0;
+    EXPECT_EQ(the_app->active_view, k.after) << k.held;
+  }
+}
