@@ -364,17 +364,18 @@ MusicView::~MusicView() { delete score; }
 void MusicView::draw_info() {
   dl.clear(Surface::info);
   if (!score || !score->info) return;
-  for (int c = std::max(first_col, 0); c < score->len; ++c) {
-    int x = col_x(c);
-    if (x >= area_width) break;
-    int y = info_text_y0;
-    for (const InfoCmd* r = &score->info[c]; r; r = r->next_rec) {
-      if (r->tag != info_tune) continue;
-      // The name is a fixed array from outside input: never read past it.
-      std::string name(r->value.name, strnlen(r->value.name, sizeof r->value.name));
-      dl.text(Surface::info, rgb::black, {x, y}, name.c_str());
-      y += info_text_dy;
-    }
+  for (int c = std::max(first_col, 0); c < score->len && col_x(c) < area_width; ++c) draw_info_col(c);
+}
+
+void MusicView::draw_info_col(int col) {
+  if (!score || !score->info || col < 0 || col >= score->len) return;
+  int x = col_x(col), y = info_text_y0;
+  for (const InfoCmd* r = &score->info[col]; r; r = r->next_rec) {
+    if (r->tag != info_tune) continue;
+    // The name is a fixed array from outside input: never read past it.
+    std::string name(r->value.name, strnlen(r->value.name, sizeof r->value.name));
+    dl.text(Surface::info, rgb::black, {x, y}, name.c_str());
+    y += info_text_dy;
   }
 }
 
