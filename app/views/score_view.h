@@ -158,7 +158,9 @@ struct MusicView : ScoreViewBase {
   ~MusicView() override;
   void mouse_down(int x, int y, int button);
   void mouse_up();
+  // The info strip: the tune names that the script's adds put at each column.
   void draw_info();
+  void draw_info_col(int col);
 };
 
 // The semitone 0..11 of a key index (C Db D Eb E F F# Gb G Ab A Bb B).

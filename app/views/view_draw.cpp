@@ -2,16 +2,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/app.h"
 #include "app/views/score_view.h"
+#include "score/info_cmd.h"
 #include "score/msg.h"
 #include "score/score.h"
 
 namespace {
 constexpr int end_y0 = 70, end_y1 = 102;  // end marker: lines 17 to 25
 constexpr int strip_text_y = 10;
+constexpr int info_text_y0 = 12, info_text_dy = 10;  // info strip: baselines of the tune names
 
 int mod(int a, int m) { return ((a % m) + m) % m; }
 }  // namespace
@@ -358,7 +361,23 @@ MusicView::MusicView(int w, int h) : ScoreViewBase(kind_music, w, h) {
 
 MusicView::~MusicView() { delete score; }
 
-void MusicView::draw_info() { dl.clear(Surface::info); }
+void MusicView::draw_info() {
+  dl.clear(Surface::info);
+  if (!score || !score->info) return;
+  for (int c = std::max(first_col, 0); c < score->len && col_x(c) < area_width; ++c) draw_info_col(c);
+}
+
+void MusicView::draw_info_col(int col) {
+  if (!score || !score->info || col < 0 || col >= score->len) return;
+  int x = col_x(col), y = info_text_y0;
+  for (const InfoCmd* r = &score->info[col]; r; r = r->next_rec) {
+    if (r->tag != info_tune) continue;
+    // The name is a fixed array from outside input: never read past it.
+    std::string name(r->value.name, strnlen(r->value.name, sizeof r->value.name));
+    dl.text(Surface::info, rgb::black, {x, y}, name.c_str());
+    y += info_text_dy;
+  }
+}
 
 void ScoreView::show_chord_name(const char* text) {
   if (text) chord_name = text;

@@ -1,5 +1,7 @@
 // The score views and the music view in the main window, and what the
 // model asks of them.
+#include <X11/keysym.h>
+
 #include "app/app.h"
 #include "app/look.h"
 #include "app/window/commands.h"
@@ -41,7 +43,9 @@ Score* view_score(int v) {
   return sv ? sv->score : nullptr;
 }
 
+// Holding Shift keeps the view active for further commands.
 void unset_active() {
+  if (last_key == XK_Shift_L || last_key == XK_Shift_R) return;
   if (app->active_buttons) app->active_buttons->reset();
   app->active_view = no_view;
   show_meter(app->meter);

@@ -1,6 +1,11 @@
 // Geometry and the drawing lists of the score views.
+#include <algorithm>
+#include <cstring>
 #include <set>
+#include <tuple>
+#include <vector>
 
+#include "score/info_cmd.h"
 #include "tests/app/views/views_fixture.h"
 
 namespace {
@@ -278,5 +283,63 @@ TEST_F(DrawTest, AccidentalsColumn) {
   for (int l = 0; l < sclin_max; ++l) expect += sc->lines[l].sign == 1;
   EXPECT_EQ(sharps, expect);
   EXPECT_GT(sharps, 0);
+}
+InfoCmd tune_rec(const char* name) {
+  InfoCmd r(info_tune);
+  std::strncpy(r.value.name, name, sizeof r.value.name - 1);
+  return r;
+}
+
+// (x, y, text) of every text drawn in the info strip.
+std::vector<std::tuple<int, int, std::string>> info_texts(const DrawList& dl) {
+  std::vector<std::tuple<int, int, std::string>> r;
+  for (const DrawStep& s : dl.steps)
+    if (s.kind == Step::text && s.surf == Surface::info) r.emplace_back(s.a0.x, s.a0.y, dl.texts[s.first]);
+  return r;
+}
+
+TEST_F(DrawTest, InfoStripShowsTuneNamesAtTheirColumns) {
+  MusicView mv(240, 180);  // 40 visible columns
+  Score* m = mv.score;
+  ASSERT_TRUE(append_info(m, 0, tune_rec("intro")));
+  ASSERT_TRUE(append_info(m, 5, tune_rec("bass")));
+  InfoCmd tempo(info_tempo);
+  tempo.value.ival = 12;
+  ASSERT_TRUE(append_info(m, 5, std::move(tempo)));  // not a name: takes no row
+  ASSERT_TRUE(append_info(m, 5, tune_rec("lead")));
+  ASSERT_TRUE(append_info(m, 41, tune_rec("coda")));
+  // A name that fills its array without a terminator is cut at the array's end.
+  InfoCmd full(info_tune);
+  std::memset(full.value.name, 'z', sizeof full.value.name);
+  ASSERT_TRUE(append_info(m, 39, std::move(full)));
+  const std::string zs(sizeof InfoValue{}.name, 'z');
+
+  using T = std::tuple<int, int, std::string>;
+  struct K {
+    int first;
+    std::vector<T> want;
+  } ks[] = {
+      {0, {T{0, 12, "intro"}, T{30, 12, "bass"}, T{30, 22, "lead"}, T{234, 12, zs}}},
+      {2, {T{18, 12, "bass"}, T{18, 22, "lead"}, T{222, 12, zs}, T{234, 12, "coda"}}},
+      {6, {T{198, 12, zs}, T{210, 12, "coda"}}},
+  };
+  for (const K& k : ks) {
+    mv.first_col = k.first;
+    mv.dl.clear_all();
+    mv.redraw(true, 0);
+    ASSERT_FALSE(mv.dl.steps.empty());
+    // The strip is cleared before the names are drawn.
+    auto clear_at = std::find_if(mv.dl.steps.begin(), mv.dl.steps.end(), [](const DrawStep& s) {
+      return s.kind == Step::clear && s.surf == Surface::info;
+    });
+    ASSERT_NE(clear_at, mv.dl.steps.end());
+    for (auto it = mv.dl.steps.begin(); it != clear_at; ++it) EXPECT_NE(it->surf, Surface::info);
+    EXPECT_EQ(info_texts(mv.dl), k.want) << "first column " << k.first;
+  }
+  // Past the score's end nothing but the clear.
+  mv.first_col = m->len + 5;
+  mv.dl.clear_all();
+  mv.draw_info();
+  EXPECT_TRUE(info_texts(mv.dl).empty());
 }
 }  // namespace

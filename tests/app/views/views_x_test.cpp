@@ -4,10 +4,13 @@
 // X after gtest: Xlib's None macro clashes with gtest.
 #include <X11/keysym.h>
 
+#include <cstring>
+
 #include "app/app.h"
 #include "app/views/selection.h"
 #include "app/views/view_registry.h"
 #include "app/views/x_view.h"
+#include "score/info_cmd.h"
 #include "score/score.h"
 #include "score/scores.h"
 #include "tests/support/tune_gen.h"
@@ -33,6 +36,10 @@ struct XEnv : ::testing::Environment {
 const auto* env = ::testing::AddGlobalTestEnvironment(new XEnv);
 
 struct Views {
+  static XMusicView*& music() {
+    static XMusicView* m = nullptr;
+    return m;
+  }
   App a;
   TopWin* top;
   XScoreView* xv;
@@ -43,9 +50,10 @@ struct Views {
     static TopWin* t = nullptr;
     static XScoreView* x = nullptr;
     if (!t) {
-      t = create_top_win("views", Rect(300, 100, 450, 260), false, nullptr, col_cream);
+      t = create_top_win("views", Rect(300, 100, 450, 420), false, nullptr, col_cream);
       map_top_win();
       x = new XScoreView(t->win, Rect(10, 10, 400, 220), 0);
+      music() = new XMusicView(t->win, Rect(10, 240, 400, 170));
     }
     top = t;
     xv = x;
@@ -229,5 +237,36 @@ TEST(ViewsX, ViewsFollowZoomScrollAndDisplay) {
   pump();
   int y = t.v().key_row_y(20, 0);
   EXPECT_EQ(pixel_at(dpy, t.notes(), 4 * 6 + 3, y), 0xFF0000u);
+}
+// Pixels of the box [x0, x1) x [y0, y1) of win darker than mid grey.
+int dark_pixels(Window win, int x0, int x1, int y0, int y1) {
+  int n = 0;
+  for (int x = x0; x < x1; ++x)
+    for (int y = y0; y < y1; ++y) {
+      unsigned long p = pixel_at(dpy, win, x, y);
+      n += ((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255) < 3 * 128;
+    }
+  return n;
+}
+
+TEST(ViewsX, InfoStripDrawsTuneNamesAtTheirColumns) {
+  Views t;
+  XMusicView* mv = Views::music();
+  InfoCmd r(info_tune);
+  std::strcpy(r.value.name, "WWW");
+  ASSERT_TRUE(append_info(mv->view.score, 20, std::move(r)));
+  mv->view.first_col = 0;
+  mv->view.redraw(true, 0);
+  pump();
+  Window info = mv->info->win;
+  EXPECT_EQ(pixel_at(dpy, info, 60, 45), 0xF0F0F0u);
+  EXPECT_GT(dark_pixels(info, 120, 150, 2, 14), 0);  // column 20 at x 120
+  EXPECT_EQ(dark_pixels(info, 0, 110, 2, 14), 0);
+  // Scrolled by ten columns the name follows its column.
+  mv->view.scroll_cmd(6 * 10, false);
+  pump();
+  EXPECT_GT(dark_pixels(info, 60, 90, 2, 14), 0);
+  EXPECT_EQ(dark_pixels(info, 100, 150, 2, 14), 0);
+  mv->view.score->info[20].clear();
 }
 }  // namespace

@@ -1,5 +1,6 @@
 // The main window built in this process under Xvfb: widget places, widening,
-// the meter slider, the lamps, the script editor's Ctrl-s and the redraw events.
+// the meter slider, the lamps, the script editor's Ctrl-s, the redraw events
+// and the music view's info strip.
 #include <gtest/gtest.h>
 // X after gtest: Xlib's None macro clashes with gtest.
 #include <X11/Xlib.h>
@@ -8,11 +9,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/config.h"
 #include "app/look.h"
 #include "app/uev_handlers.h"
+#include "app/views/score_view.h"
+#include "app/views/view_registry.h"
 #include "app/window/main_window.h"
 #include "app/window/script_editor.h"
 #include "score/score.h"
@@ -160,4 +164,34 @@ TEST(MainWindow, TimedTempoRedrawsTheSlider) {
   EXPECT_EQ(main_window->tempo->value->value, 14);
   the_app->play.tempo = 11;
   dispatch_uev('dr0', 0, 0);
+}
+
+TEST(MainWindow, AddedTunesAreNamedInTheMusicViewsInfoStrip) {
+  ASSERT_TRUE(the_app->run_cmd_line("add one time:0"));
+  ASSERT_TRUE(the_app->run_cmd_line("add two time:0"));
+  pump();
+  MusicView* mv = the_music_view;
+  ASSERT_EQ(mv->score, the_app->music);
+  mv->draw_info();
+  std::vector<std::string> got;
+  for (const DrawStep& s : mv->dl.steps)
+    if (s.kind == Step::text && s.surf == Surface::info)
+      got.push_back(std::to_string(s.a0.x) + "," + std::to_string(s.a0.y) + " " + mv->dl.texts[s.first]);
+  mv->flush();
+  EXPECT_EQ(got, (std::vector<std::string>{"0,12 one", "0,22 two"}));
+  the_app->reset_music();
+}
+
+TEST(MainWindow, HeldShiftKeepsTheViewActive) {
+  struct K {
+    KeySym held;
+    int after;
+  } ks[] = {{XK_Shift_L, 1}, {XK_Shift_R, 1}, {XK_a, no_view}, {0, no_view}};
+  for (const K& k : ks) {
+    the_app->active_view = 1;
+    last_key = k.held;
+    the_app->hooks.unset_active();
+    last_key = 0;
+    EXPECT_EQ(the_app->active_view, k.after) << k.held;
+  }
 }
