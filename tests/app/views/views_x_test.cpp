@@ -22,18 +22,7 @@
 #include "toolkit/topwin.h"
 #include "toolkit/xwindows.h"
 
-void handle_uev(int, int, int) {}
-void exit_hook() {}
-
 namespace {
-struct XEnv : ::testing::Environment {
-  void SetUp() override {
-    ASSERT_TRUE(test_xserver().ok()) << "Xvfb did not start";
-    init_xwindows();
-    start_xwindows();
-  }
-};
-const auto* env = ::testing::AddGlobalTestEnvironment(new XEnv);
 
 struct Views {
   static XMusicView*& music() {
