@@ -12,11 +12,14 @@
 #include "app/app.h"
 #include "app/config.h"
 #include "app/look.h"
+#include "app/panels/ctrl_base.h"
+#include "app/panels/panels.h"
 #include "app/uev_handlers.h"
 #include "app/window/main_window.h"
 #include "app/window/script_editor.h"
 #include "score/score.h"
 #include "score/scores.h"
+#include "sound/colour_settings.h"
 #include "tests/support/alert_capture.h"
 #include "tests/support/capture.h"
 #include "tests/support/xserver.h"
@@ -160,4 +163,29 @@ TEST(MainWindow, TimedTempoRedrawsTheSlider) {
   EXPECT_EQ(main_window->tempo->value->value, 14);
   the_app->play.tempo = 11;
   dispatch_uev('dr0', 0, 0);
+}
+
+// The mode events set and draw the mode radio alone: the other widgets keep
+// what they show until their own event.
+TEST(MainWindow, ModeEventsRedrawOnlyTheModeRadio) {
+  const int col = note_colour::green;
+  CtrlBase* c = panels().ctrl[col];
+  ASSERT_NE(c, nullptr);
+  int& level = colour_settings[col].ampl[c->shown_group()];
+  const int old_level = level, shown = c->ampl_slider->value->value;
+  level = shown == 9 ? 1 : 9;  // the model moves, its slider does not yet
+  struct Case {
+    int tag, param, radio;
+  };
+  const Case cases[] = {{'dr36', 1, 1}, {'dr36', 0, 0}, {'dr33', 0, 1}, {'dr36', 0, 0}, {'dr36', 7, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.param);
+    dispatch_uev(k.tag, col, k.param);
+    EXPECT_EQ(c->mode_radio->act_rbutnr(), k.radio);
+    EXPECT_EQ(c->ampl_slider->value->value, shown);
+  }
+  dispatch_uev('dr52', col, 0);  // the amplitude's own event
+  EXPECT_EQ(c->ampl_slider->value->value, level);
+  level = old_level;
+  dispatch_uev('dr52', col, 0);
 }
