@@ -8,8 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <regex>
+#include <cstdio>
+
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/midifiles/midi_bytes.h"
@@ -90,9 +93,12 @@ std::vector<std::pair<int, int>> notes_of(const std::string& sco, const std::str
   size_t at = sco.find("\"" + name + "\"");
   if (at == std::string::npos) return out;
   std::string line = sco.substr(at, sco.find('\n', at) - at);
-  static const std::regex note("2L(\\d+)N(\\d+)d");
-  for (std::sregex_iterator m(line.begin(), line.end(), note), end; m != end; ++m)
-    out.emplace_back(std::stoi((*m)[1]), std::stoi((*m)[2]));
+  std::istringstream words(line);
+  for (std::string w; words >> w;) {
+    int l, n;
+    char d;
+    if (std::sscanf(w.c_str(), "2L%dN%d%c", &l, &n, &d) == 3 && d == 'd') out.emplace_back(l, n);
+  }
   return out;
 }
 
