@@ -84,11 +84,19 @@ void set_sampled_notes(bool on) {
 
 bool panel_uev(int tag, int col, int param) {
   if (msynth_uev(tag, col, param)) return true;
-  if (col < 0 || col >= nr_colours || !panels().ctrl[col]) return tag == 'sisa' || tag == 'dr36' || tag == 'msis';
+  bool mine = tag == 'sisa' || tag == 'dr33' || tag == 'dr36' || tag == 'msis';
+  if (col < 0 || col >= nr_colours || !panels().ctrl[col]) return mine;
   CtrlBase* c = panels().ctrl[col];
   switch (tag) {
     case 'sisa': c->draw_eq_mark(); return true;
-    case 'dr36': c->mode_radio->draw(); return true;
+    case 'dr33':  // mono synth chosen by a timed setting
+    case 'dr36':
+      if (c->mode_radio) {
+        int entry = tag == 'dr33' ? 1 : param;
+        if (entry == 0 || entry == 1) c->mode_radio->set_rbutnr(entry, 0, false);
+        c->mode_radio->draw();
+      }
+      return true;
     case 'msis':
       if (c->editor) c->editor->mark_colour(true);
       return true;

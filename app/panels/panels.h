@@ -42,7 +42,7 @@ void sync_panel_widgets(int col, bool sampled);
 // redraw events of the timed settings).
 void redraw_panel_widgets(int col, bool sampled);
 
-// The panels' redraw events ('sisa' colour mark, 'dr36' mode radio, 'msis'
+// The panels' redraw events ('sisa' colour mark, 'dr33' and 'dr36' mode radio, 'msis'
 // editor colour mark) and the editors' (msynth_uev); GUI thread. False for
 // another tag.
 bool panel_uev(int tag, int col, int param);

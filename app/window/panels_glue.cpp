@@ -33,8 +33,8 @@ const PanelTag panel_tags[] = {
     {'dr13', black, false},  {'dr14', black, false},  {'dr15', black, false},  {'dr16', black, false},
     {'dr17', brown, false},  {'dr18', brown, false},  {'dr19', brown, false},  {'dr20', brown, false},
     {'dr21', blue, false},   {'dr22', red, false},    {'dr23', green, false},  {'dr24', green, false},
-    {'dr25', green, false},  {'dr26', green, false},  {'dr27', blue, false},   {'dr33', by_param, false},
-    {'dr36', by_param, false}, {'dr41', purple, false}, {'dr43', purple, false}, {'dr44', black, false},
+    {'dr25', green, false},  {'dr26', green, false},  {'dr27', blue, false},
+    {'dr41', purple, false}, {'dr43', purple, false}, {'dr44', black, false},
     {'dr45', brown, false},  {'dr46', by_param, true}, {'dr49', by_param, true}, {'dr50', by_param, true},
     {'dr51', by_param, false}, {'dr52', by_param, false}, {'dr55', red, false},  {'dr58', by_param, true},
     {'dr64', green, false},  {'dr65', green, false},
@@ -92,4 +92,5 @@ void build_panels(MainWindow&) {
   timed_hooks.ignore_set_cmds = &app->no_set->value;
   timed_hooks.reverb_slider = reverb_slider;
   set_uev_handler('sisa', [](int, int col, int) { redraw_panel_widgets(col, false); });
+  for (int tag : {'dr33', 'dr36'}) set_uev_handler(tag, [](int t, int col, int entry) { panel_uev(t, col, entry); });
 }

@@ -8,7 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/midifiles/midi_bytes.h"
 #include "tests/support/capture.h"
@@ -79,6 +84,55 @@ TEST_F(Menus, FileEntriesSaveLoadAndChangeFolder) {
   choose(file_menu, 2);
   answer("there.sco");
   EXPECT_TRUE(wait_file(s.work.file("sub/there.sco"))) << s.output();
+  EXPECT_EQ(s.close_window(), 0);
+}
+
+// Line and column of every note of the tune named name in a score file.
+std::vector<std::pair<int, int>> notes_of(const std::string& sco, const std::string& name) {
+  std::vector<std::pair<int, int>> out;
+  size_t at = sco.find("\"" + name + "\"");
+  if (at == std::string::npos) return out;
+  std::string line = sco.substr(at, sco.find('\n', at) - at);
+  std::istringstream words(line);
+  for (std::string w; words >> w;) {
+    int l, n;
+    char d;
+    if (std::sscanf(w.c_str(), "2L%dN%d%c", &l, &n, &d) == 3 && d == 'd') out.emplace_back(l, n);
+  }
+  return out;
+}
+
+TEST_F(Menus, DrawnNotesSurviveSaveQuitAndRestart) {
+  // Places in the upper view's note area where tune1 is shown.
+  const int cells[][2] = {{140, 100}, {170, 108}, {230, 92}};
+  auto look = [&] {
+    std::vector<unsigned long> px;
+    for (auto& c : cells)
+      for (int dx = 0; dx < 6; ++dx) px.push_back(s.pixel(c[0] + dx, c[1]));
+    return px;
+  };
+  ASSERT_TRUE(s.start({"-db"}));
+  std::vector<unsigned long> empty = look();
+  for (auto& c : cells) s.click_at(c[0], c[1]);
+  LirnSession::settle(200);
+  std::vector<unsigned long> drawn = look();
+  EXPECT_NE(drawn, empty);
+  choose(file_menu, 2);  // save scorefile...
+  answer("mine.sco");
+  ASSERT_TRUE(wait_file(s.work.file("mine.sco"))) << s.output();
+  auto saved = notes_of(read_file(s.work.file("mine.sco")), "tune1");
+  EXPECT_EQ(saved.size(), 3u) << read_file(s.work.file("mine.sco"));
+  EXPECT_TRUE(notes_of(read_file(s.work.file("mine.sco")), "tune2").empty());
+  EXPECT_EQ(s.close_window(), 0);
+  EXPECT_TRUE(has(s.output(), "Goodbye!")) << s.output();
+
+  // lirn again, with the saved file
+  ASSERT_TRUE(s.start({"-db", "mine.sco"}));
+  EXPECT_EQ(look(), drawn);
+  choose(file_menu, 2);
+  answer("again.sco");
+  ASSERT_TRUE(wait_file(s.work.file("again.sco"))) << s.output();
+  EXPECT_EQ(notes_of(read_file(s.work.file("again.sco")), "tune1"), saved);
   EXPECT_EQ(s.close_window(), 0);
 }
 

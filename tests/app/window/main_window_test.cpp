@@ -14,6 +14,8 @@
 #include "app/app.h"
 #include "app/config.h"
 #include "app/look.h"
+#include "app/panels/ctrl_base.h"
+#include "app/panels/panels.h"
 #include "app/uev_handlers.h"
 #include "app/views/score_view.h"
 #include "app/views/view_registry.h"
@@ -21,6 +23,7 @@
 #include "app/window/script_editor.h"
 #include "score/score.h"
 #include "score/scores.h"
+#include "sound/colour_settings.h"
 #include "tests/support/alert_capture.h"
 #include "tests/support/capture.h"
 #include "tests/support/xserver.h"
@@ -194,4 +197,29 @@ TEST(MainWindow, HeldShiftKeepsTheViewActive) {
     last_key = 0;
     EXPECT_EQ(the_app->active_view, k.after) << k.held;
   }
+}
+
+// The mode events set and draw the mode radio alone: the other widgets keep
+// what they show until their own event.
+TEST(MainWindow, ModeEventsRedrawOnlyTheModeRadio) {
+  const int col = note_colour::green;
+  CtrlBase* c = panels().ctrl[col];
+  ASSERT_NE(c, nullptr);
+  int& level = colour_settings[col].ampl[c->shown_group()];
+  const int old_level = level, shown = c->ampl_slider->value->value;
+  level = shown == 9 ? 1 : 9;  // the model moves, its slider does not yet
+  struct Case {
+    int tag, param, radio;
+  };
+  const Case cases[] = {{'dr36', 1, 1}, {'dr36', 0, 0}, {'dr33', 0, 1}, {'dr36', 0, 0}, {'dr36', 7, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.param);
+    dispatch_uev(k.tag, col, k.param);
+    EXPECT_EQ(c->mode_radio->act_rbutnr(), k.radio);
+    EXPECT_EQ(c->ampl_slider->value->value, shown);
+  }
+  dispatch_uev('dr52', col, 0);  // the amplitude's own event
+  EXPECT_EQ(c->ampl_slider->value->value, level);
+  level = old_level;
+  dispatch_uev('dr52', col, 0);
 }
