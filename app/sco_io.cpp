@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "app/app.h"
 #include "score/msg.h"
@@ -26,23 +28,60 @@ FILE* open_score_file(const char* path) {
 }
 }  // namespace
 
-// The file is opened before anything is cleared: a mistyped name keeps the tunes.
+// Empties the tunes list and the tunes half of the note pool.
+static void clear_tunes(App& a) {
+  scores.clear();
+  a.cur_tune = nullptr;
+  if (a.play_score && a.play_score->kind == kind_tune && a.play_score != a.scratch)
+    a.play_score = nullptr;
+  note_pool.reset(kind_tune);
+  a.scratch->reset(false);  // its chains lived in the half just emptied
+  tn.reset();
+  if (a.hooks.empty_views) a.hooks.empty_views();
+}
+
+// The tunes as score-file text, to bring them back when a load fails.
+static std::string tunes_snapshot(const App& a) {
+  char* buf = nullptr;
+  size_t len = 0;
+  std::string text;
+  if (FILE* m = open_memstream(&buf, &len)) {
+    bool dupl = false;
+    bool ok = write_sco(m, a.meter, &dupl);
+    if (std::fclose(m) == 0 && ok && buf) text.assign(buf, len);
+  }
+  std::free(buf);
+  return text;
+}
+
+static void restore_tunes(App& a, const std::string& snapshot) {
+  clear_tunes(a);
+  if (FILE* m = fmemopen(const_cast<char*>(snapshot.data()), snapshot.size(), "r")) {
+    ScoReader reader(m, true, &a.meter);
+    reader.read_all();
+    std::fclose(m);
+  }
+}
+
+// The file is opened before anything is cleared: a mistyped name keeps the
+// tunes; a file that turns out bad gives the tunes back as they were.
 static bool read_opened(App& a, FILE* f, const char* path, bool add) {
+  std::string snapshot;
+  const bool had_tunes = scores.last >= 0;
   if (!add) {
-    scores.clear();
-    a.cur_tune = nullptr;
-    if (a.play_score && a.play_score->kind == kind_tune && a.play_score != a.scratch)
-      a.play_score = nullptr;
-    note_pool.reset(kind_tune);
-    a.scratch->reset(false);  // its chains lived in the half just emptied
-    tn.reset();
-    if (a.hooks.empty_views) a.hooks.empty_views();
+    if (had_tunes) snapshot = tunes_snapshot(a);
+    clear_tunes(a);
   }
   ScoReader reader(f, !add, &a.meter);
   bool ok = reader.read_all();
   if (ok && std::ferror(f)) {
     report("file '%s' not readable", path);
     ok = false;
+  }
+  // With no tunes before, what was read is kept: there is nothing to give back.
+  if (!ok && !add && had_tunes) {
+    restore_tunes(a, snapshot);
+    report("file '%s' not loaded: the tunes are as they were", path);
   }
   int pos = std_meter_index(a.meter);
   if (pos < 0) report("warning: non-standard meter value %d", a.meter);

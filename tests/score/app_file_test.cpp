@@ -51,22 +51,41 @@ TEST_F(AppFile, LoadShowsTunesAndButtons) {
   EXPECT_EQ(scores.count(), 4);
 }
 
-TEST_F(AppFile, FailedLoadStillGivesEveryTuneItsButton) {
+TEST_F(AppFile, FailedLoadKeepsTheTunesTheUserHad) {
   MessageCapture msgs;
+  write_file(dir.file("mine.sco"), "4m6\n7m0e8g0k0 \"x\" 2L27N0d2i0s0c0g0 2L20N2d4i1s0c2g0\n7m0e8g0k0 \"y\"\n");
+  ASSERT_TRUE(a.load_sco(dir.file("mine.sco").c_str(), false));
+  const std::string saved = dir.file("saved.sco");
+  ASSERT_TRUE(a.save_sco(saved.c_str()));
+  const std::string before = read_file(saved);
+  events.clear();
+  // A bad file (an unknown code after two tunes and another meter) leaves the tunes as they were.
   write_file(dir.file("bad.sco"), "4m8 7m0e0g0k0 \"a\" 7m0e0g0k0 \"b\" 9x");
   EXPECT_FALSE(a.load_sco(dir.file("bad.sco").c_str(), false));
   EXPECT_TRUE(msgs.has("unknown code 9"));
-  EXPECT_EQ(events, "del sel empty meter:8@1 empty but:a but:b scroll:42 ");
+  EXPECT_TRUE(msgs.has("file '" + dir.file("bad.sco") + "' not loaded: the tunes are as they were"));
+  EXPECT_EQ(events, "del sel empty empty meter:6@0 empty but:x but:y scroll:42 ");
+  EXPECT_EQ(a.meter, 6);
+  ASSERT_TRUE(a.save_sco(saved.c_str()));
+  EXPECT_EQ(read_file(saved), before);
   events.clear();
   write_file(dir.file("bad2.sco"), "7m0e0g0k0 \"c\" 2L");
   EXPECT_FALSE(a.load_sco(dir.file("bad2.sco").c_str(), true));
-  EXPECT_EQ(events, "sel meter:8@1 but:c scroll:56 ");
+  EXPECT_EQ(events, "sel meter:6@0 but:c scroll:56 ");  // a failed add keeps what it read
   events.clear();
   EXPECT_FALSE(a.load_sco(dir.file("absent.sco").c_str(), true));
   EXPECT_TRUE(msgs.has("file '" + dir.file("absent.sco") + "' not found"));
   EXPECT_EQ(events, "sel scroll:56 ");
   EXPECT_FALSE(a.read_sco(dir.path.c_str(), true));  // a folder is no score file
   EXPECT_TRUE(msgs.has("file '" + dir.path + "' not found"));
+}
+
+TEST_F(AppFile, FailedLoadWithNoTunesShowsWhatWasRead) {
+  MessageCapture msgs;
+  write_file(dir.file("bad.sco"), "4m8 7m0e0g0k0 \"a\" 7m0e0g0k0 \"b\" 9x");
+  EXPECT_FALSE(a.load_sco(dir.file("bad.sco").c_str(), false));
+  EXPECT_TRUE(msgs.has("unknown code 9"));
+  EXPECT_EQ(events, "del sel empty meter:8@1 empty but:a but:b scroll:42 ");
 }
 
 TEST_F(AppFile, NonStandardMeterWarns) {
