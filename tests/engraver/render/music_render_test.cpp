@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/engraver/output/out_fixture.h"
 #include "tests/engraver/render/dsc_check.h"
@@ -96,6 +97,46 @@ TEST_F(MusicFiles, ALongTuneFillsSeveralPages) {
   std::fputs(abc.c_str(), f);
   std::fclose(f);
   EXPECT_GE(check_document(path), 2);
+}
+
+// Every music line opens with its clef and key signature before its first
+// bar; the time signature is drawn once, on the first line only.
+TEST_F(MusicFiles, EachLineStartsWithClefAndKey) {
+  std::string abc = "X:1\nT:Start\nM:3/4\nL:1/8\nK:G\n";
+  for (int m = 0; m < 40; ++m) abc += std::string(m % 2 ? "gfed B2|" : "GABc d2|") + (m % 4 == 3 ? "\n" : " ");
+  std::string path = (dir / "start.abc").string();
+  FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs(abc.c_str(), f);
+  std::fclose(f);
+  check_document(path);
+  std::string text = read_file((dir / "out.ps").string());
+  std::vector<std::string> lines;
+  for (size_t at = text.find(" staff\n"); at != std::string::npos;) {
+    size_t next = text.find(" staff\n", at + 1);
+    lines.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    at = next;
+  }
+  ASSERT_GE(lines.size(), 2u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    size_t bar = l.find(" bar ");
+    ASSERT_NE(bar, std::string::npos) << i;
+    size_t clef = l.find(" tclef\n");
+    EXPECT_LT(clef, bar) << "line " << i;
+    // G major: one sharp, on the top line of the treble staff.
+    size_t sharp = l.find(" sh0 ");
+    EXPECT_LT(sharp, bar) << "line " << i;
+    EXPECT_GT(sharp, clef) << "line " << i;
+    EXPECT_EQ(l.find(" sh0 ", sharp + 1) < bar, false) << "line " << i;
+    size_t tsig = l.find("(3) (4) ");
+    if (i == 0) {
+      EXPECT_LT(tsig, bar);
+      EXPECT_GT(tsig, sharp);
+    } else {
+      EXPECT_EQ(tsig, std::string::npos) << "line " << i;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, MusicRender,
