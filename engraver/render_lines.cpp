@@ -204,6 +204,15 @@ int key_sign_count(const KeyData& k) {
   return k.n_acc > 0 ? std::min<int>(k.n_acc, max_key_accidentals) : std::min(std::abs(k.sharps), 7);
 }
 
+const KeyData* key_change(const LayoutSymbol* s) {
+  return is(s, LayoutType::key) && s->source ? std::get_if<KeyData>(&s->source->data) : nullptr;
+}
+
+void update_clef_key(const LayoutSymbol* s, ClefData& clef, KeyData& key) {
+  if (is(s, LayoutType::clef)) clef = s->clef;
+  if (const KeyData* k = key_change(s)) key = *k;
+}
+
 LineStart line_start(const KeyData& key, const MeterData* meter) {
   LineStart ls;
   int n = key_sign_count(key);
@@ -255,13 +264,17 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
   std::array<ClefData, max_voices> clef{};
   std::array<KeyData, max_voices> key{};
   for (size_t v = 0; v < max_voices; ++v) {
-    clef[v] = layout.voices[v].clef;
-    key[v] = layout.staves[static_cast<size_t>(std::clamp(layout.voices[v].staff, 0, max_staves - 1))].key;
+    const StaffState& st = layout.staves[static_cast<size_t>(std::clamp(layout.voices[v].staff, 0, max_staves - 1))];
+    clef[v] = st.clef;
+    key[v] = st.key;
   }
   const MeterData* meter = layout.header_meter.n_entries > 0 ? &layout.header_meter : nullptr;
+  // The room for the key is that of the widest key of the tune.
   KeyData widest_key;
   for (size_t v = 0; v < max_voices; ++v)
     if (layout.voices[v].first && key_sign_count(key[v]) > key_sign_count(widest_key)) widest_key = key[v];
+  for (LayoutSymbol* s = time_first; s; s = s->time_next)
+    if (const KeyData* k = key_change(s); k && key_sign_count(*k) > key_sign_count(widest_key)) widest_key = *k;
   LineStart first_start = line_start(widest_key, meter);
   p.width = std::max(p.width - first_start.width, 10.0f);
   LineSetter setter(p, e.msg);
@@ -306,6 +319,10 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
       sys.staves.push_back({y, layout.staves[static_cast<size_t>(k)].flags, {}});
     }
     sys.width = line.real_width;
+    // Clef and key changes ahead of the first note belong to the line start.
+    for (size_t v = 0; v < max_voices; ++v)
+      for (LayoutSymbol* s = first[v]; s && (is(s, LayoutType::clef) || is(s, LayoutType::key)); s = s->voice_next)
+        update_clef_key(s, clef[v], key[v]);
     {
       LineStart ls = line_start(widest_key, first_line ? meter : nullptr);
       float shift = -first_start.width;
@@ -360,11 +377,7 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
       env.percussion = layout.voices[v].clef.type == ClefType::perc;
       draw_voice(out, first[v], env, beamed, v == bar_voice ? &sys : nullptr);
       draw_voice_ties(out, senv, first[v], env.staff_y);
-      for (LayoutSymbol* s = first[v]; s; s = s->voice_next) {
-        if (is(s, LayoutType::clef)) clef[v] = s->clef;
-        if (is(s, LayoutType::key) && s->source)
-          if (const KeyData* k = std::get_if<KeyData>(&s->source->data)) key[v] = *k;
-      }
+      for (LayoutSymbol* s = first[v]; s; s = s->voice_next) update_clef_key(s, clef[v], key[v]);
     }
     out.text() += "grestore\n";
     first_line = false;
