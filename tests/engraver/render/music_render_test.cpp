@@ -101,8 +101,19 @@ TEST_F(MusicFiles, ALongTuneFillsSeveralPages) {
 
 // Every music line opens with its clef and key signature before its first
 // bar; the time signature is drawn once, on the first line only.
-TEST_F(MusicFiles, EachLineStartsWithClefAndKey) {
-  std::string abc = "X:1\nT:Start\nM:3/4\nL:1/8\nK:G\n";
+struct LineStartCase {
+  const char* header;  // the meter and key fields
+  const char* clef;    // the clef procedure
+  const char* sign;    // of the key signature
+  int signs;
+  const char* meter;   // the time signature's text
+};
+
+struct LineStart : MusicFiles, ::testing::WithParamInterface<LineStartCase> {};
+
+TEST_P(LineStart, EachLineStartsWithClefAndKey) {
+  const LineStartCase& c = GetParam();
+  std::string abc = std::string("X:1\nT:Start\nL:1/8\n") + c.header;
   for (int m = 0; m < 40; ++m) abc += std::string(m % 2 ? "gfed B2|" : "GABc d2|") + (m % 4 == 3 ? "\n" : " ");
   std::string path = (dir / "start.abc").string();
   FILE* f = std::fopen(path.c_str(), "w");
@@ -122,22 +133,28 @@ TEST_F(MusicFiles, EachLineStartsWithClefAndKey) {
     const std::string& l = lines[i];
     size_t bar = l.find(" bar ");
     ASSERT_NE(bar, std::string::npos) << i;
-    size_t clef = l.find(" tclef\n");
+    size_t clef = l.find(c.clef);
     EXPECT_LT(clef, bar) << "line " << i;
-    // G major: one sharp, on the top line of the treble staff.
-    size_t sharp = l.find(" sh0 ");
-    EXPECT_LT(sharp, bar) << "line " << i;
-    EXPECT_GT(sharp, clef) << "line " << i;
-    EXPECT_EQ(l.find(" sh0 ", sharp + 1) < bar, false) << "line " << i;
-    size_t tsig = l.find("(3) (4) ");
+    size_t sign = clef;
+    for (int k = 0; k < c.signs; ++k) {
+      sign = l.find(c.sign, sign + 1);
+      EXPECT_LT(sign, bar) << "line " << i << " sign " << k;
+    }
+    EXPECT_GE(l.find(c.sign, sign + 1), bar) << "line " << i;
+    size_t meter = l.find(c.meter);
     if (i == 0) {
-      EXPECT_LT(tsig, bar);
-      EXPECT_GT(tsig, sharp);
+      EXPECT_LT(meter, bar);
+      EXPECT_GT(meter, sign);
     } else {
-      EXPECT_EQ(tsig, std::string::npos) << "line " << i;
+      EXPECT_EQ(meter, std::string::npos) << "line " << i;
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, LineStart,
+                         ::testing::Values(LineStartCase{"M:3/4\nK:G\n", " tclef\n", " sh0 ", 1, "(3) (4) "},
+                                           LineStartCase{"M:C\nK:Eb clef=bass\n", " bclef\n", " ft0 ", 3,
+                                                         " csig\n"}));
 
 INSTANTIATE_TEST_SUITE_P(Documents, MusicRender,
                          ::testing::Values("music_phrases.abc", "layout_hostile.abc"));
