@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
 #include "engraver/beam.h"
 #include "engraver/draw_notes.h"
+#include "engraver/draw_staves.h"
 #include "engraver/engraving.h"
 #include "engraver/layout.h"
 #include "engraver/prepare.h"
@@ -188,8 +190,47 @@ float place_staves(const MusicLine& line, int staves, const FormatParams& fmt,
   return total + std::max(fmt.staffsep / 2, room_below);
 }
 
+// Room at a line's start: the clef, then the key signature, then the time
+// signature on the first line.
+struct LineStart {
+  float clef_x = 10;
+  float key_x = 28;
+  float meter_x = 0;
+  float meter_left = 0;
+  float width = 0;
+};
+
+int key_sign_count(const KeyData& k) {
+  return k.n_acc > 0 ? std::min<int>(k.n_acc, max_key_accidentals) : std::min(std::abs(k.sharps), 7);
+}
+
+const KeyData* key_change(const LayoutSymbol* s) {
+  return is(s, LayoutType::key) && s->source ? std::get_if<KeyData>(&s->source->data) : nullptr;
+}
+
+void update_clef_key(const LayoutSymbol* s, ClefData& clef, KeyData& key) {
+  if (is(s, LayoutType::clef)) clef = s->clef;
+  if (const KeyData* k = key_change(s)) key = *k;
+}
+
+LineStart line_start(const KeyData& key, const MeterData* meter) {
+  LineStart ls;
+  int n = key_sign_count(key);
+  float key_end = ls.key_x + (n > 0 ? 4 + 5.0f * static_cast<float>(n) : 0);
+  ls.width = key_end + 4;
+  if (!meter || meter->n_entries <= 0) return ls;
+  size_t chars = 1;
+  for (int i = 0; i < std::min(meter->n_entries, max_meter_entries); ++i)
+    chars = std::max({chars, strnlen(meter->entries[i].top, sizeof meter->entries[i].top),
+                      strnlen(meter->entries[i].bot, sizeof meter->entries[i].bot)});
+  ls.meter_left = 3.5f * static_cast<float>(chars);
+  ls.meter_x = key_end + 2 + ls.meter_left;
+  ls.width = ls.meter_x + ls.meter_left + 8;
+  return ls;
+}
+
 void draw_voice(OutBuffer& out, LayoutSymbol* first, const NoteDrawEnv& env,
-                const std::unordered_set<const LayoutSymbol*>& beamed) {
+                const std::unordered_set<const LayoutSymbol*>& beamed, const StaffSystem* bars) {
   for (LayoutSymbol* s = first; s; s = s->voice_next) {
     if (is(s, LayoutType::note)) {
       if (!invisible(s)) draw_note(out, *s, !beamed.count(s), env);
@@ -198,9 +239,8 @@ void draw_voice(OutBuffer& out, LayoutSymbol* first, const NoteDrawEnv& env,
     } else if (is(s, LayoutType::grace)) {
       bool beamed_group = s->grace_notes && (s->grace_notes->layout_flags & lf_word_start);
       for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) draw_note(out, *g, !beamed_group, env);
-    } else if (is(s, LayoutType::bar) && s->bar_code != 0x2) {
-      size_t k = std::min<size_t>(s->staff, env.staff_y.size() - 1);
-      ps_append(out.text(), "24 %.1f %.1f bar\n", s->x, env.staff_y[k]);
+    } else if (is(s, LayoutType::bar) && bars) {
+      draw_bar(out.text(), *bars, s->x, s->bar_code);
     }
   }
 }
@@ -220,9 +260,27 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
     if (v.first) ++voices;
   for (LayoutSymbol* s = time_first; s; s = s->time_next) staves = std::max(staves, s->staff + 1);
   staves = std::min(staves, max_staves);
+  // Current clef and key per voice at each line start.
+  std::array<ClefData, max_voices> clef{};
+  std::array<KeyData, max_voices> key{};
+  for (size_t v = 0; v < max_voices; ++v) {
+    const StaffState& st = layout.staves[static_cast<size_t>(std::clamp(layout.voices[v].staff, 0, max_staves - 1))];
+    clef[v] = st.clef;
+    key[v] = st.key;
+  }
+  const MeterData* meter = layout.header_meter.n_entries > 0 ? &layout.header_meter : nullptr;
+  // The room for the key is that of the widest key of the tune.
+  KeyData widest_key;
+  for (size_t v = 0; v < max_voices; ++v)
+    if (layout.voices[v].first && key_sign_count(key[v]) > key_sign_count(widest_key)) widest_key = key[v];
+  for (LayoutSymbol* s = time_first; s; s = s->time_next)
+    if (const KeyData* k = key_change(s); k && key_sign_count(*k) > key_sign_count(widest_key)) widest_key = *k;
+  LineStart first_start = line_start(widest_key, meter);
+  p.width = std::max(p.width - first_start.width, 10.0f);
   LineSetter setter(p, e.msg);
   std::vector<MusicLine> lines = setter.set_lines(time_first, std::max(voices, 1));
   OutBuffer& out = e.out.buffer();
+  bool first_line = true;
   for (MusicLine& line : lines) {
     e.out.check_room();
     e.out.put_text("");  // opens the page
@@ -245,13 +303,44 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
     LayoutSymbol* after = line.last->time_next;
     line.last->time_next = nullptr;
 
+    // The music sits right of the line start; every line keeps the first
+    // line's room so the lines end together.
+    ps_append(out.text(), "gsave %.1f 0 T\n", first_start.width);
     draw_system_extras(out, e.msg, first, line.real_width, fmt.slurheight);
     std::array<float, max_staves> staff_y{};
     float height = place_staves(line, staves, fmt, staff_y);
     line.staff_y.assign(staff_y.begin(), staff_y.begin() + staves);
     e.out.fix_staff_offsets(std::span<const float>(staff_y.data(), static_cast<size_t>(staves)));
-    for (int k = 0; k < staves; ++k)
-      ps_append(out.text(), "%.1f 0 %.1f staff\n", line.real_width, staff_y[static_cast<size_t>(k)]);
+    StaffSystem sys;
+    for (int k = 0; k < staves; ++k) {
+      float y = staff_y[static_cast<size_t>(k)];
+      ps_append(out.text(), "%.1f %.1f %.1f staff\n", line.real_width + first_start.width,
+                -first_start.width, y);
+      sys.staves.push_back({y, layout.staves[static_cast<size_t>(k)].flags, {}});
+    }
+    sys.width = line.real_width;
+    // Clef and key changes ahead of the first note belong to the line start.
+    for (size_t v = 0; v < max_voices; ++v)
+      for (LayoutSymbol* s = first[v]; s && (is(s, LayoutType::clef) || is(s, LayoutType::key)); s = s->voice_next)
+        update_clef_key(s, clef[v], key[v]);
+    {
+      LineStart ls = line_start(widest_key, first_line ? meter : nullptr);
+      float shift = -first_start.width;
+      std::array<bool, max_staves> done{};
+      for (size_t v = 0; v < max_voices; ++v) {
+        if (!first[v]) continue;
+        size_t k = static_cast<size_t>(std::clamp(layout.voices[v].staff, 0, staves - 1));
+        if (done[k]) continue;
+        done[k] = true;
+        sys.staves[k].clef = clef[v];
+        draw_clef(out.text(), shift + ls.clef_x, staff_y[k], clef[v], false, e.msg);
+        draw_key_signature(out.text(), shift + ls.key_x, staff_y[k], clef[v], KeyData{}, key[v]);
+      }
+      if (first_line && meter) draw_time_signature(out.text(), sys, shift + ls.meter_x, ls.meter_left, *meter);
+    }
+    size_t bar_voice = max_voices;
+    for (size_t v = 0; v < max_voices && bar_voice == max_voices; ++v)
+      if (first[v]) bar_voice = v;
     // Beams over two staves, now that the staves are placed.
     BeamEnv cross{std::span<const float>(staff_y.data(), static_cast<size_t>(staves)), e.msg, false};
     for (LayoutSymbol* f : first) {
@@ -286,9 +375,12 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
       env.measure_length = layout.voices[v].wmeasure;
       env.line_width = line.real_width;
       env.percussion = layout.voices[v].clef.type == ClefType::perc;
-      draw_voice(out, first[v], env, beamed);
+      draw_voice(out, first[v], env, beamed, v == bar_voice ? &sys : nullptr);
       draw_voice_ties(out, senv, first[v], env.staff_y);
+      for (LayoutSymbol* s = first[v]; s; s = s->voice_next) update_clef_key(s, clef[v], key[v]);
     }
+    out.text() += "grestore\n";
+    first_line = false;
     e.out.skip(height);
     e.out.mark_line();
 

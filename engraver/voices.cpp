@@ -377,6 +377,7 @@ void VoiceLayout::info_field(const AbcSymbol* s) {
       int w = m->wmeasure > 0 ? m->wmeasure : whole_note;
       if (in_header_) {
         for (VoiceState& v : voices) v.wmeasure = w;
+        header_meter = *m;
       } else {
         use_voice(cur_, false);
         voices[static_cast<size_t>(cur_)].wmeasure = w;

@@ -83,6 +83,7 @@ class VoiceLayout {
   bool auto_clef = false;
   std::array<VoiceState, max_voices> voices{};
   std::array<StaffState, max_staves> staves{};
+  MeterData header_meter;  // of the tune header
   int voice_count = 0;  // voices met
   int staff_count = 0;
   int first_voice = 0;  // head of the staff order

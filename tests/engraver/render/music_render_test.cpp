@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/engraver/output/out_fixture.h"
 #include "tests/engraver/render/dsc_check.h"
@@ -97,6 +98,63 @@ TEST_F(MusicFiles, ALongTuneFillsSeveralPages) {
   std::fclose(f);
   EXPECT_GE(check_document(path), 2);
 }
+
+// Every music line opens with its clef and key signature before its first
+// bar; the time signature is drawn once, on the first line only.
+struct LineStartCase {
+  const char* header;  // the meter and key fields
+  const char* clef;    // the clef procedure
+  const char* sign;    // of the key signature
+  int signs;
+  const char* meter;   // the time signature's text
+};
+
+struct LineStart : MusicFiles, ::testing::WithParamInterface<LineStartCase> {};
+
+TEST_P(LineStart, EachLineStartsWithClefAndKey) {
+  const LineStartCase& c = GetParam();
+  std::string abc = std::string("X:1\nT:Start\nL:1/8\n") + c.header;
+  for (int m = 0; m < 40; ++m) abc += std::string(m % 2 ? "gfed B2|" : "GABc d2|") + (m % 4 == 3 ? "\n" : " ");
+  std::string path = (dir / "start.abc").string();
+  FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs(abc.c_str(), f);
+  std::fclose(f);
+  check_document(path);
+  std::string text = read_file((dir / "out.ps").string());
+  std::vector<std::string> lines;
+  for (size_t at = text.find(" staff\n"); at != std::string::npos;) {
+    size_t next = text.find(" staff\n", at + 1);
+    lines.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    at = next;
+  }
+  ASSERT_GE(lines.size(), 2u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    size_t bar = l.find(" bar ");
+    ASSERT_NE(bar, std::string::npos) << i;
+    size_t clef = l.find(c.clef);
+    EXPECT_LT(clef, bar) << "line " << i;
+    size_t sign = clef;
+    for (int k = 0; k < c.signs; ++k) {
+      sign = l.find(c.sign, sign + 1);
+      EXPECT_LT(sign, bar) << "line " << i << " sign " << k;
+    }
+    EXPECT_GE(l.find(c.sign, sign + 1), bar) << "line " << i;
+    size_t meter = l.find(c.meter);
+    if (i == 0) {
+      EXPECT_LT(meter, bar);
+      EXPECT_GT(meter, sign);
+    } else {
+      EXPECT_EQ(meter, std::string::npos) << "line " << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LineStart,
+                         ::testing::Values(LineStartCase{"M:3/4\nK:G\n", " tclef\n", " sh0 ", 1, "(3) (4) "},
+                                           LineStartCase{"M:C\nK:Eb clef=bass\n", " bclef\n", " ft0 ", 3,
+                                                         " csig\n"}));
 
 INSTANTIATE_TEST_SUITE_P(Documents, MusicRender,
                          ::testing::Values("music_phrases.abc", "layout_hostile.abc"));
