@@ -285,6 +285,18 @@ void AbcOut::close_subvoice(AbcSubVoice& s, int k, int letter, char r) {
   s.text += '|';
 }
 
+bool AbcOut::end_measure(AbcSubVoice& s, int k, int letter, char r, const char* where) {
+  bool close = single_voice ? s.got_note : !s.text.empty();
+  if (!close) return true;
+  close_subvoice(s, k, letter, r);
+  if (single_voice) ++s.written;
+  if (s.text.size() > abc_subvoice_max) {
+    report("%s: buffer overflow", where);
+    return false;
+  }
+  return true;
+}
+
 namespace {
 
 // ABC name of a note on line with sign, given the running accidentals of its
@@ -407,15 +419,7 @@ bool AbcOut::fill_subvoice(int m, int k, int letter) {
   }
   for (auto& g : voices)
     for (auto& v : g) {
-      AbcSubVoice& s = v.sub[k];
-      bool close = single_voice ? s.got_note : !s.text.empty();
-      if (!close) continue;
-      close_subvoice(s, k, letter, r);
-      if (single_voice) ++s.written;
-      if (s.text.size() > abc_subvoice_max) {
-        report("fill_subvoice: buffer overflow");
-        return false;
-      }
+      if (!end_measure(v.sub[k], k, letter, r, "fill_subvoice")) return false;
     }
   return true;
 }
@@ -473,15 +477,7 @@ bool AbcOut::fill_perc_subv(int m, int k, int letter) {
     it = l.erase(it);
   }
   for (auto& p : perc) {
-    AbcSubVoice& s = p.sub[k];
-    bool close = single_voice ? s.got_note : !s.text.empty();
-    if (!close) continue;
-    close_subvoice(s, k, letter, r);
-    if (single_voice) ++s.written;
-    if (s.text.size() > abc_subvoice_max) {
-      report("fill_perc_subv: buffer overflow");
-      return false;
-    }
+    if (!end_measure(p.sub[k], k, letter, r, "fill_perc_subv")) return false;
   }
   return true;
 }

@@ -94,6 +94,9 @@ class AbcOut {
   bool fill_subvoice(int m, int k, int letter);
   bool fill_perc_subv(int m, int k, int letter);
   void close_subvoice(AbcSubVoice& s, int k, int letter, char rest);
+  // Closes the sub-voice's measure when it holds anything; false, with where's
+  // message, when its text grew past the limit.
+  bool end_measure(AbcSubVoice& s, int k, int letter, char rest, const char* where);
   void rest_span(std::string& out, int t, int n, char rest) const;
   void rest(std::string& out, int n, char rest) const;
   std::string length_text(int n) const;
