@@ -35,10 +35,10 @@ int FontRegistry::register_font(std::string_view name, bool header_written, Mess
   return size() - 1;
 }
 
-void set_font_spec(FontSpec& spec, FontRegistry& fonts, std::string_view name, float size,
-                   bool header_written, Messages& msg) {
-  if (!name.empty()) spec.index = fonts.register_font(name, header_written, msg);
-  spec.size = size;
-  spec.width_factor = spec.index < fonts.size() ? font_width_factor(fonts.name(spec.index)) : 1.0f;
-  if (!header_written) fonts.mark_used(spec.index);
+void set_font_choice(FontSpec& font, FontRegistry& fonts, std::string_view name, float size,
+                     bool header_written, Messages& msg) {
+  if (!name.empty()) font.index = fonts.register_font(name, header_written, msg);
+  font.size = size;
+  font.width_factor = font.index < fonts.size() ? font_width_factor(fonts.name(font.index)) : 1.0f;
+  if (!header_written) fonts.mark_used(font.index);
 }

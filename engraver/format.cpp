@@ -231,8 +231,8 @@ FormatResult set_logical(FormatContext& ctx, const Row& r, std::string_view valu
 FormatResult set_font_setting(FormatContext& ctx, const Row& r, std::string_view value) {
   TextScan s(value);
   std::string name(s.word_or_quoted(80));
-  FontSpec& spec = ctx.fmt.*r.font;
-  float size = spec.size;
+  FontSpec& font = ctx.fmt.*r.font;
+  float size = font.size;
   s.skip_blanks();
   if (s.at_number()) {
     double v = 0;
@@ -252,7 +252,7 @@ FormatResult set_font_setting(FormatContext& ctx, const Row& r, std::string_view
     bad_value(ctx, r);
     return format_nothing;
   }
-  set_font_spec(spec, ctx.fonts, name, size, ctx.header_written, ctx.msg);
+  set_font_choice(font, ctx.fonts, name, size, ctx.header_written, ctx.msg);
   if (r.box) ctx.fmt.*r.box = has_word(value, "box") ? 1 : 0;
   return format_changed;
 }
@@ -314,7 +314,7 @@ void default_format(FormatParams& fmt, FontRegistry& fonts, Messages& msg) {
   f.space_table = {10, 14.15f, 20, 28.3f, 40, 56.6f, 80, 113, 150, 1.2f};
 
   struct Default {
-    FontSpec FP::*spec;
+    FontSpec FP::*font;
     const char* name;
     float size;
   };
@@ -328,7 +328,7 @@ void default_format(FormatParams& fmt, FontRegistry& fonts, Messages& msg) {
       {&FP::repeatfont, "Times-Roman", 13},   {&FP::measurefont, "Times-Italic", 14},
   };
   for (const Default& d : fonts_by_setting)
-    set_font_spec(f.*d.spec, fonts, d.name, d.size, false, msg);
+    set_font_choice(f.*d.font, fonts, d.name, d.size, false, msg);
 }
 
 void apply_fixed_options(FormatParams& fmt) {

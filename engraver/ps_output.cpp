@@ -157,15 +157,15 @@ bool PsOutput::font_defined(int index) const {
          defined_[static_cast<size_t>(index)];
 }
 
-void PsOutput::set_font(const FontSpec& spec) {
+void PsOutput::set_font(const FontSpec& font) {
   if (!in_page_) start_page();
-  int index = spec.index;
+  int index = font.index;
   if (!font_defined(index)) {
     const std::string name = index >= 0 && index < run_.fonts.size() ? run_.fonts.name(index) : "";
     msg_.say("Font \"%s\" not predefined; using first in list", name.c_str());
     index = 0;
   }
-  put("%.1f F%d ", static_cast<double>(spec.size), index);
+  put("%.1f F%d ", static_cast<double>(font.size), index);
 }
 
 void PsOutput::new_page() {

@@ -41,7 +41,7 @@ class PsOutput {
   OutBuffer& buffer() { return buf_; }
 
   // Selects a text font in the buffer; one this file does not define falls back to font 0.
-  void set_font(const FontSpec& spec);
+  void set_font(const FontSpec& font);
   bool font_defined(int index) const;
 
   void new_page();

@@ -94,10 +94,10 @@ void clear_tune_texts(TuneTexts& t) {
     if (i != list_postscript) t.lists[static_cast<size_t>(i)].clear();
 }
 
-void set_text_font(Engraving& e, const FontSpec& spec) {
-  e.out.set_font(spec);
-  int index = e.out.font_defined(spec.index) ? spec.index : 0;
-  e.out.set_text_font_selection(ps_format("%.1f F%d ", static_cast<double>(spec.size), index));
+void set_text_font(Engraving& e, const FontSpec& font) {
+  e.out.set_font(font);
+  int index = e.out.font_defined(font.index) ? font.index : 0;
+  e.out.set_text_font_selection(ps_format("%.1f F%d ", static_cast<double>(font.size), index));
 }
 
 void write_ps_text(Engraving& e, std::string_view text) { e.out.put_text(convert(e, text)); }

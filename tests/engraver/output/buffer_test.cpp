@@ -144,7 +144,7 @@ TEST_F(PsBuffer, FontsTheFileDoesNotDefineFallBackToTheFirst) {
   open();
   out.put("%% start\n");
   FontSpec late;
-  set_font_spec(late, run.fonts, "Courier", 9, out.header_written(), msg);
+  set_font_choice(late, run.fonts, "Courier", 9, out.header_written(), msg);
   out.set_font(late);
   EXPECT_TRUE(cap.has("Font \"Courier\" not predefined; using first in list"));
   out.set_font(run.format.textfont);
