@@ -40,7 +40,7 @@ class FontRegistry {
   std::vector<bool> used_;
 };
 
-// Sets font to the font name (empty: keep the font) and size; marks it used
+// Sets the font choice to name (empty: keep the font) and size; marks it used
 // while the header is not written.
 void set_font_choice(FontSpec& font, FontRegistry& fonts, std::string_view name, float size,
                      bool header_written, Messages& msg);

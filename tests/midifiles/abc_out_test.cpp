@@ -16,32 +16,20 @@
 #include "midifiles/midi_out.h"
 #include "score/msg.h"
 #include "score/pitch.h"
+#include "tests/midifiles/export_capture.h"
 #include "tests/midifiles/note_events.h"
 #include "tests/midifiles/tune_notes.h"
 
 namespace {
 
-std::vector<std::string> msgs, labels;
-void keep(const char* m) { msgs.emplace_back(m); }
-void label(const char* m) { labels.emplace_back(m); }
 
 struct N {
   int colour, group, start, line, sign, dur;
 };
 
-struct AbcExport : testing::Test {
+struct AbcExport : ExportCapture {
   AbcOut a;
   TempDir dir;
-  void SetUp() override {
-    msgs.clear();
-    labels.clear();
-    set_msg_sink(keep);
-    file_hooks.show_label = label;
-  }
-  void TearDown() override {
-    set_msg_sink(nullptr);
-    file_hooks = FileHooks();
-  }
   std::string doc(std::initializer_list<N> notes, int meter = 8, int nupq = 4, int key = 0) {
     a.init(meter, nupq, key, "tune");
     for (const N& n : notes) {

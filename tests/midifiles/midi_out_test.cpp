@@ -14,28 +14,16 @@
 #include "midifiles/midi_out.h"
 #include "score/msg.h"
 #include "tests/midifiles/midi_bytes.h"
+#include "tests/midifiles/export_capture.h"
 #include "tests/midifiles/note_events.h"
 #include "tests/midifiles/tune_notes.h"
 
 namespace {
 
-std::vector<std::string> msgs, labels;
-void keep(const char* m) { msgs.emplace_back(m); }
-void label(const char* m) { labels.emplace_back(m); }
 
-struct MidiExport : testing::Test {
+struct MidiExport : ExportCapture {
   TempDir dir;
   std::string out = dir.file("out.mid");
-  void SetUp() override {
-    msgs.clear();
-    labels.clear();
-    set_msg_sink(keep);
-    file_hooks.show_label = label;
-  }
-  void TearDown() override {
-    set_msg_sink(nullptr);
-    file_hooks = FileHooks();
-  }
   Bytes run(const NoteBufs& b, int nupq = 4, int meter = 8, int tempo = 11) {
     EXPECT_TRUE(midi_out().open(out.c_str(), 3, nupq, meter, midi_time_factor(tempo)));
     EXPECT_TRUE(midi_out().export_midi(b));
