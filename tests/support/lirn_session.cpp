@@ -17,33 +17,6 @@
 
 #include "tests/support/xserver.h"
 
-bool wait_until(const std::function<bool()>& ok, int ms) {
-  for (int t = 0; t < ms; t += 20) {
-    if (ok()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return ok();
-}
-
-Window find_top_window(Display* dpy, const char* name) {
-  Window root = DefaultRootWindow(dpy), r, p, *kids = nullptr;
-  unsigned n = 0;
-  Window found = 0;
-  if (!XQueryTree(dpy, root, &r, &p, &kids, &n)) return 0;
-  for (unsigned i = 0; i < n && !found; ++i) {
-    char* title = nullptr;
-    XWindowAttributes at;
-    if (XFetchName(dpy, kids[i], &title) && title) {
-      if (!std::strcmp(title, name) && XGetWindowAttributes(dpy, kids[i], &at) &&
-          at.map_state == IsViewable)
-        found = kids[i];
-      XFree(title);
-    }
-  }
-  if (kids) XFree(kids);
-  return found;
-}
-
 LirnSession::LirnSession() {
   if (test_xserver().ok()) dpy = XOpenDisplay(test_xserver().display_name().c_str());
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/capture.h"
+#include "tests/support/xserver.h"
 
 struct LirnSession {
   TempDir home;            // HOME, unless home_env says otherwise
@@ -51,8 +52,3 @@ struct LirnSession {
   // Pumps nothing: waits for the program to draw.
   static void settle(int ms = 200);
 };
-
-// Polls ok every 20 ms for at most ms milliseconds.
-bool wait_until(const std::function<bool()>& ok, int ms = 10000);
-// A mapped top-level window by name, 0 when none.
-Window find_top_window(Display* dpy, const char* name);

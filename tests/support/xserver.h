@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -41,6 +42,11 @@ void release_button(Display* d, unsigned button = 1);
 void tap_key(Display* d, unsigned long keysym);
 void key_down(Display* d, unsigned long keysym);
 void key_up(Display* d, unsigned long keysym);
+
+// Polls ok every 20 ms for at most ms milliseconds.
+bool wait_until(const std::function<bool()>& ok, int ms = 10000);
+// A mapped top-level window by name, 0 when none.
+Window find_top_window(Display* dpy, const char* name);
 
 // A window manager's close request for win, sent from a second connection.
 void send_wm_close(Window win);

@@ -48,15 +48,6 @@ void stop(pid_t& pid) {
   pid = -1;
 }
 
-template <class F>
-bool wait_for(F ok, int ms = 10000) {
-  for (int t = 0; t < ms; t += 20) {
-    if (ok()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return ok();
-}
-
 bool run(const std::string& cmd) { return std::system(cmd.c_str()) == 0; }
 
 class ConverterGui : public ::testing::Test {
@@ -78,28 +69,9 @@ class ConverterGui : public ::testing::Test {
     std::vector<std::string> argv{LIRN_BIN_DIR "/tonescan"};
     argv.insert(argv.end(), args.begin(), args.end());
     prog = spawn(argv, dir.path, {"HOME=" + dir.path});
-    ASSERT_TRUE(wait_for([&] { return (top = find_window("tonescan")) != 0; })) << "no window";
+    ASSERT_TRUE(wait_until([&] { return (top = find_top_window(dpy, "tonescan")) != 0; })) << "no window";
     XSync(dpy, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // first exposures drawn
-  }
-
-  static Window find_window(const char* name) {
-    Window root = DefaultRootWindow(dpy), r, p, *kids = nullptr;
-    unsigned n = 0;
-    Window found = 0;
-    if (!XQueryTree(dpy, root, &r, &p, &kids, &n)) return 0;
-    for (unsigned i = 0; i < n && !found; ++i) {
-      char* title = nullptr;
-      XWindowAttributes at;
-      if (XFetchName(dpy, kids[i], &title) && title) {
-        if (!strcmp(title, name) && XGetWindowAttributes(dpy, kids[i], &at) &&
-            at.map_state == IsViewable)
-          found = kids[i];
-        XFree(title);
-      }
-    }
-    if (kids) XFree(kids);
-    return found;
   }
 
   // Synthetic click at a point of the converter window.
@@ -196,17 +168,17 @@ TEST_F(ConverterGui, HandAssignmentReachesScoreAndSettingsAndIsReadBack) {
   std::string wav = sox_file("saw.wav", {"2", "sawtooth", "440"});
   start({wav});
   click_at(106 + 20, score_button_y, 1);
-  ASSERT_TRUE(wait_for([&] { return !read_file(dir.file("fft.sco")).empty(); }));
+  ASSERT_TRUE(wait_until([&] { return !read_file(dir.file("fft.sco")).empty(); }));
   const std::string detected = read_file(dir.file("fft.sco"));
   // Frame 10 is selected: assign the second harmonic (880 Hz, bin 40.9).
   click_at(2 + 1 + 4 * 41, 16 + 40, 2);
   std::remove(dir.file("fft.sco").c_str());
   click_at(106 + 20, score_button_y, 1);
-  ASSERT_TRUE(wait_for([&] { return !read_file(dir.file("fft.sco")).empty(); }));
+  ASSERT_TRUE(wait_until([&] { return !read_file(dir.file("fft.sco")).empty(); }));
   const std::string assigned = read_file(dir.file("fft.sco"));
   EXPECT_NE(assigned, detected);
   click_at(106 + 20, config_button_y, 1);
-  ASSERT_TRUE(wait_for([&] { return read_file(dir.file("saw.wav.tsq")).find("assigned_freq") != std::string::npos; }));
+  ASSERT_TRUE(wait_until([&] { return read_file(dir.file("saw.wav.tsq")).find("assigned_freq") != std::string::npos; }));
   std::string tsq = read_file(dir.file("saw.wav.tsq"));
   EXPECT_NE(tsq.find("wave_file = saw.wav\n"), std::string::npos) << tsq;
   EXPECT_NE(tsq.find("assigned_freq = 10:81,40."), std::string::npos) << tsq;
@@ -216,7 +188,7 @@ TEST_F(ConverterGui, HandAssignmentReachesScoreAndSettingsAndIsReadBack) {
   std::remove(dir.file("fft.sco").c_str());
   start({wav});
   click_at(106 + 20, score_button_y, 1);
-  ASSERT_TRUE(wait_for([&] { return !read_file(dir.file("fft.sco")).empty(); }));
+  ASSERT_TRUE(wait_until([&] { return !read_file(dir.file("fft.sco")).empty(); }));
   EXPECT_EQ(read_file(dir.file("fft.sco")), assigned);
 }
 
@@ -229,8 +201,8 @@ TEST_F(ConverterGui, PlaySendsTheRecordingAndTheIconComesBack) {
   click_at(40 + 10, play_y + 10, 1);
   // frames = 2 x 44100 / 2048 - 1 = 42; frame 10 starts at 10 x S / 42.
   const size_t from = 10 * samples.size() / 42;
-  ASSERT_TRUE(wait_for([&] { return read_file(dir.file("out.raw")).size() >= 4 * (samples.size() - from); }));
-  ASSERT_TRUE(wait_for([&] { return pixel(40 + 8, play_y + 9) == 0; })) << "no play triangle after the end";
+  ASSERT_TRUE(wait_until([&] { return read_file(dir.file("out.raw")).size() >= 4 * (samples.size() - from); }));
+  ASSERT_TRUE(wait_until([&] { return pixel(40 + 8, play_y + 9) == 0; })) << "no play triangle after the end";
   std::string raw = read_file(dir.file("out.raw"));
   std::vector<int16_t> out(raw.size() / 2);
   memcpy(out.data(), raw.data(), out.size() * 2);
@@ -244,10 +216,10 @@ TEST_F(ConverterGui, WithoutASoundDeviceThePlayEndsAndTheWindowWorks) {
   use_pcm("pcm.!default {\n type hw\n card 42\n}\n");
   start({sox_file("tone.wav", {"1", "sine", "300"})});
   click_at(40 + 10, play_y + 10, 1);
-  EXPECT_TRUE(wait_for([&] { return find_window("Alert") != 0; })) << "no message";
-  EXPECT_TRUE(wait_for([&] { return pixel(40 + 8, play_y + 9) == 0; }));
+  EXPECT_TRUE(wait_until([&] { return find_top_window(dpy, "Alert") != 0; })) << "no message";
+  EXPECT_TRUE(wait_until([&] { return pixel(40 + 8, play_y + 9) == 0; }));
   click_at(106 + 20, score_button_y, 1);
-  EXPECT_TRUE(wait_for([&] { return !read_file(dir.file("fft.sco")).empty(); }));
+  EXPECT_TRUE(wait_until([&] { return !read_file(dir.file("fft.sco")).empty(); }));
 }
 
 }  // namespace
