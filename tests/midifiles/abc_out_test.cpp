@@ -280,17 +280,6 @@ TEST_F(AbcExport, AFailedEngravingKeepsTheOldFile) {
 // note lists: key, start and length in units.
 using NoteSet = std::multiset<std::tuple<int, int, int>>;
 
-std::string run_out(const std::string& cmd) {
-  std::string s;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) s.append(buf, n);
-    pclose(p);
-  }
-  return s;
-}
-
 NoteSet mido_notes(const std::string& dirp, const std::string& mid, int ticks_per_unit,
                    int shift_chan1) {
   std::string py =
@@ -305,7 +294,7 @@ NoteSet mido_notes(const std::string& dirp, const std::string& mid, int ticks_pe
       "    elif e.type in ('note_off', 'note_on') and held.get((e.channel, e.note)):\n"
       "      s = held[(e.channel, e.note)].pop(0); print(e.channel, e.note, s, now - s)\n";
   write_bytes(dirp + "/n.py", std::vector<unsigned char>(py.begin(), py.end()));
-  std::istringstream in(run_out("/usr/bin/python3 " + dirp + "/n.py " + mid));
+  std::istringstream in(command_output("/usr/bin/python3 " + dirp + "/n.py " + mid));
   NoteSet s;
   int ch, key, start, len;
   int tpu = ticks_per_unit;
@@ -341,7 +330,7 @@ TEST_F(AbcExport, Abc2midiHearsTheNotesOfOurMidiExport) {
   x.out_name = abc;
   ASSERT_TRUE(x.export_abc(*b, 8, 4, 0, "ours", true));
   x.reset();
-  std::string log = run_out("abc2midi " + abc + " -o " + amid + " 2>&1");
+  std::string log = command_output("abc2midi " + abc + " -o " + amid + " 2>&1");
   EXPECT_EQ(log.find("Bar"), std::string::npos) << log << read_file(abc);
   EXPECT_EQ(log.find("rror"), std::string::npos) << log;
   NoteSet ours = mido_notes(dir.path, mid, 3, 2), theirs = mido_notes(dir.path, amid, 120, 0);
@@ -388,7 +377,7 @@ TEST_F(AbcExport, Abc2midiAgreesOnSeededScores) {
     x.reset();
     x.out_name = abc;
     ASSERT_TRUE(x.export_abc(*b, 8, 4, 0, "r", true));
-    std::string log = run_out("abc2midi " + abc + " -o " + amid + " 2>&1");
+    std::string log = command_output("abc2midi " + abc + " -o " + amid + " 2>&1");
     EXPECT_EQ(log.find("Bar"), std::string::npos) << log;
     EXPECT_EQ(log.find("rror"), std::string::npos) << log << read_file(abc);
     bool quantised = false;

@@ -205,17 +205,6 @@ bool have(const char* prog) {
   return std::system((std::string("command -v ") + prog + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-std::string run_out(const std::string& cmd) {
-  std::string s;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) s.append(buf, n);
-    pclose(p);
-  }
-  return s;
-}
-
 // python3-mido, strict: the note list as "channel key start_tick length_tick" lines, sorted.
 const char* mido_notes =
     "import sys, mido\n"
@@ -242,7 +231,7 @@ TEST_F(MidiExport, ReadersAndPlayersNoOneHereWroteAcceptTheFile) {
   auto b = make_bufs(specs);
   run(*b);
   write_bytes(dir.file("notes.py"), Bytes(mido_notes, mido_notes + std::strlen(mido_notes)));
-  std::string got = run_out("/usr/bin/python3 " + dir.file("notes.py") + " " + out + " 12 2>&1");
+  std::string got = command_output("/usr/bin/python3 " + dir.file("notes.py") + " " + out + " 12 2>&1");
   // The expected list: channels as the writer hands them out, in (group, colour) order of first
   // use.
   int chan[3][6];
@@ -269,12 +258,12 @@ TEST_F(MidiExport, ReadersAndPlayersNoOneHereWroteAcceptTheFile) {
   for (size_t i = 0; i < want.size(); ++i) w += want[i] + (i + 1 < want.size() ? "\n" : "");
   EXPECT_EQ(got, w + "\n");
   if (have("timidity")) {
-    std::string t = run_out("timidity -Ow -o " + dir.file("t.wav") + " " + out + " 2>&1");
+    std::string t = command_output("timidity -Ow -o " + dir.file("t.wav") + " " + out + " 2>&1");
     EXPECT_EQ(t.find("arning"), std::string::npos) << t;
     EXPECT_EQ(t.find("rror"), std::string::npos) << t;
   }
   if (have("fluidsynth") && std::system("test -f /usr/share/sounds/sf2/FluidR3_GM.sf2") == 0) {
-    std::string t = run_out("fluidsynth -ni -F " + dir.file("f.wav") +
+    std::string t = command_output("fluidsynth -ni -F " + dir.file("f.wav") +
                             " /usr/share/sounds/sf2/FluidR3_GM.sf2 " + out + " 2>&1");
     EXPECT_EQ(t.find("arning"), std::string::npos) << t;
     EXPECT_EQ(t.find("rror"), std::string::npos) << t;

@@ -1,6 +1,7 @@
 #include "tests/support/capture.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,4 +105,15 @@ AlsaHome::AlsaHome() {
 AlsaHome& alsa_home() {
   static AlsaHome home;
   return home;
+}
+
+std::string command_output(const std::string& cmd) {
+  std::string s;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) s.append(buf, n);
+    pclose(p);
+  }
+  return s;
 }

@@ -32,6 +32,8 @@ struct RunResult {
   std::string out;
 };
 RunResult run_program(const std::string& dir, const std::vector<std::string>& argv);
+// Standard output of a shell command line; empty when it cannot start.
+std::string command_output(const std::string& cmd);
 
 // A HOME whose .asoundrc defines "lirncap", a file PCM on the null device
 // writing to `capture`, and "lirnfull", whose file writes fail. ALSA reads

@@ -183,11 +183,7 @@ TEST_F(FileCmds, WaveExportRendersAt44100UnderAnotherRate) {
     if (std::system("command -v soxi >/dev/null 2>&1") == 0) {
       std::string info;
       for (const char* opt : {"-r", "-c", "-s"})
-        if (FILE* p = popen(("soxi " + std::string(opt) + " " + out).c_str(), "r")) {
-          char buf[200];
-          while (std::fgets(buf, sizeof buf, p)) info += buf;
-          pclose(p);
-        }
+        info += command_output("soxi " + std::string(opt) + " " + out);
       EXPECT_EQ(info, "44100\n2\n" + std::to_string(frames) + "\n");
     }
   }

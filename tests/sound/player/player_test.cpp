@@ -207,12 +207,7 @@ TEST_F(Player, AlsaWithoutDevicePostsNothing) {
 
 std::string soxi(const std::string& opt, const std::string& path) {
   std::string cmd = "soxi " + opt + " '" + path + "' 2>/dev/null";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[128];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
+  std::string out = command_output(cmd);
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   return out;
 }
