@@ -97,6 +97,9 @@ void alert(const char* fmt, ...) {
     fn(buf);
     return;
   }
+  // Bytes of a bad file quoted in a message reach neither window nor terminal raw.
+  for (char* c = buf; *c; ++c)
+    if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f) *c = '?';
   if (!display_open()) {
     std::puts(buf);
     std::fflush(stdout);

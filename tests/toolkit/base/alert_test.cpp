@@ -60,6 +60,14 @@ TEST(Alert, LongMessageIsCutTo99Characters) {
   EXPECT_EQ(std::string(tw->text[tw->lst_line % tw->nlines]), std::string(99, 'x'));
 }
 
+// A bad file's bytes quoted in a message: shown as '?', the text around kept.
+TEST(Alert, ControlBytesAreShownAsQuestionMarks) {
+  alert("bad byte %s in 'f\xe9" "e'", "\x01\x1b[2J\x7f");
+  pump();
+  TextWin* tw = alert_record()->text;
+  EXPECT_EQ(std::string(tw->text[tw->lst_line % tw->nlines]), "bad byte ?\?[2J? in 'f\xe9" "e'");
+}
+
 TEST(Alert, LinesAreDrawnInTheWindow) {
   close_alert_window();
   alert("WWWWWWWW");
