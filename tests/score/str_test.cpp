@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/capture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -75,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         TokCase{"a\t\tb", " \t\n", 0, {{"a", '\t'}, {"b", 0}}},
         TokCase{"a\tb c", " \n", 0, {{"a\tb", ' '}, {"c", 0}}},
         TokCase{"word   ", " ;\n", 0, {{"word", 0}}},
-        TokCase{"", " \n", 0, {{"", 0}}}));
+        TokCase{"", " \n", 0, {{"", 0}}}),
+    LIRN_CASE_NAME(text));
 
 TEST(StrTokEdge, CommentAfterWordAdvancesBehindNewline) {
   Str s;

@@ -3,6 +3,7 @@
 
 #include "score/notepool.h"
 #include "tests/score/script/script_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_P(CopyScripts, GiveTheMusicScoreCellByCell) {
   EXPECT_EQ(messages(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CopyScripts, testing::ValuesIn(copy_cases));
+INSTANTIATE_TEST_SUITE_P(Table, CopyScripts, testing::ValuesIn(copy_cases), LIRN_CASE_NAME(script));
 
 TEST_F(ScriptTest, EveryAddMarksItsColumnWithTheTuneName) {
   tune("t1", {note(10, 0)});

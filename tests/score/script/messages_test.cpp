@@ -5,6 +5,7 @@
 #include "score/pitch.h"
 #include "score/score_hooks.h"
 #include "tests/score/script/script_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_P(Messages, AreTheRunsOwn) {
   EXPECT_EQ(messages(), c.messages);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Messages, testing::ValuesIn(message_cases));
+INSTANTIATE_TEST_SUITE_P(Table, Messages, testing::ValuesIn(message_cases), LIRN_CASE_NAME(script));
 
 TEST_F(ScriptTest, AnErrorKeepsWhatTheCommandsBeforeItBuilt) {
   tune("t1", {note(10, 0)});

@@ -2,6 +2,7 @@
 #include "score/mod_script.h"
 #include "score/score_hooks.h"
 #include "tests/score/script/script_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST_P(ModTimes, RewriteTheTimeLists) {
   EXPECT_EQ(text, c.out ? c.out : c.in);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ModTimes, testing::ValuesIn(mod_cases));
+INSTANTIATE_TEST_SUITE_P(Table, ModTimes, testing::ValuesIn(mod_cases), LIRN_CASE_NAME(in));
 
 TEST(ModTimesErrors, AreReported) {
   MessageCapture msgs;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tests/score/script/script_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ TEST_P(SetOptions, HangTheirRecordsOnTheMusicScore) {
   EXPECT_EQ(messages(), c.messages);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SetOptions, testing::ValuesIn(option_cases));
+INSTANTIATE_TEST_SUITE_P(Table, SetOptions, testing::ValuesIn(option_cases), LIRN_CASE_NAME(script));
 
 TEST_F(ScriptTest, SetDefaultsToTheColumnAfterTheMusic) {
   tune("t1", {note(10, 0)});

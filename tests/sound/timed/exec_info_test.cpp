@@ -3,6 +3,7 @@
 #include "sound/msynth_patch.h"
 #include "sound/phm_samples.h"
 #include "tests/sound/timed/timed_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST_P(TimedTags, MoveTheirValuesAndPostTheirRedraws) {
   EXPECT_EQ(event_text(), c.events);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TimedTags, testing::ValuesIn(tag_cases));
+INSTANTIATE_TEST_SUITE_P(Table, TimedTags, testing::ValuesIn(tag_cases), LIRN_CASE_NAME(script));
 
 TEST_F(TimedTest, TheSilentPassPostsNothing) {
   ASSERT_TRUE(run("set red dc:3 a:2 eq:blue; set purple sth:1,1,1,1,1 snd:1"));
