@@ -7,6 +7,8 @@
 
 #include "engraver/abc_symbols.h"
 
+struct LyricLines;  // engraver/lyrics.h
+
 enum class LayoutType : uint8_t {
   none = 0,
   note = 1,
@@ -71,12 +73,13 @@ struct LayoutSymbol {
   float x_shrunk = 0, x_stretched = 0;
   float head_offsets[max_heads] = {};
   float accidental_offsets[max_heads] = {};
-  const char* const* lyric_lines = nullptr;
+  LyricLines* lyric_lines = nullptr;  // null: no syllable on this note
   LayoutSymbol* grace_notes = nullptr;
   const char* gchord = nullptr;  // converted chord text and annotations
   // Bars: their code and repeat text (a merged ending moves its text here).
   int bar_code = 0;
   const char* bar_text = nullptr;
+  int bar_number = 0;  // the measure number a bar is given (%%setbarnb), 0 none
   // Clefs and key changes.
   ClefData clef;
   int8_t key_sharps = 0;
