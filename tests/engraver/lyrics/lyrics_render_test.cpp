@@ -150,3 +150,16 @@ TEST(LyricsRender, HostileLyricsStayInsideTheirBounds) {
   Engraved e(abc);
   EXPECT_FALSE(e.cap.all().empty());
 }
+
+TEST(LyricsRender, SyllablesUseTheVocalFont) {
+  Engraved e("%%vocalfont Times-Italic 11\nX:1\nT:t\nL:1/4\nK:C\ncd\nw:la-la\n");
+  size_t at = e.ps.find("(la) show");
+  ASSERT_NE(at, std::string::npos);
+  size_t line = e.ps.rfind('\n', at) + 1;
+  int font = -1;
+  ASSERT_EQ(std::sscanf(e.ps.c_str() + line, "11.0 F%d ", &font), 1) << e.ps.substr(line, 40);
+  std::string def = "/F" + std::to_string(font) + "{";
+  size_t d = e.ps.find(def);
+  ASSERT_NE(d, std::string::npos);
+  EXPECT_NE(e.ps.substr(d, e.ps.find('\n', d) - d).find("/Times-Italic-"), std::string::npos);
+}
