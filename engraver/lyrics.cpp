@@ -183,18 +183,19 @@ void lyric_widths(LayoutSymbol* s) {
 }
 
 void draw_voice_lyrics(std::string& out, const LayoutSymbol* first, float y, float line_width,
-                       const PsOutput& ps) {
+                       const PsOutput& ps, const LayoutSymbol* last) {
+  const LayoutSymbol* end = last ? last->voice_next : nullptr;
   int lines = 0;
-  for (const LayoutSymbol* s = first; s; s = s->voice_next) lines = std::max(lines, lyric_line_count(s));
+  for (const LayoutSymbol* s = first; s && s != end; s = s->voice_next) lines = std::max(lines, lyric_line_count(s));
   float size = 0;  // of the last syllable drawn
-  for (const LayoutSymbol* s = first; s && size == 0; s = s->voice_next)
+  for (const LayoutSymbol* s = first; s && s != end && size == 0; s = s->voice_next)
     for (int l = 0; l < lines && size == 0; ++l)
       if (has_syllable(s, l) && s->lyric_lines->line[l]->font) size = s->lyric_lines->line[l]->font->font.size;
   std::vector<LyricItem> items;
   for (int l = 0; l < lines; ++l) {
     items.clear();
     const LyricFont* metrics = nullptr;
-    for (const LayoutSymbol* s = first; s; s = s->voice_next) {
+    for (const LayoutSymbol* s = first; s && s != end; s = s->voice_next) {
       const LyricSyllable* syl = has_syllable(s, l) ? s->lyric_lines->line[l] : nullptr;
       if (!syl) {
         if (is(s, LayoutType::rest) || is(s, LayoutType::multi_rest) || is(s, LayoutType::measure_repeat))

@@ -84,8 +84,8 @@ int lyric_line_count(const LayoutSymbol* s);
 // Grows the widths of a note for its syllables; after symbol_widths.
 void lyric_widths(LayoutSymbol* s);
 
-// The lyric lines of one voice's line (first .. the end of its list), the
-// first at baseline y, the next ones lower by 1.1 x the last font size.
-// A font this file does not define is drawn as font 0.
+// The lyric lines of one voice's line (first to last, or to the end of its
+// list), the first at baseline y, the next ones lower by 1.1 x the last font
+// size. A font this file does not define is drawn as font 0.
 void draw_voice_lyrics(std::string& out, const LayoutSymbol* first, float y, float line_width,
-                       const PsOutput& ps);
+                       const PsOutput& ps, const LayoutSymbol* last = nullptr);

@@ -124,3 +124,17 @@ TEST(DrawLyrics, NothingForAVoiceWithoutLyrics) {
   draw_voice_lyrics(out, &v.syms.front(), -40, 300, ps);
   EXPECT_EQ(out, "");
 }
+
+TEST(DrawLyrics, StopsAtTheLinesLastSymbol) {
+  MsgCapture cap;
+  EngraverRun run;
+  Messages msg;
+  PsOutput ps(run, msg);
+  Voice v;
+  v.sing(10, "one", 15);
+  LayoutSymbol& last = v.sing(40, "two", 15);
+  v.sing(70, "three", 25, 1);
+  std::string out;
+  draw_voice_lyrics(out, &v.syms.front(), 0, 300, ps, &last);
+  EXPECT_EQ(out, "13.0 F0 1.4 0.0 M (one) show 31.4 0.0 M (two) show \n");
+}
