@@ -300,6 +300,7 @@ void VoiceLayout::staves_list(const StavesData& st, int line) {
 }
 
 void VoiceLayout::build(const AbcTune* tune) {
+  header_tempo = nullptr;
   voices = {};
   staves = {};
   voice_count = 0;
@@ -439,12 +440,14 @@ void VoiceLayout::lyric_line(const AbcSymbol* s) {
 // only in the first voice and while tempos are printed.
 void VoiceLayout::body_text_symbol(const AbcSymbol* s, char letter) {
   bool inline_field = s->state == ParseState::inline_field;
+  bool shown = !format || format->printtempo;
+  if (letter == 'Q' && s->state == ParseState::header && shown && std::holds_alternative<TempoData>(s->data))
+    header_tempo = s;
   if (s->state != ParseState::body && !inline_field) return;
   int v = cur_;
   if (letter == 'P') {
     if (!inline_field) v = first_voice;
-  } else if (cur_ != first_voice || (format && !format->printtempo) ||
-             !std::holds_alternative<TempoData>(s->data)) {
+  } else if (cur_ != first_voice || !shown || !std::holds_alternative<TempoData>(s->data)) {
     return;
   }
   int keep = cur_;

@@ -88,6 +88,7 @@ class VoiceLayout {
   std::array<VoiceState, max_voices> voices{};
   std::array<StaffState, max_staves> staves{};
   MeterData header_meter;  // of the tune header
+  const AbcSymbol* header_tempo = nullptr;  // the header's Q: while tempos are printed
   int voice_count = 0;  // voices met
   int staff_count = 0;
   int first_voice = 0;  // head of the staff order

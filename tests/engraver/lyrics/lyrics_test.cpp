@@ -242,6 +242,14 @@ INSTANTIATE_TEST_SUITE_P(Table, BodySymbols, testing::ValuesIn(body_cases));
 }  // namespace
 
 TEST(BodySymbols, NoTempoSymbolWithoutPrinttempo) {
-  Lyrics l("X:1\nL:1/8\nK:C\na|\nQ:1/4=120\nb|\n", [](FormatParams& f) { f.printtempo = 0; });
+  Lyrics l("X:1\nQ:1/4=90\nL:1/8\nK:C\na|\nQ:1/4=120\nb|\n", [](FormatParams& f) { f.printtempo = 0; });
   EXPECT_EQ(symbols(l.layout, 0), "N B N B");
+  EXPECT_FALSE(l.layout.header_tempo);
+}
+
+TEST(BodySymbols, TheHeaderTempoIsTheTunes) {
+  Lyrics l("X:1\nQ:1/4=90\nL:1/8\nK:C\na|\nQ:1/4=120\nb|\n");
+  ASSERT_TRUE(l.layout.header_tempo);
+  EXPECT_EQ(l.layout.header_tempo->line, 2);
+  EXPECT_EQ(std::get<TempoData>(l.layout.header_tempo->data).bpm, 90);
 }
