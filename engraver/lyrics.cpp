@@ -53,7 +53,7 @@ bool word_end(char c) { return is_blank(c) || c == '-' || c == '_' || c == '*' |
 
 void LyricReader::reset() {
   has_line_ = false;
-  after_ = nullptr;
+  first_ = nullptr;
   line_count_ = 0;
   continued_ = false;
   cursor_ = nullptr;
@@ -73,8 +73,7 @@ const LyricFont* LyricReader::lyric_font(const FontSpec& font, int encoding) {
   return &f;
 }
 
-void LyricReader::read(std::string_view text, int source_line, LayoutSymbol* first,
-                       const FontSpec& font, int encoding) {
+void LyricReader::read(std::string_view text, int source_line, const FontSpec& font, int encoding) {
   if (!continued_ && line_count_ >= max_lyric_lines) {
     say("Too many lyric lines", source_line);
     return;
@@ -85,7 +84,7 @@ void LyricReader::read(std::string_view text, int source_line, LayoutSymbol* fir
     return;
   }
   int line = continued_ ? line_count_ - 1 : line_count_++;
-  LayoutSymbol* pos = continued_ ? cursor_ : first;
+  LayoutSymbol* pos = continued_ ? cursor_ : first_;
   continued_ = false;
   while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
   bool continues = !text.empty() && text.back() == '\\';

@@ -43,23 +43,18 @@ class LyricReader {
 
   // Forgets the music lines (voices reset); the fonts stay for the tune.
   void reset();
-  // A music line starts; its symbols follow after in its voice's list
-  // (null: from the voice's first symbol).
-  void start_music_line(int voice, LayoutSymbol* after) {
-    voice_ = voice;
-    after_ = after;
+  // A music line starts at first, the first of its symbols in its voice.
+  void start_music_line(LayoutSymbol* first) {
+    first_ = first;
     has_line_ = true;
     line_count_ = 0;
     continued_ = false;
   }
   bool has_music_line() const { return has_line_; }
-  int voice() const { return voice_; }
 
-  // One w: line (its text after "w:") on the music line whose first symbol
-  // is first; font is the vocal font in force, encoding the text encoding.
-  void read(std::string_view text, int source_line, LayoutSymbol* first, const FontSpec& font,
-            int encoding);
-  LayoutSymbol* line_after() const { return after_; }
+  // One w: line (its text after "w:") on the notes of the last music line;
+  // font is the vocal font in force, encoding the text encoding.
+  void read(std::string_view text, int source_line, const FontSpec& font, int encoding);
 
  private:
   const LyricFont* lyric_font(const FontSpec& font, int encoding);
@@ -68,8 +63,7 @@ class LyricReader {
 
   Arena& arena_;
   Messages& msg_;
-  int voice_ = 0;
-  LayoutSymbol* after_ = nullptr;
+  LayoutSymbol* first_ = nullptr;
   bool has_line_ = false;
   int line_count_ = 0;  // lyric lines of the music line
   bool continued_ = false;  // the last w: line ended with a backslash

@@ -122,6 +122,17 @@ void VoiceLayout::reset_voices() {
   overlay_voice_ = overlay_main_ = overlay_start_ = -1;
   lyrics_.reset();
   music_line_next_ = true;
+  line_pending_ = false;
+}
+
+// The first symbol of a music line, once it is appended.
+void VoiceLayout::find_music_line_start() {
+  if (!line_pending_) return;
+  const VoiceState& v = voices[static_cast<size_t>(line_voice_)];
+  LayoutSymbol* first = line_before_ ? line_before_->voice_next : v.first;
+  if (!first) return;
+  lyrics_.start_music_line(first);
+  line_pending_ = false;
 }
 
 void VoiceLayout::append_to_voice(LayoutSymbol* s) {
@@ -319,8 +330,11 @@ void VoiceLayout::add(const AbcSymbol* s) {
   }
   bool music = s->kind == SymKind::note || s->kind == SymKind::rest || s->kind == SymKind::bar ||
                s->kind == SymKind::multi_rest || s->kind == SymKind::measure_repeat;
+  find_music_line_start();
   if (music && music_line_next_) {
-    lyrics_.start_music_line(cur_, voices[static_cast<size_t>(cur_)].last);
+    line_pending_ = true;
+    line_voice_ = cur_;
+    line_before_ = voices[static_cast<size_t>(cur_)].last;
     music_line_next_ = false;
   }
   switch (s->kind) {
@@ -428,11 +442,15 @@ const FontSpec default_vocal_font{0, 13, 1.05f};
 
 // Syllables on the notes of the music line before the w: line.
 void VoiceLayout::lyric_line(const AbcSymbol* s) {
+  find_music_line_start();
+  // A music line that added no symbol of its own has no notes to sing.
+  if (line_pending_) {
+    lyrics_.start_music_line(nullptr);
+    line_pending_ = false;
+  }
   if (s->state != ParseState::body || !lyrics_.has_music_line() || (format && format->musiconly)) return;
-  LayoutSymbol* after = lyrics_.line_after();
-  LayoutSymbol* first = after ? after->voice_next : voices[static_cast<size_t>(lyrics_.voice())].first;
   std::string_view text(s->text);
-  lyrics_.read(text.substr(std::min<size_t>(2, text.size())), s->line, first,
+  lyrics_.read(text.substr(std::min<size_t>(2, text.size())), s->line,
                format ? format->vocalfont : default_vocal_font, format ? format->encoding : 0);
 }
 

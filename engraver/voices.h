@@ -107,6 +107,7 @@ class VoiceLayout {
   void lyric_line(const AbcSymbol* s);
   void body_text_symbol(const AbcSymbol* s, char letter);
   void pseudo_comment(const AbcSymbol* s);
+  void find_music_line_start();
   void clef_symbol(const AbcSymbol* s);
   void note(const AbcSymbol* s, const NoteData& n);
   void end_tuplet(Tuplet& t);
@@ -131,5 +132,9 @@ class VoiceLayout {
   int overlay_start_ = -1;
   LyricReader lyrics_;
   bool music_line_next_ = true;  // the next music symbol starts a music line
+  // A music line started: its voice and the symbol its own ones follow.
+  bool line_pending_ = false;
+  int line_voice_ = 0;
+  LayoutSymbol* line_before_ = nullptr;
   int pending_bar_number_ = 0;   // for the next bar of the first voice
 };

@@ -71,6 +71,7 @@ const LyricCase lyric_cases[] = {
     {"V:1\nab\nV:2\ncd\nw:x y", 0, 1, "x/y"},
     {"V:1\nab\nV:2\ncd\nw:x y", 0, 0, "./."},
     {"a[K:G]b [M:3/4]c\nw:x y z", 0, 0, "x/y/z"},
+    {"ab:|\n|:cd\nw:x y", 0, 0, "././x/y"},
 };
 
 class LyricRead : public testing::TestWithParam<LyricCase> {};
@@ -165,11 +166,11 @@ TEST(Lyrics, ANinthLyricFontDropsItsLine) {
   LyricReader reader(arena, msg);
   LayoutSymbol note;
   note.type = LayoutType::note;
-  reader.start_music_line(0, nullptr);
+  reader.start_music_line(&note);
   const LyricFont* fonts[10] = {};
   for (int i = 0; i < 10; ++i) {
     FontSpec f{i % 9, 10.0f + static_cast<float>(i / 9), 1};
-    reader.read("x", 10 + i, &note, f, 0);
+    reader.read("x", 10 + i, f, 0);
     fonts[i] = note.lyric_lines && note.lyric_lines->line[i] ? note.lyric_lines->line[i]->font : nullptr;
   }
   for (int i = 0; i < 8; ++i) EXPECT_TRUE(fonts[i]) << i;
@@ -178,8 +179,8 @@ TEST(Lyrics, ANinthLyricFontDropsItsLine) {
   EXPECT_EQ(cap.all(), (std::vector<std::string>{"Too many lyric fonts (line 18)",
                                                  "Too many lyric fonts (line 19)"}));
   // A pair seen before is no new font.
-  reader.start_music_line(0, nullptr);
-  reader.read("y", 30, &note, FontSpec{3, 10, 1}, 0);
+  reader.start_music_line(&note);
+  reader.read("y", 30, FontSpec{3, 10, 1}, 0);
   EXPECT_EQ(note.lyric_lines->line[0]->font, fonts[3]);
 }
 
