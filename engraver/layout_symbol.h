@@ -59,7 +59,7 @@ struct LayoutSymbol {
   int8_t dot_count = 0;
   HeadKind head_kind = HeadKind::black;
   int8_t voice_side = 0;
-  int16_t subtype = 0;
+  int16_t subtype = 0;  // bars: a measure number given by %%setbarnb, 0 none
   int16_t dot_shift = 0;
   float x = 0;
   int16_t y_ref = 0;
@@ -79,7 +79,6 @@ struct LayoutSymbol {
   // Bars: their code and repeat text (a merged ending moves its text here).
   int bar_code = 0;
   const char* bar_text = nullptr;
-  int bar_number = 0;  // the measure number a bar is given (%%setbarnb), 0 none
   // Clefs and key changes.
   ClefData clef;
   int8_t key_sharps = 0;

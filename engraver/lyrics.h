@@ -43,7 +43,7 @@ class LyricReader {
 
   // Forgets the music lines (voices reset); the fonts stay for the tune.
   void reset();
-  // A music line starts at first, the first of its symbols in its voice.
+  // A music line starts; first is its first note (null: none).
   void start_music_line(LayoutSymbol* first) {
     first_ = first;
     has_line_ = true;

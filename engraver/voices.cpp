@@ -1,6 +1,7 @@
 #include "engraver/voices.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -125,11 +126,12 @@ void VoiceLayout::reset_voices() {
   line_pending_ = false;
 }
 
-// The first symbol of a music line, once it is appended.
+// The first note of a music line, once it is appended.
 void VoiceLayout::find_music_line_start() {
   if (!line_pending_) return;
   const VoiceState& v = voices[static_cast<size_t>(line_voice_)];
   LayoutSymbol* first = line_before_ ? line_before_->voice_next : v.first;
+  while (first && first->type != LayoutType::note) first = first->voice_next;
   if (!first) return;
   lyrics_.start_music_line(first);
   line_pending_ = false;
@@ -443,7 +445,7 @@ const FontSpec default_vocal_font{0, 13, 1.05f};
 // Syllables on the notes of the music line before the w: line.
 void VoiceLayout::lyric_line(const AbcSymbol* s) {
   find_music_line_start();
-  // A music line that added no symbol of its own has no notes to sing.
+  // A music line without a note has nothing to sing.
   if (line_pending_) {
     lyrics_.start_music_line(nullptr);
     line_pending_ = false;
@@ -481,7 +483,7 @@ void VoiceLayout::pseudo_comment(const AbcSymbol* s) {
     TextScan scan(value);
     std::string_view word = scan.word();
     int n = 0;
-    if (read_int(word, n) == word.size() && n > 0) pending_bar_number_ = n;
+    if (read_int(word, n) == word.size() && n > 0 && n <= INT16_MAX) pending_bar_number_ = n;
   } else if (keyword == "staffbreak" && s->state == ParseState::body) {
     float width = default_staff_break;
     if (!trim_blanks(value).empty()) {
@@ -665,7 +667,7 @@ LayoutSymbol* VoiceLayout::add_bar(int voice, int code, int time) {
   b->bar_code = code;
   b->time = time;
   if (voice == first_voice && pending_bar_number_ > 0) {
-    b->bar_number = pending_bar_number_;
+    b->subtype = static_cast<int16_t>(pending_bar_number_);
     pending_bar_number_ = 0;
   }
   return b;

@@ -132,7 +132,8 @@ class VoiceLayout {
   int overlay_start_ = -1;
   LyricReader lyrics_;
   bool music_line_next_ = true;  // the next music symbol starts a music line
-  // A music line started: its voice and the symbol its own ones follow.
+  // A music line started: its voice and the symbol its own ones follow,
+  // until its first note is known.
   bool line_pending_ = false;
   int line_voice_ = 0;
   LayoutSymbol* line_before_ = nullptr;

@@ -72,6 +72,7 @@ const LyricCase lyric_cases[] = {
     {"V:1\nab\nV:2\ncd\nw:x y", 0, 0, "./."},
     {"a[K:G]b [M:3/4]c\nw:x y z", 0, 0, "x/y/z"},
     {"ab:|\n|:cd\nw:x y", 0, 0, "././x/y"},
+    {"ab|\n|cd|e\nw:| y", 0, 0, "././././y"},
 };
 
 class LyricRead : public testing::TestWithParam<LyricCase> {};
@@ -107,6 +108,7 @@ const MessageCase message_cases[] = {
     {"abc|\nw:x | | y", "Not enough bar lines for lyric line (line 6)", "x/./."},
     {"ab [1cd\nw:x | y", "Not enough bar lines for lyric line (line 6)", "x/././."},
     {seventeen.c_str(), "Too many lyric lines (line 22)", "x/y"},
+    {"ab|\n|z2\nw:x", "Not enough notes for lyric line (line 7)", "./."},
 };
 
 class LyricMessage : public testing::TestWithParam<MessageCase> {};
@@ -194,7 +196,7 @@ std::string symbols(const VoiceLayout& layout, int v) {
     if (!out.empty()) out += ' ';
     switch (s->type) {
       case LayoutType::note: out += 'N'; break;
-      case LayoutType::bar: out += "B" + (s->bar_number ? std::to_string(s->bar_number) : ""); break;
+      case LayoutType::bar: out += "B" + (s->subtype ? std::to_string(s->subtype) : ""); break;
       case LayoutType::tempo: out += "T"; break;
       case LayoutType::part: out += std::string("P(") + s->source->text + ")"; break;
       case LayoutType::format: {
@@ -223,7 +225,7 @@ const BodyCase body_cases[] = {
     {"X:1\nL:1/8\nK:C\nV:1\na|\nV:2\nb|\nQ:1/4=120\nc|\n", "N B", "N B N B"},
     {"X:1\nL:1/8\nK:C\n%%setbarnb 10\na|b|\n%%setbarnb 20\nc|\n", "N B10 N B N B20", ""},
     {"X:1\nL:1/8\nK:C\nV:1\na|\nV:2\n%%setbarnb 7\nb|\nV:1\nc|\n", "N B N B7", "N B"},
-    {"X:1\nL:1/8\nK:C\n%%setbarnb x\na|\n%%setbarnb -3\nb|\n", "N B N B", ""},
+    {"X:1\nL:1/8\nK:C\n%%setbarnb x\na|\n%%setbarnb -3\nb|\n%%setbarnb 40000\nc|\n", "N B N B N B", ""},
     {"X:1\nL:1/8\n%%staffbreak 20\nK:C\na\n%%staffbreak\nb\n%%staffbreak 1cm\nc\n",
      "N F0:14.175 N F0:28.350 N", ""},
     {"X:1\nL:1/8\nK:C\na\n%%staffbreak 99999\nb\n", "N F0:1000.000 N", ""},
