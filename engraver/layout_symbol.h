@@ -7,6 +7,8 @@
 
 #include "engraver/abc_symbols.h"
 
+struct LyricLines;  // engraver/lyrics.h
+
 enum class LayoutType : uint8_t {
   none = 0,
   note = 1,
@@ -57,7 +59,7 @@ struct LayoutSymbol {
   int8_t dot_count = 0;
   HeadKind head_kind = HeadKind::black;
   int8_t voice_side = 0;
-  int16_t subtype = 0;
+  int16_t subtype = 0;  // bars: a measure number given by %%setbarnb, 0 none
   int16_t dot_shift = 0;
   float x = 0;
   int16_t y_ref = 0;
@@ -71,7 +73,7 @@ struct LayoutSymbol {
   float x_shrunk = 0, x_stretched = 0;
   float head_offsets[max_heads] = {};
   float accidental_offsets[max_heads] = {};
-  const char* const* lyric_lines = nullptr;
+  LyricLines* lyric_lines = nullptr;  // null: no syllable on this note
   LayoutSymbol* grace_notes = nullptr;
   const char* gchord = nullptr;  // converted chord text and annotations
   // Bars: their code and repeat text (a merged ending moves its text here).

@@ -12,6 +12,7 @@
 #include "engraver/draw_staves.h"
 #include "engraver/engraving.h"
 #include "engraver/layout.h"
+#include "engraver/lyrics.h"
 #include "engraver/prepare.h"
 #include "engraver/ps_format.h"
 #include "engraver/slurs.h"
@@ -233,6 +234,7 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
   if (!std::isfinite(width) || width < 10) width = 10;
   LayoutParams p = LayoutParams::from(fmt, width);
   for (LayoutSymbol* s = time_first; s; s = s->time_next) symbol_widths(s, p);
+  for (LayoutSymbol* s = time_first; s; s = s->time_next) lyric_widths(s);
   int voices = 0, staves = 1;
   for (const VoiceState& v : layout.voices)
     if (v.first) ++voices;
@@ -285,8 +287,9 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
     // line's room so the lines end together.
     ps_append(out.text(), "gsave %.1f 0 T\n", first_start.width);
     draw_system_extras(out, e.msg, first, line.real_width, fmt.slurheight);
-    std::array<float, max_staves> staff_y{};
-    float height = place_staves(line, staves, fmt, staff_y);
+    SystemPlacement place = place_staves(line, staves, layout, fmt, 0);
+    std::array<float, max_staves>& staff_y = place.staff_y;
+    float height = place.height;
     line.staff_y.assign(staff_y.begin(), staff_y.begin() + staves);
     e.out.fix_staff_offsets(std::span<const float>(staff_y.data(), static_cast<size_t>(staves)));
     StaffSystem sys;
@@ -355,6 +358,7 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
       env.percussion = layout.voices[v].clef.type == ClefType::perc;
       draw_voice(out, first[v], env, beamed, v == bar_voice ? &sys : nullptr);
       draw_voice_ties(out, senv, first[v], env.staff_y);
+      draw_voice_lyrics(out.text(), first[v], place.lyric_y[v], line.real_width, e.out);
       for (LayoutSymbol* s = first[v]; s; s = s->voice_next) update_clef_key(s, clef[v], key[v]);
     }
     out.text() += "grestore\n";
@@ -378,6 +382,7 @@ void engrave_tune_music(Engraving& e, const AbcTune* tune) {
   layout.square_breve = e.run.format.squarebreve != 0;
   layout.free_gchord = e.run.format.freegchord != 0;
   layout.auto_clef = e.run.format.autoclef != 0;
+  layout.format = &e.run.format;
   layout.build(tune);
   // A tune without music has nothing to prepare.
   bool any = std::any_of(layout.voices.begin(), layout.voices.end(),

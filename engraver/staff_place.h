@@ -1,5 +1,5 @@
 // Vertical placement of the staves of one system from the extents of the
-// line's symbols.
+// line's symbols and the lyric lines of its voices.
 #pragma once
 
 #include <array>
@@ -8,8 +8,14 @@
 
 struct FormatParams;
 struct MusicLine;
+class VoiceLayout;
 
-// Sets each staff's y (its bottom line, going down from 0) and returns the
-// system's height.
-float place_staves(const MusicLine& line, int staves, const FormatParams& fmt,
-                   std::array<float, max_staves>& staff_y);
+struct SystemPlacement {
+  std::array<float, max_staves> staff_y{};  // bottom lines, going down from 0
+  std::array<float, max_voices> lyric_y{};  // each voice's first lyric baseline
+  float height = 0;                         // of the whole system
+};
+
+// tempo_height: the tempo and parts line drawn above the first staff (0 none).
+SystemPlacement place_staves(const MusicLine& line, int staves, const VoiceLayout& layout,
+                             const FormatParams& fmt, float tempo_height = 0);

@@ -1,12 +1,17 @@
 #include "engraver/voices.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "engraver/abc_parse.h"
 #include "engraver/arena.h"
+#include "engraver/format.h"
 #include "engraver/messages.h"
+#include "engraver/ps_format.h"
+#include "engraver/text_scan.h"
 
 namespace {
 
@@ -116,6 +121,20 @@ void VoiceLayout::reset_voices() {
   tuplets_ = {};
   grace_ = grace_last_ = nullptr;
   overlay_voice_ = overlay_main_ = overlay_start_ = -1;
+  lyrics_.reset();
+  music_line_next_ = true;
+  line_pending_ = false;
+}
+
+// The first note of a music line, once it is appended.
+void VoiceLayout::find_music_line_start() {
+  if (!line_pending_) return;
+  const VoiceState& v = voices[static_cast<size_t>(line_voice_)];
+  LayoutSymbol* first = line_before_ ? line_before_->voice_next : v.first;
+  while (first && first->type != LayoutType::note) first = first->voice_next;
+  if (!first) return;
+  lyrics_.start_music_line(first);
+  line_pending_ = false;
 }
 
 void VoiceLayout::append_to_voice(LayoutSymbol* s) {
@@ -294,6 +313,7 @@ void VoiceLayout::staves_list(const StavesData& st, int line) {
 }
 
 void VoiceLayout::build(const AbcTune* tune) {
+  header_tempo = nullptr;
   voices = {};
   staves = {};
   voice_count = 0;
@@ -310,10 +330,20 @@ void VoiceLayout::add(const AbcSymbol* s) {
   if (s->kind != SymKind::note || !is_grace(s)) {
     grace_ = grace_last_ = nullptr;
   }
+  bool music = s->kind == SymKind::note || s->kind == SymKind::rest || s->kind == SymKind::bar ||
+               s->kind == SymKind::multi_rest || s->kind == SymKind::measure_repeat;
+  find_music_line_start();
+  if (music && music_line_next_) {
+    line_pending_ = true;
+    line_voice_ = cur_;
+    line_before_ = voices[static_cast<size_t>(cur_)].last;
+    music_line_next_ = false;
+  }
   switch (s->kind) {
     case SymKind::info: info_field(s); return;
     case SymKind::pseudo:
       if (auto* st = std::get_if<StavesData*>(&s->data); st && *st) staves_list(**st, s->line);
+      else pseudo_comment(s);
       return;
     case SymKind::clef: clef_symbol(s); return;
     case SymKind::note:
@@ -324,6 +354,7 @@ void VoiceLayout::add(const AbcSymbol* s) {
       if (auto* b = std::get_if<BarData*>(&s->data); b && *b) bar(s, **b);
       return;
     case SymKind::end_of_line:
+      music_line_next_ = true;
       use_voice(cur_, false);
       if (LayoutSymbol* l = voices[static_cast<size_t>(cur_)].last) l->layout_flags |= lf_line_end;
       return;
@@ -398,6 +429,74 @@ void VoiceLayout::info_field(const AbcSymbol* s) {
     }
   } else if (letter == 'T' && !in_header_) {
     reset_voices();
+  } else if (letter == 'w') {
+    lyric_line(s);
+  } else if (letter == 'P' || letter == 'Q') {
+    body_text_symbol(s, letter);
+  }
+}
+
+namespace {
+constexpr float default_staff_break = 14.175f;
+constexpr float max_staff_break = 1000;
+const FontSpec default_vocal_font{0, 13, 1.05f};
+}  // namespace
+
+// Syllables on the notes of the music line before the w: line.
+void VoiceLayout::lyric_line(const AbcSymbol* s) {
+  find_music_line_start();
+  // A music line without a note has nothing to sing.
+  if (line_pending_) {
+    lyrics_.start_music_line(nullptr);
+    line_pending_ = false;
+  }
+  if (s->state != ParseState::body || !lyrics_.has_music_line() || (format && format->musiconly)) return;
+  std::string_view text(s->text);
+  lyrics_.read(text.substr(std::min<size_t>(2, text.size())), s->line,
+               format ? format->vocalfont : default_vocal_font, format ? format->encoding : 0);
+}
+
+// P: in the body goes to the first voice, inline to the current one; Q:
+// only in the first voice and while tempos are printed.
+void VoiceLayout::body_text_symbol(const AbcSymbol* s, char letter) {
+  bool inline_field = s->state == ParseState::inline_field;
+  bool shown = !format || format->printtempo;
+  if (letter == 'Q' && s->state == ParseState::header && shown && std::holds_alternative<TempoData>(s->data))
+    header_tempo = s;
+  if (s->state != ParseState::body && !inline_field) return;
+  int v = cur_;
+  if (letter == 'P') {
+    if (!inline_field) v = first_voice;
+  } else if (cur_ != first_voice || !shown || !std::holds_alternative<TempoData>(s->data)) {
+    return;
+  }
+  int keep = cur_;
+  use_voice(v, false);
+  new_layout_symbol(v, letter == 'P' ? LayoutType::part : LayoutType::tempo)->source = s;
+  cur_ = keep;
+}
+
+void VoiceLayout::pseudo_comment(const AbcSymbol* s) {
+  std::string_view value;
+  std::string_view keyword = pseudo_keyword(s->text, &value);
+  if (keyword == "setbarnb") {
+    TextScan scan(value);
+    std::string_view word = scan.word();
+    int n = 0;
+    if (read_int(word, n) == word.size() && n > 0 && n <= INT16_MAX) pending_bar_number_ = n;
+  } else if (keyword == "staffbreak" && s->state == ParseState::body) {
+    float width = default_staff_break;
+    if (!trim_blanks(value).empty()) {
+      bool ok = true;
+      width = parse_length(value, msg_, &ok);
+      if (!ok) width = default_staff_break;
+      width = std::clamp(width, 0.0f, max_staff_break);
+    }
+    use_voice(cur_, false);
+    LayoutSymbol* f = new_layout_symbol(cur_, LayoutType::format);
+    f->source = s;
+    f->subtype = 0;
+    f->head_shift_max = width;
   }
 }
 
@@ -567,6 +666,10 @@ LayoutSymbol* VoiceLayout::add_bar(int voice, int code, int time) {
   LayoutSymbol* b = new_layout_symbol(voice, LayoutType::bar);
   b->bar_code = code;
   b->time = time;
+  if (voice == first_voice && pending_bar_number_ > 0) {
+    b->subtype = static_cast<int16_t>(pending_bar_number_);
+    pending_bar_number_ = 0;
+  }
   return b;
 }
 

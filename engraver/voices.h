@@ -6,9 +6,11 @@
 #include <cstdint>
 
 #include "engraver/layout_symbol.h"
+#include "engraver/lyrics.h"
 
 class Arena;
 class Messages;
+struct FormatParams;
 
 enum VoiceFlag : uint8_t {
   vf_clef_given = 0x01,
@@ -67,7 +69,7 @@ const char* convert_chord_text(Arena& arena, const char* text, bool free_gchord)
 
 class VoiceLayout {
  public:
-  VoiceLayout(Arena& arena, Messages& msg) : arena_(arena), msg_(msg) {}
+  VoiceLayout(Arena& arena, Messages& msg) : arena_(arena), msg_(msg), lyrics_(arena, msg) {}
 
   // Fills the voices from every music symbol of tune.
   void build(const AbcTune* tune);
@@ -81,9 +83,12 @@ class VoiceLayout {
   bool square_breve = false;
   bool free_gchord = false;
   bool auto_clef = false;
+  // The format in force (vocal font, musiconly, printtempo); null: defaults.
+  const FormatParams* format = nullptr;
   std::array<VoiceState, max_voices> voices{};
   std::array<StaffState, max_staves> staves{};
   MeterData header_meter;  // of the tune header
+  const AbcSymbol* header_tempo = nullptr;  // the header's Q: while tempos are printed
   int voice_count = 0;  // voices met
   int staff_count = 0;
   int first_voice = 0;  // head of the staff order
@@ -99,6 +104,10 @@ class VoiceLayout {
   void link_after(int v, int after);
   void staves_list(const StavesData& st, int line);
   void info_field(const AbcSymbol* s);
+  void lyric_line(const AbcSymbol* s);
+  void body_text_symbol(const AbcSymbol* s, char letter);
+  void pseudo_comment(const AbcSymbol* s);
+  void find_music_line_start();
   void clef_symbol(const AbcSymbol* s);
   void note(const AbcSymbol* s, const NoteData& n);
   void end_tuplet(Tuplet& t);
@@ -121,4 +130,12 @@ class VoiceLayout {
   int overlay_voice_ = -1;
   int overlay_main_ = -1;
   int overlay_start_ = -1;
+  LyricReader lyrics_;
+  bool music_line_next_ = true;  // the next music symbol starts a music line
+  // A music line started: its voice and the symbol its own ones follow,
+  // until its first note is known.
+  bool line_pending_ = false;
+  int line_voice_ = 0;
+  LayoutSymbol* line_before_ = nullptr;
+  int pending_bar_number_ = 0;   // for the next bar of the first voice
 };
