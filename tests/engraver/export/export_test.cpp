@@ -1,0 +1,88 @@
+// lirn's "save as postscript..." of the example song and of a long generated
+// score: the pages render cleanly and are kept under build/sheet-pages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <numeric>
+#include <string>
+
+#include "tests/engraver/export/lirn_export.h"
+#include "tests/engraver/export/page_check.h"
+#include "tests/support/capture.h"
+
+namespace {
+
+const std::string pages_dir = LIRN_PAGES_DIR;
+const std::string examples = std::string(LIRN_SOURCE_DIR) + "/examples/";
+
+std::string joined(const std::vector<std::string>& v) {
+  std::string s;
+  for (const auto& x : v) s += x + "\n";
+  return s;
+}
+
+struct SheetMusicExport : ::testing::Test {
+  MessageCapture msgs;
+  LirnExport lirn;
+  // Exports to pages_dir/<stem>.ps and checks the pages; the count of staff
+  // line sets on each page.
+  std::vector<int> export_pages(const std::string& stem) {
+    std::string ps = pages_dir + "/" + stem + ".ps";
+    std::filesystem::create_directories(pages_dir);
+    EXPECT_TRUE(lirn.save(ps)) << joined(msgs.copy());
+    EXPECT_EQ(lirn.result, "postscript file created");
+    SheetPages p = check_pages(ps, pages_dir, stem);
+    EXPECT_EQ(page_faults(p), std::vector<std::string>{});
+    return p.staves;
+  }
+};
+
+TEST_F(SheetMusicExport, TheExampleSong) {
+  ASSERT_TRUE(lirn.load_song(examples + "waltz.sco", examples + "waltz.scr")) << joined(msgs.copy());
+  std::vector<int> staves = export_pages("waltz");
+  // Four voices of 16 measures of 3/4: one page of whole systems of four staves.
+  ASSERT_EQ(staves.size(), 1u);
+  EXPECT_GE(staves[0], 8);
+  EXPECT_EQ(staves[0] % 4, 0);
+  EXPECT_EQ(msgs.copy(), std::vector<std::string>{});
+  std::string text = read_file(pages_dir + "/waltz.ps");
+  EXPECT_NE(text.find("(waltz)"), std::string::npos);     // the title
+  EXPECT_NE(text.find("(3) (4) "), std::string::npos);    // 3/4 time
+}
+
+// Pages of systems of per_system staves are full but the last: the count of
+// systems on each page.
+std::vector<int> full_pages(const std::vector<int>& staves, int per_system) {
+  std::vector<int> systems;
+  for (int n : staves) {
+    EXPECT_EQ(n % per_system, 0) << n;
+    systems.push_back(n / per_system);
+  }
+  if (systems.empty()) return systems;
+  int full = systems[0], all = std::accumulate(systems.begin(), systems.end(), 0);
+  for (size_t i = 0; i + 1 < systems.size(); ++i) EXPECT_NEAR(systems[i], full, 1) << "page " << i + 1;
+  EXPECT_LE(systems.back(), full);
+  EXPECT_EQ(static_cast<int>(systems.size()), (all + full - 1) / full);
+  return systems;
+}
+
+// 256 measures of four voices on four staves.
+TEST_F(SheetMusicExport, FourVoicesOf256Measures) {
+  lirn.four_voices(256);
+  std::vector<int> systems = full_pages(export_pages("four-voices"), 4);
+  ASSERT_GE(systems.size(), 2u);
+  EXPECT_GE(systems[0], 4);
+  EXPECT_EQ(msgs.copy(), std::vector<std::string>{});
+}
+
+// The melody alone: many systems of one staff to a page.
+TEST_F(SheetMusicExport, OneVoiceOf256Measures) {
+  lirn.four_voices(256, 1);
+  std::vector<int> systems = full_pages(export_pages("one-voice"), 1);
+  ASSERT_GE(systems.size(), 2u);
+  EXPECT_GE(systems[0], 12);
+  EXPECT_EQ(msgs.copy(), std::vector<std::string>{});
+}
+
+}  // namespace
