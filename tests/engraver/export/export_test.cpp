@@ -51,6 +51,35 @@ TEST_F(SheetMusicExport, TheExampleSong) {
   EXPECT_NE(text.find("(3) (4) "), std::string::npos);    // 3/4 time
 }
 
+// The script's out-par settings reach the export: key, transposition,
+// rehearsal marks.
+TEST_F(SheetMusicExport, TheScriptsOutParSettings) {
+  ASSERT_TRUE(lirn.load_song(examples + "waltz.sco", examples + "waltz.scr"));
+  std::string script = read_file(examples + "waltz.scr") + "out-par key:D transp-0:2,0,0,0,0,0 annotate:1,3\n";
+  ASSERT_TRUE(lirn.app.run_script(script.c_str())) << joined(msgs.copy());
+  std::string abc = pages_dir + "/waltz-out-par.abc";
+  std::filesystem::create_directories(pages_dir);
+  ASSERT_TRUE(lirn.save(abc));
+  std::string text = read_file(abc);
+  EXPECT_NE(text.find("\nK:D\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("V:1\n[K:E]"), std::string::npos) << text;  // black, two semitones up
+  EXPECT_NE(text.find("V:4\n[K:D]"), std::string::npos) << text;
+  EXPECT_NE(text.find("|\"^A\""), std::string::npos) << text;
+  EXPECT_NE(text.find("|\"^B\""), std::string::npos) << text;
+  EXPECT_EQ(export_pages("waltz-out-par").size(), 1u);
+}
+
+// Engraver fault: annotations ("^A") are parsed but not yet drawn on the page.
+TEST_F(SheetMusicExport, DISABLED_RehearsalMarksShowOnThePage) {
+  ASSERT_TRUE(lirn.load_song(examples + "waltz.sco", examples + "waltz.scr"));
+  std::string script = read_file(examples + "waltz.scr") + "out-par annotate:1,3\n";
+  ASSERT_TRUE(lirn.app.run_script(script.c_str()));
+  EXPECT_EQ(export_pages("waltz-marks").size(), 1u);
+  std::string ps = read_file(pages_dir + "/waltz-marks.ps");
+  EXPECT_NE(ps.find("(A)"), std::string::npos);
+  EXPECT_NE(ps.find("(B)"), std::string::npos);
+}
+
 // Pages of systems of per_system staves are full but the last: the count of
 // systems on each page.
 std::vector<int> full_pages(const std::vector<int>& staves, int per_system) {
