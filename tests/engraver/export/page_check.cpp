@@ -41,8 +41,16 @@ SheetPages check_pages(const std::string& ps, const std::string& png_dir, const 
   p.gs = sh("gs --version >/dev/null 2>&1") == 0;
   if (!p.gs) return p;
   fs::create_directories(png_dir);
-  for (const auto& f : fs::directory_iterator(png_dir))
-    if (f.path().filename().string().rfind(stem + "-", 0) == 0) fs::remove(f.path());
+  // The pages of an earlier run go: stem-<n>.png only.
+  std::vector<fs::path> old;
+  for (const auto& f : fs::directory_iterator(png_dir)) {
+    std::string name = f.path().filename().string();
+    size_t n = stem.size() + 1;
+    if (name.size() > n + 4 && name.rfind(stem + "-", 0) == 0 && name.compare(name.size() - 4, 4, ".png") == 0 &&
+        name.find_first_not_of("0123456789", n) == name.size() - 4)
+      old.push_back(f.path());
+  }
+  for (const fs::path& f : old) fs::remove(f);
   std::string err = png_dir + "/" + stem + ".gs-err";
   p.png_status = sh(gs_args + std::string("-sDEVICE=png16m -r100 -o ") + q(png_dir + "/" + stem + "-%d.png") +
                     " " + q(ps) + " >/dev/null 2>" + q(err));
