@@ -46,6 +46,14 @@ std::vector<Note> run_of(int colour, int group, int start, int n, int line) {
   return v;
 }
 
+// A chord of n notes a line apart from line 14 down, then a quarter note.
+std::vector<Note> chord_of(int n) {
+  std::vector<Note> v;
+  for (int i = 0; i < n; ++i) v.push_back({0, 0, 0, 14 + 2 * i, 0, 4});
+  v.push_back({0, 0, 4, 20, 0, 4});
+  return v;
+}
+
 std::vector<Note> join(std::vector<Note> a, const std::vector<Note>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -68,6 +76,8 @@ const std::vector<Construct>& constructs() {
        0, {"-|"}, {}, {}},
       {"chords", {{0, 0, 0, 20, 0, 4}, {0, 0, 0, 22, 0, 4}, {0, 0, 0, 24, 0, 4}, {0, 0, 8, 21, 1, 2}, {0, 0, 8, 25, 2, 2}},
        none, 16, 4, 0, {"[", "]"}, {}, {}},
+      {"a chord of twelve notes", chord_of(12), none, 16, 4, 0, {"[b4g4e4c4A4F4D4B,4G,4E,4C,4A,,4]"}, {},
+       {"Too many notes in chord (line:9 char:23)"}},
       {"rests of every length", {{0, 0, 1, 20, 0, 1}, {0, 0, 7, 20, 0, 1}, {0, 0, 31, 20, 0, 1}}, none, 16, 4, 0,
        {"z"}, {"r8", "r4", "r2"}, {}},
       {"measure rests in single-voice mode", {{0, 0, 0, 20, 0, 4}, {0, 0, 96, 20, 0, 4}},
