@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <numeric>
+#include <regex>
 #include <string>
 
 #include "tests/engraver/export/lirn_export.h"
@@ -78,6 +79,27 @@ TEST_F(SheetMusicExport, DISABLED_RehearsalMarksShowOnThePage) {
   std::string ps = read_file(pages_dir + "/waltz-marks.ps");
   EXPECT_NE(ps.find("(A)"), std::string::npos);
   EXPECT_NE(ps.find("(B)"), std::string::npos);
+}
+
+// Engraver fault: the systems start without their bracket (the writer's
+// %%staves [...]), voice names and measure numbers; the line glue does not
+// draw them yet.
+TEST_F(SheetMusicExport, DISABLED_SystemsStartWithBracketNamesAndMeasureNumbers) {
+  lirn.four_voices(32);
+  std::vector<int> staves = export_pages("system-starts");
+  int systems = std::accumulate(staves.begin(), staves.end(), 0) / 4;
+  ASSERT_GE(systems, 2);
+  std::string ps = read_file(pages_dir + "/system-starts.ps");
+  std::regex bracket(R"( bracket\n)"), number(R"( M \((\d+)\) show)");
+  EXPECT_EQ(std::distance(std::sregex_iterator(ps.begin(), ps.end(), bracket), std::sregex_iterator()), systems);
+  EXPECT_NE(ps.find("(black-0) cshow"), std::string::npos);  // full names on the first system
+  int previous = 1, numbers = 0;
+  for (auto m = std::sregex_iterator(ps.begin(), ps.end(), number); m != std::sregex_iterator(); ++m, ++numbers) {
+    int n = std::stoi((*m)[1]);
+    EXPECT_GT(n, previous);
+    previous = n;
+  }
+  EXPECT_EQ(numbers, systems - 1);
 }
 
 // Pages of systems of per_system staves are full but the last: the count of
