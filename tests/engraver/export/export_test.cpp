@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <numeric>
-#include <regex>
 #include <string>
 
 #include "tests/engraver/export/lirn_export.h"
@@ -90,14 +89,18 @@ TEST_F(SheetMusicExport, DISABLED_SystemsStartWithBracketNamesAndMeasureNumbers)
   int systems = std::accumulate(staves.begin(), staves.end(), 0) / 4;
   ASSERT_GE(systems, 2);
   std::string ps = read_file(pages_dir + "/system-starts.ps");
-  std::regex bracket(R"( bracket\n)"), number(R"( M \((\d+)\) show)");
-  EXPECT_EQ(std::distance(std::sregex_iterator(ps.begin(), ps.end(), bracket), std::sregex_iterator()), systems);
+  int brackets = 0;
+  for (size_t at = ps.find(" bracket\n"); at != std::string::npos; at = ps.find(" bracket\n", at + 1)) ++brackets;
+  EXPECT_EQ(brackets, systems);
   EXPECT_NE(ps.find("(black-0) cshow"), std::string::npos);  // full names on the first system
   int previous = 1, numbers = 0;
-  for (auto m = std::sregex_iterator(ps.begin(), ps.end(), number); m != std::sregex_iterator(); ++m, ++numbers) {
-    int n = std::stoi((*m)[1]);
-    EXPECT_GT(n, previous);
-    previous = n;
+  for (size_t at = ps.find(" M ("); at != std::string::npos; at = ps.find(" M (", at + 1)) {
+    size_t end = ps.find(") show", at);
+    std::string n = ps.substr(at + 4, end == std::string::npos ? 0 : end - at - 4);
+    if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos) continue;
+    EXPECT_GT(std::stoi(n), previous);
+    previous = std::stoi(n);
+    ++numbers;
   }
   EXPECT_EQ(numbers, systems - 1);
 }
