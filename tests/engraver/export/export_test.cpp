@@ -69,6 +69,21 @@ TEST_F(SheetMusicExport, TheScriptsOutParSettings) {
   EXPECT_EQ(export_pages("waltz-out-par").size(), 1u);
 }
 
+// A header file named by the script opens the document in place of the
+// writer's own header.
+TEST_F(SheetMusicExport, TheScriptsHeaderFile) {
+  TempDir tmp;
+  std::string header = tmp.file("h.abc");
+  write_file(header, "%%scale 0.8\nX:1\nT:From the header\nM:3/4\nL:1/16\nK:C\n");
+  ASSERT_TRUE(lirn.load_song(examples + "waltz.sco", examples + "waltz.scr"));
+  std::string script = read_file(examples + "waltz.scr") + "out-par header:" + header + "\n";
+  ASSERT_TRUE(lirn.app.run_script(script.c_str())) << joined(msgs.copy());
+  EXPECT_EQ(export_pages("waltz-header").size(), 1u);
+  std::string ps = read_file(pages_dir + "/waltz-header.ps");
+  EXPECT_NE(ps.find("(From the header)"), std::string::npos);
+  EXPECT_NE(ps.find("0.80000 dup scale"), std::string::npos);
+}
+
 // Engraver fault: annotations ("^A") are parsed but not yet drawn on the page.
 TEST_F(SheetMusicExport, DISABLED_RehearsalMarksShowOnThePage) {
   ASSERT_TRUE(lirn.load_song(examples + "waltz.sco", examples + "waltz.scr"));
