@@ -74,7 +74,9 @@ TEST_F(SheetMusicExport, TheScriptsOutParSettings) {
 TEST_F(SheetMusicExport, TheScriptsHeaderFile) {
   TempDir tmp;
   std::string header = tmp.file("h.abc");
-  write_file(header, "%%scale 0.8\nX:1\nT:From the header\nM:3/4\nL:1/16\nK:C\n");
+  // The scale inside the tune: format lines before it would stay for the
+  // engraver's later exports in this process.
+  write_file(header, "X:1\nT:From the header\n%%scale 0.8\nM:3/4\nL:1/16\nK:C\n");
   ASSERT_TRUE(lirn.load_song(examples + "waltz.sco", examples + "waltz.scr"));
   std::string script = read_file(examples + "waltz.scr") + "out-par header:" + header + "\n";
   ASSERT_TRUE(lirn.app.run_script(script.c_str())) << joined(msgs.copy());

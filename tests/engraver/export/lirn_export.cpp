@@ -3,6 +3,7 @@
 #include "app/file_cmds.h"
 #include "engraver/engrave.h"
 #include "midifiles/file_hooks.h"
+#include "score/abc_script.h"
 #include "score/score.h"
 #include "tests/support/tune_gen.h"
 
@@ -19,6 +20,7 @@ void show(const char* text) {
 
 LirnExport::LirnExport() {
   reset_model();
+  abc_script.reset();
   current = this;
   app.hooks.view_score = music_of;
   app.hooks.prompt_result = show;
@@ -28,6 +30,7 @@ LirnExport::LirnExport() {
 LirnExport::~LirnExport() {
   file_hooks = FileHooks();
   current = nullptr;
+  abc_script.reset();
   reset_model();
 }
 
