@@ -18,6 +18,7 @@
 #include "midifiles/file_hooks.h"
 #include "midifiles/midi_in.h"
 #include "midifiles/midi_out.h"
+#include "score/abc_script.h"
 #include "score/msg.h"
 #include "score/pitch.h"
 #include "score/score.h"
@@ -46,6 +47,7 @@ bool refused(const char* what) { return app->refuse_busy(what); }
 bool export_midi_now() { return last_export_ok = midi_out().export_midi(note_bufs()); }
 
 bool export_abc_now() {
+  abc_out().take_script(abc_script);
   return last_export_ok = abc_out().export_abc(note_bufs(), app->meter, app->nupq, app->key,
                                                sco_basename(), app->play.task.load() == task_abc);
 }

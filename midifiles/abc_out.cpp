@@ -100,6 +100,15 @@ void AbcOut::reset() {
   for (int i = 0; i < abc_nr_marks; ++i) marks[i] = {-1, 'A' + i};
 }
 
+void AbcOut::take_script(const AbcScriptState& s) {
+  reset();
+  for (int g = 0; g < abc_groups; ++g)
+    for (int c = 0; c < abc_colours; ++c) transp[g][c] = s.transp[g][c];
+  single_voice = s.single_voice;
+  header_file = s.header;
+  for (int i = 0; i < s.nr_marks && i < abc_nr_marks; ++i) marks[i].measure = s.marks[i];
+}
+
 void AbcOut::init(int meter_, int nupq_, int key_, const char* title_) {
   meter = meter_;
   nupq = nupq_;

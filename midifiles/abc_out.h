@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "score/abc_script.h"
+
 struct NoteBufs;
 
 constexpr int abc_groups = 3;
 constexpr int abc_colours = 6;
 constexpr int abc_subvoices = 3;
-constexpr int abc_nr_marks = 26;
 constexpr int abc_any_subvoice = -99;
 constexpr size_t abc_subvoice_check = 4900;  // text before a note is placed
 constexpr size_t abc_subvoice_max = 5000;    // text of a sub-voice after its measure
@@ -67,6 +68,8 @@ class AbcOut {
   AbcOut() { reset(); }
   // At each script start: no transpositions, marks, header or single-voice mode.
   void reset();
+  // The script's out-par settings (transpositions, single voice, header, marks).
+  void take_script(const AbcScriptState& s);
   void init(int meter, int nupq, int key, const char* title);
   void insert_note(int colour, int group, int start, int line, int sign, int dur);
   void insert_perc_note(int colour, int group, int start);

@@ -1,8 +1,11 @@
-// Timing program: engraving the ABC of a 4-voice score of 256 measures, and
-// the same ABC through abc2ly and LilyPond, each in a child process whose
-// time and peak memory are measured; then 50 exports in a row in this
-// process, with the resident memory after the first, the 10th and the 50th.
+// Timing program: the ABC that lirn's export writes for a generated score of
+// 4 voices and 256 measures, engraved by engrave_abc and, in the same run,
+// by abc2ly and LilyPond; each in a process of its own whose time and peak
+// memory are measured. Then 50 exports in a row as lirn's "save as
+// postscript..." runs them, with the resident memory after the 1st, 10th and
+// 50th.
 //   engraver_vs_lilypond [work folder]
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,43 +13,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engraver/engrave.h"
-#include "engraver/run_state.h"
 #include "score/msg.h"
+#include "tests/engraver/export/lirn_export.h"
 
 namespace {
 
 void drop(const char*) {}
-
-// Four voices on three staves, 256 measures of 4/4 in lines of 4 measures:
-// runs, arpeggios, chords, ties, rests, a key change halfway.
-std::string four_voice_score() {
-  std::string doc = "X:1\nT:Generated score\nC:lirn\nM:4/4\nL:1/8\nQ:1/4=100\n";
-  doc += "%%staves [(1 2) 3] 4\n";
-  doc += "V:1 clef=treble name=\"Upper\"\nV:2 clef=treble\nV:3 clef=alto name=\"Middle\"\n";
-  doc += "V:4 clef=bass name=\"Low\"\nK:G\n";
-  const char* bars[4][4] = {
-      {"g2 ab c'2 ba | ", "g4- g2 fe | ", "[gb]2 [ac']2 [bd']4 | ", "d'c'ba gfed | "},
-      {"B2 cd e2 dc | ", "B4 z2 AG | ", "G2 A2 B4 | ", "BAGF EDCB, | "},
-      {"E2 G2 B2 G2 | ", "c4 B4 | ", "A2 c2 e2 c2 | ", "D8 | "},
-      {"G,,2 D,2 G,2 D,2 | ", "C,4- C,2 z2 | ", "D,2 A,2 D2 A,2 | ", "G,,8 | "}};
-  uint32_t seed = 12345;
-  for (int line = 0; line < 64; ++line) {
-    if (line == 32) doc += "[K:D]\n";
-    for (int v = 0; v < 4; ++v) {
-      doc += "[V:" + std::to_string(v + 1) + "] ";
-      for (int m = 0; m < 4; ++m) {
-        seed = seed * 1103515245u + 12345u;
-        doc += bars[v][(seed >> 16) % 4];
-      }
-      doc += line == 63 ? "|]\n" : "\n";
-    }
-  }
-  return doc;
-}
 
 struct Run {
   double seconds = -1;
@@ -54,12 +33,20 @@ struct Run {
   int status = -1;
 };
 
-// Runs child() in a forked process, or the command when child is null.
-template <class F>
-Run measure(F child) {
+// Runs argv as a process of its own.
+Run measure(const std::vector<std::string>& argv) {
   auto t0 = std::chrono::steady_clock::now();
   pid_t pid = fork();
-  if (pid == 0) _exit(child());
+  if (pid == 0) {
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    int null = ::open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
   Run r;
   if (pid < 0) return r;
   int st = 0;
@@ -79,41 +66,75 @@ long resident_kb() {
 }
 
 void show(const char* what, const Run& r) {
-  std::printf("%-28s %8.3f s  peak %7.1f MB  status %d\n", what, r.seconds, r.peak_kb / 1024.0, r.status);
+  std::printf("%-22s %8.3f s  peak %7.1f MB  status %d\n", what, r.seconds, r.peak_kb / 1024.0, r.status);
+}
+
+// The child: engraves the ABC file in into out.
+int engrave_only(const char* in, const char* out) {
+  set_msg_sink(drop);
+  std::ifstream f(in, std::ios::binary);
+  std::stringstream text;
+  text << f.rdbuf();
+  return engrave_abc(text.str().c_str(), out);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--engrave") == 0) return engrave_only(argv[2], argv[3]);
   set_msg_sink(drop);
   std::string dir = argc > 1 ? argv[1] : "/tmp";
   std::string abc = dir + "/compare.abc", ps = dir + "/compare.ps", ly = dir + "/compare.ly";
-  std::string doc = four_voice_score();
-  std::ofstream(abc) << doc;
-  std::printf("ABC of 4 voices, 256 measures: %zu bytes\n", doc.size());
+  LirnExport lirn;
+  lirn.four_voices(256);
+  if (!lirn.save(abc)) {
+    std::printf("the ABC export failed\n");
+    return 1;
+  }
+  std::ifstream abc_in(abc);
+  std::string doc((std::istreambuf_iterator<char>(abc_in)), std::istreambuf_iterator<char>());
+  std::printf("ABC of 4 voices, 256 measures from the writer: %zu bytes\n", doc.size());
 
-  Run ours = measure([&] { return engrave_abc(doc.c_str(), ps.c_str()); });
+  std::string self = "/proc/self/exe";
+  char exe[4096];
+  ssize_t n = readlink(self.c_str(), exe, sizeof exe - 1);
+  if (n <= 0) return 1;
+  exe[n] = 0;
+  Run ours = measure({exe, "--engrave", abc, ps});
   show("engrave_abc", ours);
-  std::string conv = "abc2ly -o '" + ly + "' '" + abc + "' >/dev/null 2>&1";
-  std::string lily = "cd '" + dir + "' && lilypond --ps -o compare-ly '" + ly + "' >/dev/null 2>&1";
-  Run a = measure([&] { return std::system(conv.c_str()) == 0 ? 0 : 1; });
+  // abc2ly reads a voice line only as "V:id": the writer's names and clefs
+  // after a tab are cut for it (every clef is treble).
+  std::string plain = dir + "/compare-plain.abc";
+  {
+    std::istringstream in(doc);
+    std::ofstream out(plain);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("V:", 0) == 0) line = line.substr(0, line.find('\t'));
+      out << line << "\n";
+    }
+  }
+  Run a = measure({"abc2ly", "-o", ly, plain});
   show("abc2ly", a);
-  Run l = measure([&] { return std::system(lily.c_str()) == 0 ? 0 : 1; });
+  Run l = measure({"lilypond", "--ps", "-o", dir + "/compare-ly", ly});
   show("lilypond", l);
-  // ru_maxrss of a child waited for through system() is the largest of its
-  // descendants, so these peaks are the tools' own.
-  if (ours.seconds > 0 && l.status == 0)
-    std::printf("abc2ly + lilypond / engrave_abc: %.1f times\n", (a.seconds + l.seconds) / ours.seconds);
+  if (ours.seconds > 0 && a.status == 0 && l.status == 0)
+    std::printf("abc2ly + lilypond / engrave_abc: %.1f times (target 20)\n", (a.seconds + l.seconds) / ours.seconds);
 
+  // 50 exports as lirn runs them: note lists, writer, engraver, rename.
   long first = 0, tenth = 0, last = 0;
+  auto t0 = std::chrono::steady_clock::now();
   for (int i = 1; i <= 50; ++i) {
-    EngraverRun run;
-    engrave_abc_in(run, doc.c_str(), ps.c_str());
+    if (!lirn.save(ps)) {
+      std::printf("export %d failed\n", i);
+      return 1;
+    }
     if (i == 1) first = resident_kb();
     if (i == 10) tenth = resident_kb();
     if (i == 50) last = resident_kb();
   }
-  std::printf("resident after export 1, 10, 50: %.1f %.1f %.1f MB\n", first / 1024.0, tenth / 1024.0,
-              last / 1024.0);
+  double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / 50;
+  std::printf("50 exports through lirn's command: %.3f s each\n", each);
+  std::printf("resident after export 1, 10, 50: %.1f %.1f %.1f MB (growth %ld kB)\n", first / 1024.0,
+              tenth / 1024.0, last / 1024.0, last - first);
   return 0;
 }
