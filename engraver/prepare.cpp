@@ -886,5 +886,6 @@ LayoutSymbol* lay_out_tune_music(VoiceLayout& layout, const AbcTune* tune, const
   layout.free_gchord = format.freegchord != 0;
   layout.auto_clef = format.autoclef != 0;
   layout.build(tune);
+  layout.copy_voice_symbols();
   return prepare_symbols(layout, msg);
 }

@@ -71,6 +71,17 @@ class VoiceLayout {
 
   // Fills the voices from every music symbol of tune.
   void build(const AbcTune* tune);
+  // The same a symbol at a time, as tune processing walks the tune: begin
+  // it, take each symbol, end_music at the tune's end; end_section once the
+  // music so far is set empties the lists and keeps the rest.
+  void begin_tune();
+  void take(const AbcSymbol* s) { add(s); }
+  void end_music();
+  void end_section();
+  bool has_music() const;
+  int current_voice() const { return cur_; }
+  // Fills each copy voice a staves list made with copies of its voice's symbols.
+  void copy_voice_symbols();
   void reset_voices();
   void append_to_voice(LayoutSymbol* s);
   LayoutSymbol* new_layout_symbol(int voice, LayoutType type);
@@ -83,7 +94,8 @@ class VoiceLayout {
   bool auto_clef = false;
   std::array<VoiceState, max_voices> voices{};
   std::array<StaffState, max_staves> staves{};
-  MeterData header_meter;  // of the tune header
+  // The tune header's meter, shown at the first section's start only.
+  MeterData header_meter;
   int voice_count = 0;  // voices met
   int staff_count = 0;
   int first_voice = 0;  // head of the staff order
@@ -98,6 +110,8 @@ class VoiceLayout {
   void use_voice(int v, bool merge);
   void link_after(int v, int after);
   void staves_list(const StavesData& st, int line);
+  int new_copy_voice(int of);
+  LayoutSymbol* copy_symbol(const LayoutSymbol* s, int voice);
   void info_field(const AbcSymbol* s);
   void clef_symbol(const AbcSymbol* s);
   void note(const AbcSymbol* s, const NoteData& n);
@@ -114,6 +128,7 @@ class VoiceLayout {
   Messages& msg_;
   int cur_ = 0;
   bool in_header_ = true;
+  bool has_set_section_ = false;
   std::array<Tuplet, max_voices> tuplets_{};
   LayoutSymbol* grace_ = nullptr;  // open grace group
   LayoutSymbol* grace_last_ = nullptr;
