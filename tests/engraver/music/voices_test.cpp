@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engraver/prepare.h"
 #include "engraver/voices.h"
 #include "tests/engraver/music/music_fixture.h"
 
@@ -180,4 +181,45 @@ TEST(Voices, ChordTextSigns) {
   Laid l(tune_with("\"Bb\"c \"A#\"|"));
   EXPECT_STREQ(l.layout.voices[0].first->gchord, "B\x82");
   EXPECT_STREQ(l.layout.voices[0].first->voice_next->gchord, "A\x81");
+}
+
+// A voice named again in a staves list is shown again on its own staff by a
+// copy voice from record 31 down, with copies of its symbols.
+TEST(Voices, VoiceNamedTwiceInStavesGetsACopyVoice) {
+  Laid l("X:1\nL:1/8\n%%staves [1 2 1 1]\nK:C\nV:1\nab|\nV:2\ncd|\n");
+  l.layout.copy_voice_symbols();
+  const auto& v = l.layout.voices;
+  EXPECT_EQ(l.layout.staff_count, 4);
+  EXPECT_EQ(v[31].copy_of, 0);
+  EXPECT_EQ(v[30].copy_of, 0);
+  EXPECT_EQ(v[31].staff, 2);
+  EXPECT_EQ(v[30].staff, 3);
+  EXPECT_EQ(v[29].copy_of, no_voice_copy);
+  EXPECT_EQ(l.voice(31), l.voice(0));
+  EXPECT_EQ(l.voice(30), l.voice(0));
+  // Staff order 1 2 copy copy, and the copies' notes are their own.
+  EXPECT_EQ(v[1].next, 31);
+  EXPECT_EQ(v[31].next, 30);
+  const LayoutSymbol* a = v[0].first;
+  const LayoutSymbol* c = v[31].first;
+  ASSERT_TRUE(a && c && a->note && c->note);
+  EXPECT_NE(a->note, c->note);
+  EXPECT_EQ(c->voice, 31);
+  EXPECT_EQ(c->staff, 2);
+  EXPECT_STREQ(v[31].name, v[0].name);
+}
+
+TEST(Voices, CopyVoiceCopiesGraceNotesAndIsPrepared) {
+  Music m("X:1\nL:1/8\n%%staves [1 1]\nK:C\n{ag}b c|\n");
+  VoiceLayout layout(m.arena, m.msg);
+  LayoutSymbol* first = lay_out_tune_music(layout, m.first, FormatParams{}, m.msg);
+  const VoiceState& copy = layout.voices[31];
+  ASSERT_TRUE(copy.first && copy.first->grace_notes);
+  EXPECT_NE(copy.first->grace_notes, layout.voices[0].first->grace_notes);
+  int on_staff[2] = {0, 0};
+  for (const LayoutSymbol* s = first; s; s = s->time_next)
+    if (s->type == LayoutType::note) ++on_staff[s->staff & 1];
+  EXPECT_EQ(on_staff[0], 2);
+  EXPECT_EQ(on_staff[1], 2);
+  EXPECT_TRUE(m.cap.all().empty()) << m.cap.all().front();
 }
