@@ -2,7 +2,9 @@
 // the body, and with copy voices of a staves list.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engraver/engrave.h"
 #include "engraver/render_lines.h"
@@ -61,6 +63,31 @@ TEST_F(Sections, BodyStavesLineSetsTheMusicBeforeIt) {
   engrave("X:1\nL:1/8\nK:C\nV:1\ncdef gabc'|\n%%staves [1 2]\nV:1\nc'bag fedc|\nV:2\nC8|\n");
   EXPECT_TRUE(cap.all().empty()) << cap.all().front();
   EXPECT_EQ(staves_per_line(), (std::vector<int>{1, 2}));
+}
+
+// A margin line of the body sets the music before it at the old width.
+TEST_F(Sections, BodyMarginLineSetsTheMusicBeforeIt) {
+  std::string music;
+  for (int i = 0; i < 6; ++i) music += "cdef gabc'|c'bag fedc|";
+  engrave("X:1\nL:1/8\nK:C\n" + music + "\n%%leftmargin 8cm\n" + music + "\n");
+  EXPECT_TRUE(cap.all().empty()) << cap.all().front();
+  // The first line of each section is justified to the width of its time.
+  std::vector<double> widths;
+  for (size_t p = dump.find("line 1 "); p != std::string::npos; p = dump.find("\nline 1 ", p + 1))
+    widths.push_back(std::atof(dump.c_str() + dump.find(" width ", p) + 7));
+  ASSERT_EQ(widths.size(), 2u) << dump;
+  EXPECT_GT(widths[0], widths[1] + 150);
+}
+
+// A %%postscript line of the body goes into the music where it stands.
+TEST_F(Sections, BodyPostScriptLineIsAFormatChangeInTheMusic) {
+  engrave("X:1\nL:1/8\nK:C\ncdef gabc'|\n%%postscript /lirn_mark 1 def\nc'bag fedc|\n");
+  EXPECT_TRUE(cap.all().empty()) << cap.all().front();
+  size_t bar = dump.find(" 0:3@"), format = dump.find(" 0:13@"), next_note = dump.find(" 0:1@", format);
+  ASSERT_NE(format, std::string::npos) << dump;
+  EXPECT_LT(bar, format);
+  EXPECT_NE(next_note, std::string::npos);
+  EXPECT_EQ(staves_per_line().size(), 1u);
 }
 
 }  // namespace
