@@ -223,3 +223,31 @@ TEST(Voices, CopyVoiceCopiesGraceNotesAndIsPrepared) {
   EXPECT_EQ(on_staff[1], 2);
   EXPECT_TRUE(m.cap.all().empty()) << m.cap.all().front();
 }
+
+// Taken a symbol at a time with the music set in between, the voices keep
+// their clef, key and meter, and only a body T: restarts their times.
+TEST(Voices, SectionsKeepClefKeyAndMeter) {
+  Music m("X:1\nL:1/8\nM:3/4\nK:G\nab c2 d2|[K:bass][K:F]C2 D2 E2|\n%%text between\nFG|\nT:Two\nAB|\n");
+  VoiceLayout layout(m.arena, m.msg);
+  layout.begin_tune();
+  std::vector<int> first_times;
+  for (const AbcSymbol* s = m.first->first; s; s = s->next) {
+    bool set = s->kind == SymKind::pseudo || (s->kind == SymKind::info && s->text[0] == 'T' &&
+                                               s->state == ParseState::body);
+    if (set) {
+      ASSERT_TRUE(layout.has_music());
+      first_times.push_back(layout.voices[0].first->time);
+      EXPECT_EQ(layout.header_meter.n_entries, first_times.size() == 1 ? 1 : 0);
+      layout.end_section();
+      EXPECT_FALSE(layout.has_music());
+      EXPECT_EQ(layout.staves[0].clef.type, ClefType::bass);
+      EXPECT_EQ(layout.staves[0].key.sharps, -1);
+      EXPECT_EQ(layout.voices[0].wmeasure, 1152);
+    }
+    layout.take(s);
+  }
+  layout.end_music();
+  ASSERT_TRUE(layout.has_music());
+  first_times.push_back(layout.voices[0].first->time);
+  EXPECT_EQ(first_times, (std::vector<int>{0, 2304, 0}));
+}
