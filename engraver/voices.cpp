@@ -106,11 +106,11 @@ const char* convert_chord_text(Arena& arena, const char* text, bool free_gchord)
   return arena.copy(out);
 }
 
+// The copy voices of a staves list stay: a new title keeps the staves.
 void VoiceLayout::reset_voices() {
   for (VoiceState& v : voices) {
     v.first = v.last = nullptr;
     v.time = 0;
-    v.copy_of = no_voice_copy;
     v.tuplet_left = 0;
   }
   tuplets_ = {};

@@ -58,6 +58,13 @@ TEST_F(Sections, StavesListWithACopyVoiceRenders) {
   EXPECT_NE(dump.find(" 31:1@"), std::string::npos) << dump;  // the copy voice's notes
 }
 
+// A body title keeps the staves and their copy voice.
+TEST_F(Sections, CopyVoiceStaysAfterABodyTitle) {
+  engrave("X:1\nL:1/8\n%%staves [1 2 1]\nK:C\nV:1\ncdef gabc'|\nV:2\nC8|\nT:Two\nV:1\nc'bag fedc|\nV:2\nC8|\n");
+  EXPECT_TRUE(cap.all().empty()) << cap.all().front();
+  EXPECT_EQ(staves_per_line(), (std::vector<int>{3, 3}));
+}
+
 // The music before a %%staves line of the body keeps the staves it was read with.
 TEST_F(Sections, BodyStavesLineSetsTheMusicBeforeIt) {
   engrave("X:1\nL:1/8\nK:C\nV:1\ncdef gabc'|\n%%staves [1 2]\nV:1\nc'bag fedc|\nV:2\nC8|\n");
