@@ -246,7 +246,7 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
     clef[v] = st.clef;
     key[v] = st.key;
   }
-  const MeterData* meter = layout.header_meter.n_entries > 0 ? &layout.header_meter : nullptr;
+  const MeterData* meter = layout.meter_request && layout.header_meter.n_entries > 0 ? &layout.header_meter : nullptr;
   // The room for the key is that of the widest key of the tune.
   KeyData widest_key;
   for (size_t v = 0; v < max_voices; ++v)

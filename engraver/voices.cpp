@@ -125,9 +125,12 @@ bool VoiceLayout::has_music() const {
 
 void VoiceLayout::end_section() {
   if (has_music()) {
-    if (!has_set_section_) header_meter = MeterData{};
-    has_set_section_ = true;
+    meter_request = false;
+    header_tempo = nullptr;
   }
+  for (const LayoutSymbol* s = voices[static_cast<size_t>(first_voice)].first; s; s = s->voice_next)
+    if (s->type == LayoutType::meter && s->source)
+      if (const MeterData* m = std::get_if<MeterData>(&s->source->data)) header_meter = *m;
   for (VoiceState& v : voices) {
     // The next section's lines start with the clef and key reached here.
     if (v.first && !(v.voice_flags & vf_secondary)) {
@@ -337,7 +340,9 @@ void VoiceLayout::begin_tune() {
   staff_count = 0;
   first_voice = 0;
   in_header_ = true;
-  has_set_section_ = false;
+  header_meter = MeterData{};
+  meter_request = true;
+  header_tempo = nullptr;
   reset_voices();
 }
 

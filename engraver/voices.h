@@ -94,8 +94,12 @@ class VoiceLayout {
   bool auto_clef = false;
   std::array<VoiceState, max_voices> voices{};
   std::array<StaffState, max_staves> staves{};
-  // The tune header's meter, shown at the first section's start only.
+  // The meter in effect where the music to set starts (the header's at
+  // first); its time signature is shown only while meter_request is set,
+  // and the header's tempo (Q:) only at the tune's first music.
   MeterData header_meter;
+  bool meter_request = true;
+  const AbcSymbol* header_tempo = nullptr;
   int voice_count = 0;  // voices met
   int staff_count = 0;
   int first_voice = 0;  // head of the staff order
@@ -128,7 +132,6 @@ class VoiceLayout {
   Messages& msg_;
   int cur_ = 0;
   bool in_header_ = true;
-  bool has_set_section_ = false;
   std::array<Tuplet, max_voices> tuplets_{};
   LayoutSymbol* grace_ = nullptr;  // open grace group
   LayoutSymbol* grace_last_ = nullptr;

@@ -225,11 +225,13 @@ TEST(Voices, CopyVoiceCopiesGraceNotesAndIsPrepared) {
 }
 
 // Taken a symbol at a time with the music set in between, the voices keep
-// their clef, key and meter, and only a body T: restarts their times.
+// their clef, key and meter, show the time signature and tempo only with
+// the first music, and only a body T: restarts their times.
 TEST(Voices, SectionsKeepClefKeyAndMeter) {
   Music m("X:1\nL:1/8\nM:3/4\nK:G\nab c2 d2|[K:bass][K:F]C2 D2 E2|\n%%text between\nFG|\nT:Two\nAB|\n");
   VoiceLayout layout(m.arena, m.msg);
   layout.begin_tune();
+  layout.header_tempo = m.first->first;  // shown with the first music only
   std::vector<int> first_times;
   for (const AbcSymbol* s = m.first->first; s; s = s->next) {
     bool set = s->kind == SymKind::pseudo || (s->kind == SymKind::info && s->text[0] == 'T' &&
@@ -237,8 +239,11 @@ TEST(Voices, SectionsKeepClefKeyAndMeter) {
     if (set) {
       ASSERT_TRUE(layout.has_music());
       first_times.push_back(layout.voices[0].first->time);
-      EXPECT_EQ(layout.header_meter.n_entries, first_times.size() == 1 ? 1 : 0);
+      EXPECT_EQ(layout.meter_request, first_times.size() == 1);
       layout.end_section();
+      EXPECT_FALSE(layout.meter_request);
+      EXPECT_FALSE(layout.header_tempo);
+      EXPECT_EQ(layout.header_meter.n_entries, 1);
       EXPECT_FALSE(layout.has_music());
       EXPECT_EQ(layout.staves[0].clef.type, ClefType::bass);
       EXPECT_EQ(layout.staves[0].key.sharps, -1);
