@@ -162,6 +162,17 @@ TEST_F(TextDocument, MultiColumnsShareTheirTop) {
   EXPECT_NEAR(after->x0, l1->x0, 1);  // margins restored
 }
 
+// The music of the first column is set before the second column starts.
+TEST_F(TextDocument, MultiColumnsOfMusicStandSideBySide) {
+  engrave("X:1\nL:1/8\nK:C\n%%multicol start\n%%rightmargin 11cm\ncdef gabc'|\n"
+          "%%multicol new\n%%leftmargin 11cm\nc'bag fedc|\n%%multicol end\n%%text after\n");
+  EXPECT_TRUE(cap.all().empty()) << cap.all().front();
+  if (!have_gs()) GTEST_SKIP() << "gs not installed";
+  std::vector<double> left = long_rules_of(ps, temp, 0, 0.5), right = long_rules_of(ps, temp, 0.5, 1);
+  EXPECT_EQ(left.size(), 5u);
+  EXPECT_EQ(left, right);
+}
+
 TEST_F(TextDocument, NewPageStartsAPageAndSetsItsNumber) {
   std::string text = engrave("X:1\nK:C\n%%text one\n%%newpage 7\n%%text two\n\n");
   EXPECT_EQ(count_of(text, "%%Page: "), 2);

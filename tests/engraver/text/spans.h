@@ -62,8 +62,10 @@ inline void expect_clean_render(const std::string& ps, TempFiles& temp) {
 }
 
 // The y (page points from the top) of each horizontal rule on the first page
-// that crosses more than a quarter of its width: staff lines, not text.
-inline std::vector<double> long_rules_of(const std::string& ps, TempFiles& temp) {
+// that crosses more than a quarter of the band from x0 to x1 (fractions of
+// the page width): staff lines, not text.
+inline std::vector<double> long_rules_of(const std::string& ps, TempFiles& temp, double x0 = 0,
+                                         double x1 = 1) {
   std::string pgm = temp("page.pgm");
   std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -dFirstPage=1 -dLastPage=1 -sDEVICE=pgmraw -r72 -o '" +
                     pgm + "' '" + ps + "' >/dev/null 2>&1";
@@ -90,10 +92,11 @@ inline std::vector<double> long_rules_of(const std::string& ps, TempFiles& temp)
   const unsigned char* px = reinterpret_cast<const unsigned char*>(d.data()) + pos;
   std::vector<double> rules;
   bool in_rule = false;
+  int c0 = static_cast<int>(x0 * w), c1 = static_cast<int>(x1 * w);
   for (int r = 0; r < h; ++r) {
     int dark = 0;
-    for (int c = 0; c < w; ++c) dark += px[static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(c)] < 128;
-    bool rule = 4 * dark > w;
+    for (int c = c0; c < c1; ++c) dark += px[static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(c)] < 128;
+    bool rule = 4 * dark > c1 - c0;
     if (rule && !in_rule) rules.push_back(r + 0.5);
     in_rule = rule;
   }
