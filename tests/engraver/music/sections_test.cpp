@@ -86,6 +86,16 @@ TEST_F(Sections, BodyMarginLineSetsTheMusicBeforeIt) {
   EXPECT_GT(widths[0], widths[1] + 150);
 }
 
+// Each page holds the music written before and after its break.
+TEST_F(Sections, BodyNewPageSetsTheMusicBeforeIt) {
+  std::string text = engrave("X:1\nL:1/8\nK:C\ncdef gabc'|\n%%newpage\nc'bag fedc|\n");
+  EXPECT_TRUE(cap.all().empty()) << cap.all().front();
+  size_t page2 = text.find("%%Page: 2 2");
+  ASSERT_NE(page2, std::string::npos);
+  EXPECT_LT(text.find(" staff\n"), page2);
+  EXPECT_NE(text.find(" staff\n", page2), std::string::npos);
+}
+
 // A %%postscript line of the body goes into the music where it stands.
 TEST_F(Sections, BodyPostScriptLineIsAFormatChangeInTheMusic) {
   engrave("X:1\nL:1/8\nK:C\ncdef gabc'|\n%%postscript /lirn_mark 1 def\nc'bag fedc|\n");
