@@ -127,9 +127,6 @@ void process_tune(Engraving& e, AbcTune* tune) {
     std::string_view keyword = s->kind == SymKind::pseudo ? pseudo_keyword(s->text, &value) : std::string_view();
     if (sets_music_first(s, keyword)) engrave_tune_music(e, layout);
     layout.take(s);
-    if (s->kind == SymKind::info && s->state == ParseState::header && s->text && s->text[0] == 'Q' &&
-        std::holds_alternative<TempoData>(s->data))
-      layout.header_tempo = s;
     if (take_text_field(e, s)) {
       // into the text lists
     } else if (s->kind == SymKind::info) {

@@ -393,6 +393,12 @@ void VoiceLayout::copy_voice_symbols() {
     cv.wmeasure = src.wmeasure;
     cv.stem = src.stem;
     cv.time = src.time;
+    cv.voice_flags = static_cast<uint8_t>((cv.voice_flags & ~vf_clef_given) | (src.voice_flags & vf_clef_given));
+    if (!(cv.voice_flags & vf_secondary)) {
+      auto staff = [](int st) { return static_cast<size_t>(std::clamp(st, 0, max_staves - 1)); };
+      staves[staff(cv.staff)].clef = staves[staff(src.staff)].clef;
+      staves[staff(cv.staff)].key = staves[staff(src.staff)].key;
+    }
     for (const LayoutSymbol* s = src.first; s; s = s->voice_next) {
       LayoutSymbol* n = copy_symbol(s, c);
       n->voice_prev = cv.last;
@@ -475,13 +481,18 @@ void VoiceLayout::info_field(const AbcSymbol* s) {
         }
         for (StaffState& st : staves) st.key = *k;
         in_header_ = false;
-      } else {
+      } else if (!k->empty) {  // a K: of a clef alone keeps the key
         use_voice(cur_, false);
         VoiceState& v = voices[static_cast<size_t>(cur_)];
-        LayoutSymbol* l = new_layout_symbol(cur_, LayoutType::key);
-        l->source = s;
-        l->subtype = v.sharps;
-        l->key_sharps = k->sharps;
+        if (v.last) {
+          LayoutSymbol* l = new_layout_symbol(cur_, LayoutType::key);
+          l->source = s;
+          l->subtype = v.sharps;
+          l->key_sharps = k->sharps;
+        } else if (!(v.voice_flags & vf_secondary)) {
+          // Before the voice's first symbol the key is replaced.
+          staves[static_cast<size_t>(std::clamp(v.staff, 0, max_staves - 1))].key = *k;
+        }
         v.key = *k;
         v.sharps = k->sharps;
       }
@@ -519,7 +530,11 @@ void VoiceLayout::info_field(const AbcSymbol* s) {
 void VoiceLayout::clef_symbol(const AbcSymbol* s) {
   const ClefData* c = std::get_if<ClefData>(&s->data);
   if (!c) return;
-  if (in_header_) {
+  // The clef of the header's K: is every voice's; one of a V: (or in the
+  // body) is the current voice's.
+  const AbcSymbol* field = s->prev;
+  if (field && field->kind == SymKind::info && field->text && field->text[0] == 'K' &&
+      field->state == ParseState::header) {
     for (VoiceState& v : voices) {
       v.clef = *c;
       v.voice_flags |= vf_clef_given;
@@ -531,8 +546,8 @@ void VoiceLayout::clef_symbol(const AbcSymbol* s) {
   VoiceState& v = voices[static_cast<size_t>(cur_)];
   v.clef = *c;
   v.voice_flags |= vf_clef_given;
-  if (!v.last) {
-    staves[static_cast<size_t>(v.staff)].clef = *c;
+  if (!v.last || in_header_) {
+    staves[static_cast<size_t>(std::clamp(v.staff, 0, max_staves - 1))].clef = *c;
     return;
   }
   LayoutSymbol* l = new_layout_symbol(cur_, LayoutType::clef);

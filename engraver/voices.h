@@ -95,10 +95,10 @@ class VoiceLayout {
   std::array<VoiceState, max_voices> voices{};
   std::array<StaffState, max_staves> staves{};
   // The meter in effect where the music to set starts (the header's at
-  // first); its time signature is shown only while meter_request is set,
-  // and the header's tempo (Q:) only at the tune's first music.
+  // first); its time signature is shown only while meter_request is set.
   MeterData header_meter;
   bool meter_request = true;
+  // The header's Q: while tempos are printed, until the tune's first music is set.
   const AbcSymbol* header_tempo = nullptr;
   int voice_count = 0;  // voices met
   int staff_count = 0;

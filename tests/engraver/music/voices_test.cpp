@@ -145,8 +145,31 @@ TEST(Voices, GraceNotesOfABagpipeVoice) {
 }
 
 TEST(Voices, ClefChangeGoesBeforeABar) {
-  Laid l(tune_with("a|[K:bass]b"));
+  Laid l(tune_with("a|[K:G bass]b"));
   EXPECT_EQ(l.voice(0), "N0:192 C192:0 B1192:0 K192:0 N192:192^01");
+}
+
+// A K: of a clef alone changes the clef, not the key; before the voice's
+// first symbol a K: replaces the key of its staff.
+TEST(Voices, KeyFieldsOfTheBody) {
+  Laid clef_only("X:1\nL:1/8\nK:G\na|[K:bass]b\n");
+  EXPECT_EQ(clef_only.voice(0), "N0:192 C192:0 B1192:0 N192:192^01");
+  EXPECT_EQ(clef_only.layout.voices[0].key.sharps, 1);
+  Laid first(tune_with("[K:D]ab|"));
+  EXPECT_EQ(first.voice(0), "N0:192 N192:192 B1384:0^01");
+  EXPECT_EQ(first.layout.staves[0].key.sharps, 2);
+}
+
+// The header's clefs: one of a V: is that voice's, one of the K: everyone's.
+TEST(Voices, HeaderClefsOfVoicesAndKey) {
+  Laid by_voice("X:1\nL:1/8\nV:1 clef=treble\nV:2 clef=bass\nK:C\nV:1\nc|\nV:2\nC,|\n");
+  EXPECT_EQ(by_voice.layout.voices[0].clef.type, ClefType::treble);
+  EXPECT_EQ(by_voice.layout.voices[1].clef.type, ClefType::bass);
+  EXPECT_EQ(by_voice.layout.staves[0].clef.type, ClefType::treble);
+  EXPECT_EQ(by_voice.layout.staves[1].clef.type, ClefType::bass);
+  Laid by_key("X:1\nL:1/8\nV:1 clef=treble\nV:2\nK:C bass\nV:1\nc|\nV:2\nC,|\n");
+  EXPECT_EQ(by_key.layout.voices[0].clef.type, ClefType::bass);
+  EXPECT_EQ(by_key.layout.staves[1].clef.type, ClefType::bass);
 }
 
 TEST(Voices, VoicesAndStaves) {
@@ -207,6 +230,13 @@ TEST(Voices, VoiceNamedTwiceInStavesGetsACopyVoice) {
   EXPECT_EQ(c->voice, 31);
   EXPECT_EQ(c->staff, 2);
   EXPECT_STREQ(v[31].name, v[0].name);
+  // Its staff starts with the clef and key of its voice's staff.
+  Laid late("X:1\nL:1/8\n%%staves [1 2 1]\nV:1 clef=bass\nK:D\nV:1\nab|\nV:2\ncd|\n");
+  late.layout.copy_voice_symbols();
+  EXPECT_EQ(late.layout.staves[2].clef.type, ClefType::bass);
+  EXPECT_EQ(late.layout.staves[2].key.sharps, 2);
+  EXPECT_EQ(late.layout.staves[1].clef.type, ClefType::treble);
+  EXPECT_TRUE(late.layout.voices[31].voice_flags & vf_clef_given);  // kept by automatic clefs
 }
 
 TEST(Voices, CopyVoiceCopiesGraceNotesAndIsPrepared) {
