@@ -112,6 +112,7 @@ AbcTune* AbcParser::parse_text(std::string_view text) {
     if (!parse_line(tune, line)) tune = nullptr;
   }
   if (state_ == ParseState::header) syntax_error("unexpected EOF in header definition", nullptr);
+  end_of_tune();
   return first_;
 }
 
@@ -120,6 +121,7 @@ bool AbcParser::parse_line(AbcTune* tune, std::string_view line) {
   if (line.empty()) {
     if (state_ == ParseState::header || state_ == ParseState::body) {
       state_ = ParseState::outside;
+      end_of_tune();
       return false;
     }
     return true;
@@ -137,16 +139,24 @@ bool AbcParser::parse_line(AbcTune* tune, std::string_view line) {
       TextScan s(field.substr(2));
       s.word();
       s.skip_blanks();
-      has_music_ = true;
-      music_hook(*this, tune, s.rest());
+      music_line(tune, s.rest());
     }
     return true;
   }
-  if (state_ == ParseState::body) {
-    has_music_ = true;
-    if (music_hook) music_hook(*this, tune, line);
-  }
+  if (state_ == ParseState::body) music_line(tune, line);
   return true;
+}
+
+void AbcParser::music_line(AbcTune* tune, std::string_view line) {
+  has_music_ = true;
+  if (music_hook) chord_open_ = music_hook(*this, tune, line);
+}
+
+// A guitar chord still open ends with its tune: the next tune is not read
+// into it.
+void AbcParser::end_of_tune() {
+  if (chord_open_) syntax_error("EOF reached while parsing guitar chord", nullptr);
+  chord_open_ = false;
 }
 
 void AbcParser::history_lines(AbcTune* tune) {

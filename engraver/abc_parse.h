@@ -13,8 +13,9 @@ class Arena;
 class Messages;
 class AbcParser;
 
-// Reads one music line of the tune body.
-using MusicLineHook = void (*)(AbcParser& parser, AbcTune* tune, std::string_view line);
+// Reads one music line of the tune body; true when the line leaves a guitar
+// chord open, to be continued by the next music line.
+using MusicLineHook = bool (*)(AbcParser& parser, AbcTune* tune, std::string_view line);
 
 struct ParserVoice {
   char name[voice_name_max + 1] = {};
@@ -84,6 +85,8 @@ class AbcParser {
   void voice_field(AbcTune* tune, AbcSymbol* s, std::string_view value);
   void staves_list(AbcSymbol* s, std::string_view list);
   void set_unit_length(int length);
+  void music_line(AbcTune* tune, std::string_view line);
+  void end_of_tune();
 
   Arena& arena_;
   Messages& msg_;
@@ -96,6 +99,7 @@ class AbcParser {
   int doc_unit_ = 0;   // 0: not set
   int tune_unit_ = 0;
   bool has_music_ = false;
+  bool chord_open_ = false;  // a guitar chord of the last music line
   std::array<ParserVoice, max_voices> voices_{};
   int voice_count_ = 0;
   int current_voice_ = 0;

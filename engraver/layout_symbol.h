@@ -25,6 +25,9 @@ enum class LayoutType : uint8_t {
   format = 13,
 };
 
+// Subtypes of a format change.
+enum FormatChange : int16_t { format_staff_break = 0, format_inline_postscript = 1 };
+
 enum LayoutFlag : uint8_t {
   lf_line_end = 0x01,
   lf_word_start = 0x02,

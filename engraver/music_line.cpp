@@ -116,8 +116,8 @@ NoteData* note_of(AbcSymbol* s) {
   return n ? *n : nullptr;
 }
 
-void music_line_hook(AbcParser& parser, AbcTune* tune, std::string_view line) {
-  static_cast<MusicScanner*>(parser.music_data)->scan_line(parser, tune, line);
+bool music_line_hook(AbcParser& parser, AbcTune* tune, std::string_view line) {
+  return static_cast<MusicScanner*>(parser.music_data)->scan_line(parser, tune, line);
 }
 
 }  // namespace
@@ -200,7 +200,7 @@ uint8_t MusicScanner::default_tuplet_q(int p) const {
   }
 }
 
-void MusicScanner::scan_line(AbcParser& parser, AbcTune* tune, std::string_view line) {
+bool MusicScanner::scan_line(AbcParser& parser, AbcTune* tune, std::string_view line) {
   parser_ = &parser;
   if (tune != tune_) start_tune(tune);
   follow_fields(tune);
@@ -323,6 +323,7 @@ void MusicScanner::scan_line(AbcParser& parser, AbcTune* tune, std::string_view 
     in_grace_ = false;
   }
   if (!continued) parser.new_symbol(target(), SymKind::end_of_line, "");
+  return gchord_open_;
 }
 
 void MusicScanner::read_decorations(Cursor& c) {

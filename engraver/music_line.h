@@ -23,7 +23,8 @@ class MusicScanner {
  public:
   // Makes parser hand its music lines to this scanner.
   void attach(AbcParser& parser);
-  void scan_line(AbcParser& parser, AbcTune* tune, std::string_view line);
+  // True when the line leaves a guitar chord open.
+  bool scan_line(AbcParser& parser, AbcTune* tune, std::string_view line);
 
  private:
   struct VoiceScan {

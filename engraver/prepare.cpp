@@ -449,7 +449,7 @@ int floor6(int v) { return v >= 0 ? v / 6 * 6 : -((-v + 5) / 6 * 6); }
 
 struct MeasureVoices {
   bool present[max_voices] = {};
-  bool notes[max_voices] = {};
+  bool ranged[max_voices] = {};  // has notes, or a rest placed, in the measure
   int top[max_voices] = {};
   int bottom[max_voices] = {};
   int count[max_staves] = {};
@@ -457,21 +457,41 @@ struct MeasureVoices {
 };
 
 // The voice of the staff at the nearest rank after (step 1) or before (-1)
-// rank that has notes in the measure; -1 when none.
+// rank that has a range in the measure; -1 when none.
 int neighbour(const int* voice_at, int n, const MeasureVoices& m, int rank, int step) {
   for (int r = rank + step; r >= 0 && r < n; r += step)
-    if (m.notes[voice_at[r]]) return voice_at[r];
+    if (m.ranged[voice_at[r]]) return voice_at[r];
   return -1;
 }
 
-void place_rest(LayoutSymbol& s, const MeasureVoices& m, const int* voice_at, int n, int rank,
+bool invisible_rest(const LayoutSymbol* s) {
+  return s->type == LayoutType::rest && s->note && (s->note->flags & note_invisible);
+}
+
+// The notes and rests of other voices at s's time on its staff are all
+// invisible rests (and there is one).
+bool beside_invisible_rests_only(const LayoutSymbol* s) {
+  bool any = false;
+  for (int dir : {-1, 1}) {
+    for (const LayoutSymbol* o = dir < 0 ? s->time_prev : s->time_next; o && o->time == s->time;
+         o = dir < 0 ? o->time_prev : o->time_next) {
+      if (o->staff != s->staff || o->voice == s->voice || !is_note_or_rest(o)) continue;
+      if (!invisible_rest(o)) return false;
+      any = true;
+    }
+  }
+  return any;
+}
+
+// A rest placed clear of its neighbours; its extents join its voice's range.
+void place_rest(LayoutSymbol& s, MeasureVoices& m, const int* voice_at, int n, int rank,
                 int first_rank, int last_rank) {
   const RestReach& reach = rest_reach[std::clamp(s.flag_count + 4, 0, 8)];
   int next = neighbour(voice_at, n, m, rank, 1);
   int prev = neighbour(voice_at, n, m, rank, -1);
   int y;
   if (rank == first_rank) {
-    if (next < 0) return;
+    if (next < 0 || beside_invisible_rests_only(&s)) return;
     y = std::max(floor6(m.top[next] + reach.below), middle_line_y);
   } else if (rank == last_rank) {
     if (prev < 0) return;
@@ -485,6 +505,22 @@ void place_rest(LayoutSymbol& s, const MeasureVoices& m, const int* voice_at, in
   s.y_ref = static_cast<int16_t>(y);
   s.extent_top = static_cast<float>(y + reach.above);
   s.extent_bottom = static_cast<float>(y - reach.below);
+  int v = std::clamp<int>(s.voice, 0, max_voices - 1);
+  m.ranged[v] = true;
+  m.top[v] = std::max(m.top[v], y + reach.above);
+  m.bottom[v] = std::min(m.bottom[v], y - reach.below);
+}
+
+// A single unbeamed note whose top head is the lowest head of the note just
+// before it in time on its staff, and the last symbol of the staff at its time.
+bool meets_note_before(const LayoutSymbol* s) {
+  if (!is_note(s) || !(s->layout_flags & lf_word_start) || !(s->note->flags & note_word_end)) return false;
+  for (const LayoutSymbol* o = s->time_next; o && o->time == s->time; o = o->time_next)
+    if (o->staff == s->staff) return false;
+  int n = 0;
+  for (const LayoutSymbol* o = s->time_prev; o && n < neighbour_walk; o = o->time_prev, ++n)
+    if (is_note(o) && o->staff == s->staff) return highest(*s) == lowest(*o);
+  return false;
 }
 
 }  // namespace
@@ -519,7 +555,7 @@ void voice_sides(VoiceLayout& layout, LayoutSymbol* time_first) {
       if (end != start && end->type == LayoutType::bar && end->voice == layout.first_voice) break;
       int v = std::clamp<int>(end->voice, 0, max_voices - 1);
       if (is_note(end)) {
-        m.notes[v] = true;
+        m.ranged[v] = true;
         m.top[v] = std::max(m.top[v], static_cast<int>(end->extent_top));
         m.bottom[v] = std::min(m.bottom[v], static_cast<int>(end->extent_bottom));
       }
@@ -531,6 +567,19 @@ void voice_sides(VoiceLayout& layout, LayoutSymbol* time_first) {
       m.last_rank[st] = std::max(m.last_rank[st], rank[v]);
       first_rank[st] = std::min(first_rank[st], rank[v]);
     }
+    // The voice present just before the last one of each staff goes below
+    // too when the last one lies far under it (not the staff's first voice).
+    int second_last[max_staves];
+    bool far_above[max_staves] = {};
+    for (int st = 0; st < max_staves; ++st) {
+      second_last[st] = -1;
+      for (int r = m.last_rank[st] - 1; r > 0 && second_last[st] < 0; --r)
+        if (m.present[voice_at[st][r]]) second_last[st] = r;
+      if (second_last[st] > 0 && m.last_rank[st] >= 0) {
+        int last_v = voice_at[st][m.last_rank[st]], v = voice_at[st][second_last[st]];
+        far_above[st] = m.ranged[last_v] && m.ranged[v] && m.top[last_v] < m.bottom[v] - 20;
+      }
+    }
     for (LayoutSymbol* s = start; s != end; s = s->time_next) {
       int v = std::clamp<int>(s->voice, 0, max_voices - 1);
       int st = std::min<int>(s->staff, max_staves - 1);
@@ -540,8 +589,10 @@ void voice_sides(VoiceLayout& layout, LayoutSymbol* time_first) {
         continue;
       }
       if (!is_note_or_rest(s)) continue;
-      s->voice_side = static_cast<int8_t>(rank[v] == m.last_rank[st] ? -1 : 1);
-      if (s->type == LayoutType::rest && m.present[v] && !(s->note && (s->note->flags & note_invisible)))
+      bool below = rank[v] == m.last_rank[st] ||
+                   (rank[v] == second_last[st] && (far_above[st] || meets_note_before(s)));
+      s->voice_side = static_cast<int8_t>(below ? -1 : 1);
+      if (s->type == LayoutType::rest && m.present[v] && !invisible_rest(s))
         place_rest(*s, m, voice_at[st], on_staff[st], rank[v], first_rank[st], m.last_rank[st]);
     }
     start = end;
@@ -886,5 +937,6 @@ LayoutSymbol* lay_out_tune_music(VoiceLayout& layout, const AbcTune* tune, const
   layout.free_gchord = format.freegchord != 0;
   layout.auto_clef = format.autoclef != 0;
   layout.build(tune);
+  layout.copy_voice_symbols();
   return prepare_symbols(layout, msg);
 }

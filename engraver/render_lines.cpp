@@ -248,7 +248,7 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
     clef[v] = st.clef;
     key[v] = st.key;
   }
-  const MeterData* meter = layout.header_meter.n_entries > 0 ? &layout.header_meter : nullptr;
+  const MeterData* meter = layout.meter_request && layout.header_meter.n_entries > 0 ? &layout.header_meter : nullptr;
   // The room for the key is that of the widest key of the tune.
   KeyData widest_key;
   for (size_t v = 0; v < max_voices; ++v)
@@ -377,16 +377,8 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
 
 void set_layout_dump_target(std::string* dump) { dump_target = dump; }
 
-void engrave_tune_music(Engraving& e, const AbcTune* tune) {
-  VoiceLayout layout(e.arena, e.msg);
-  layout.square_breve = e.run.format.squarebreve != 0;
-  layout.free_gchord = e.run.format.freegchord != 0;
-  layout.auto_clef = e.run.format.autoclef != 0;
-  layout.format = &e.run.format;
-  layout.build(tune);
-  // A tune without music has nothing to prepare.
-  bool any = std::any_of(layout.voices.begin(), layout.voices.end(),
-                         [](const VoiceState& v) { return v.first != nullptr; });
-  if (!any) return;
-  render_music_lines(e, layout, prepare_symbols(layout, e.msg));
+void engrave_tune_music(Engraving& e, VoiceLayout& layout) {
+  layout.copy_voice_symbols();
+  if (layout.has_music()) render_music_lines(e, layout, prepare_symbols(layout, e.msg));
+  layout.end_section();
 }

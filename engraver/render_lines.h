@@ -6,7 +6,6 @@
 #include <span>
 #include <string>
 
-struct AbcTune;
 struct Engraving;
 struct LayoutSymbol;
 class Messages;
@@ -24,5 +23,6 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
 // Test hook: while set, every tune's layout dump is appended here.
 void set_layout_dump_target(std::string* dump);
 
-// What tune processing calls once the tune's symbols are read.
-void engrave_tune_music(Engraving& e, const AbcTune* tune);
+// Sets the music layout's voices hold so far and empties their lists: what
+// tune processing calls before a text in the body and at the tune's end.
+void engrave_tune_music(Engraving& e, VoiceLayout& layout);

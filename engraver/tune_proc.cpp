@@ -10,6 +10,7 @@
 #include "engraver/text_blocks.h"
 #include "engraver/text_scan.h"
 #include "engraver/tune_texts.h"
+#include "engraver/voices.h"
 
 namespace {
 
@@ -94,35 +95,64 @@ void info_field(Engraving& e, const AbcSymbol* s) {
   }
 }
 
+// Symbols before which the music read so far is set.
+bool sets_music_first(const AbcSymbol* s, std::string_view keyword) {
+  bool body = s->state == ParseState::body || s->state == ParseState::inline_field;
+  if (s->kind == SymKind::info) return body && s->text && s->text[0] == 'T';
+  if (s->kind != SymKind::pseudo) return false;
+  // multicol too: its columns would otherwise take the music of the one before.
+  for (const char* w : {"EPS", "begintext", "text", "center", "newpage", "sep", "vskip", "multicol"})
+    if (keyword == w) return true;
+  if (s->state != ParseState::body) return false;
+  return keyword == "staves" || keyword == "leftmargin" || keyword == "rightmargin" || keyword == "scale";
+}
+
+void layout_options(VoiceLayout& layout, const FormatParams& f) {
+  layout.square_breve = f.squarebreve != 0;
+  layout.free_gchord = f.freegchord != 0;
+  layout.auto_clef = f.autoclef != 0;
+  layout.format = &f;
+}
+
 }  // namespace
 
 void process_tune(Engraving& e, AbcTune* tune) {
   e.out.set_buffering(!e.run.format.splittune);
   e.saved_format.reset();
   clear_tune_texts(e.texts);
+  VoiceLayout layout(e.arena, e.msg);
+  layout.begin_tune();
+  layout_options(layout, e.run.format);
   for (const AbcSymbol* s = tune->first; s;) {
+    std::string_view value;
+    std::string_view keyword = s->kind == SymKind::pseudo ? pseudo_keyword(s->text, &value) : std::string_view();
+    if (sets_music_first(s, keyword)) engrave_tune_music(e, layout);
+    layout.take(s);
     if (take_text_field(e, s)) {
       // into the text lists
     } else if (s->kind == SymKind::info) {
       info_field(e, s);
     } else if (s->kind == SymKind::pseudo) {
-      std::string_view value;
-      std::string_view keyword = pseudo_keyword(s->text, &value);
       if (take_text_pseudo(e, s, keyword, value)) {
         // a text block, page or spacing action
-      } else if (!is_tune_keyword(keyword) && !(keyword == "postscript" && s->state == ParseState::body)) {
+      } else if (keyword == "postscript" && s->state == ParseState::body) {
+        // carried into the music by the layout
+      } else if (!is_tune_keyword(keyword)) {
         // The margins and the scale change where the next lines go.
         if (s->state == ParseState::body &&
             (keyword == "leftmargin" || keyword == "rightmargin" || keyword == "scale"))
           e.out.mark_line();
         FormatContext ctx = e.format_context();
-        if (interpret_format_line(ctx, keyword, value) == format_changed)
+        if (interpret_format_line(ctx, keyword, value) == format_changed) {
           apply_fixed_options(e.run.format);
+          layout_options(layout, e.run.format);
+        }
       }
     }
     s = s->next;
   }
-  engrave_tune_music(e, tune);
+  layout.end_music();
+  engrave_tune_music(e, layout);
   write_tune_end_texts(e);
   e.out.flush();
   if (e.saved_format) {

@@ -111,11 +111,11 @@ const char* convert_chord_text(Arena& arena, const char* text, bool free_gchord)
   return arena.copy(out);
 }
 
+// The copy voices of a staves list stay: a new title keeps the staves.
 void VoiceLayout::reset_voices() {
   for (VoiceState& v : voices) {
     v.first = v.last = nullptr;
     v.time = 0;
-    v.copy_of = no_voice_copy;
     v.tuplet_left = 0;
   }
   tuplets_ = {};
@@ -124,6 +124,7 @@ void VoiceLayout::reset_voices() {
   lyrics_.reset();
   music_line_next_ = true;
   line_pending_ = false;
+  cur_ = first_voice;
 }
 
 // The first note of a music line, once it is appended.
@@ -134,6 +135,37 @@ void VoiceLayout::find_music_line_start() {
   while (first && first->type != LayoutType::note) first = first->voice_next;
   if (!first) return;
   lyrics_.start_music_line(first);
+  line_pending_ = false;
+}
+
+bool VoiceLayout::has_music() const {
+  return std::any_of(voices.begin(), voices.end(), [](const VoiceState& v) { return v.first != nullptr; });
+}
+
+void VoiceLayout::end_section() {
+  if (has_music()) {
+    meter_request = false;
+    header_tempo = nullptr;
+  }
+  for (const LayoutSymbol* s = voices[static_cast<size_t>(first_voice)].first; s; s = s->voice_next)
+    if (s->type == LayoutType::meter && s->source)
+      if (const MeterData* m = std::get_if<MeterData>(&s->source->data)) header_meter = *m;
+  for (VoiceState& v : voices) {
+    // The next section's lines start with the clef and key reached here.
+    if (v.first && !(v.voice_flags & vf_secondary)) {
+      StaffState& st = staves[static_cast<size_t>(std::clamp(v.staff, 0, max_staves - 1))];
+      st.clef = v.clef;
+      st.key = v.key;
+    }
+    v.first = v.last = nullptr;
+    v.tuplet_left = 0;
+  }
+  // An open tuplet or grace group does not reach over the text set between,
+  // nor do lyrics reach notes already set.
+  tuplets_ = {};
+  grace_ = grace_last_ = nullptr;
+  lyrics_.reset();
+  music_line_next_ = true;
   line_pending_ = false;
 }
 
@@ -265,21 +297,28 @@ void VoiceLayout::staves_list(const StavesData& st, int line) {
     std::fill(std::begin(share), std::end(share), false);
     std::fill(std::begin(spread), std::end(spread), false);
   }
+  // In the body the music so far is set: the voices start afresh.
+  if (!in_header_) reset_voices();
   staves = {};
+  int top = -1;
+  for (int i = 0; i < st.n; ++i) top = std::max(top, std::clamp(st.entries[i].voice, 0, max_voices - 1));
+  voice_count = std::max(voice_count, top + 1);
   for (VoiceState& v : voices) {
     v.used = false;
     v.next = v.prev = -1;
+    v.copy_of = no_voice_copy;
     v.voice_flags &= static_cast<uint8_t>(~(vf_secondary | vf_two_staves));
   }
   staff_count = 0;
-  first_voice = st.n > 0 ? st.entries[0].voice : 0;
+  first_voice = st.n > 0 ? std::clamp(st.entries[0].voice, 0, max_voices - 1) : 0;
   bool in_group = false;
   bool group_first = false;
   int last = -1;
   for (int i = 0; i < st.n; ++i) {
     const StavesEntry& e = st.entries[i];
     int v = std::clamp(e.voice, 0, max_voices - 1);
-    if (voices[static_cast<size_t>(v)].used) continue;  // named twice
+    // A voice named again is shown again by a copy voice.
+    if (voices[static_cast<size_t>(v)].used && (v = new_copy_voice(v)) < 0) continue;
     if (e.flags & staves_open_paren) {
       in_group = true;
       group_first = true;
@@ -292,7 +331,7 @@ void VoiceLayout::staves_list(const StavesData& st, int line) {
     }
     VoiceState& vs = voices[static_cast<size_t>(v)];
     vs.used = true;
-    voice_count = std::max(voice_count, v + 1);
+    if (vs.copy_of == no_voice_copy) voice_count = std::max(voice_count, v + 1);
     if (last >= 0) link_after(v, last);
     if (shares) {
       vs.staff = voices[static_cast<size_t>(last)].staff;
@@ -302,6 +341,10 @@ void VoiceLayout::staves_list(const StavesData& st, int line) {
       vs.staff = staff_count++;
     }
     StaffState& ss = staves[static_cast<size_t>(vs.staff)];
+    if (!shares) {
+      if (vs.voice_flags & vf_clef_given) ss.clef = vs.clef;
+      ss.key = vs.key;
+    }
     if (e.flags & staves_open_brace) ss.flags |= sf_brace_start;
     if (e.flags & staves_close_brace) ss.flags |= sf_brace_end;
     if (e.flags & staves_open_bracket) ss.flags |= sf_bracket_start;
@@ -310,20 +353,101 @@ void VoiceLayout::staves_list(const StavesData& st, int line) {
     if (e.flags & staves_close_paren) in_group = false;
     last = v;
   }
+  cur_ = first_voice;
 }
 
-void VoiceLayout::build(const AbcTune* tune) {
-  header_tempo = nullptr;
+void VoiceLayout::begin_tune() {
   voices = {};
   staves = {};
   voice_count = 0;
   staff_count = 0;
   first_voice = 0;
-  cur_ = 0;
   in_header_ = true;
+  header_meter = MeterData{};
+  meter_request = true;
+  header_tempo = nullptr;
   reset_voices();
-  for (const AbcSymbol* s = tune->first; s; s = s->next) add(s);
+}
+
+void VoiceLayout::end_music() {
   if (overlay_voice_ >= 0) close_overlay(nullptr);
+}
+
+void VoiceLayout::build(const AbcTune* tune) {
+  begin_tune();
+  for (const AbcSymbol* s = tune->first; s; s = s->next) add(s);
+  end_music();
+}
+
+// A copy of a symbol of another voice, with its own note and grace notes
+// (preparation changes them), without lyrics, not yet linked.
+LayoutSymbol* VoiceLayout::copy_symbol(const LayoutSymbol* s, int voice) {
+  LayoutSymbol* c = arena_.make<LayoutSymbol>(*s);
+  c->voice = static_cast<int8_t>(voice);
+  c->staff = static_cast<uint8_t>(voices[static_cast<size_t>(voice)].staff);
+  c->voice_next = c->voice_prev = c->time_next = c->time_prev = nullptr;
+  c->lyric_lines = nullptr;
+  if (s->note) c->note = arena_.make<NoteData>(*s->note);
+  LayoutSymbol* last = nullptr;
+  for (const LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) {
+    LayoutSymbol* cg = copy_symbol(g, voice);
+    cg->voice_prev = last;
+    if (last)
+      last->voice_next = cg;
+    else
+      c->grace_notes = cg;
+    last = cg;
+  }
+  return c;
+}
+
+void VoiceLayout::copy_voice_symbols() {
+  for (int c = 0; c < max_voices; ++c) {
+    VoiceState& cv = voices[static_cast<size_t>(c)];
+    if (cv.copy_of == no_voice_copy || cv.copy_of >= max_voices || cv.copy_of == c || cv.first) continue;
+    const VoiceState& src = voices[cv.copy_of];
+    // The copy looks like its voice as it is now (V: fields may follow the list).
+    cv.name = src.name;
+    cv.full_name = src.full_name;
+    cv.short_name = src.short_name;
+    cv.clef = src.clef;
+    cv.key = src.key;
+    cv.sharps = src.sharps;
+    cv.wmeasure = src.wmeasure;
+    cv.stem = src.stem;
+    cv.time = src.time;
+    cv.voice_flags = static_cast<uint8_t>((cv.voice_flags & ~vf_clef_given) | (src.voice_flags & vf_clef_given));
+    if (!(cv.voice_flags & vf_secondary)) {
+      auto staff = [](int st) { return static_cast<size_t>(std::clamp(st, 0, max_staves - 1)); };
+      staves[staff(cv.staff)].clef = staves[staff(src.staff)].clef;
+      staves[staff(cv.staff)].key = staves[staff(src.staff)].key;
+    }
+    for (const LayoutSymbol* s = src.first; s; s = s->voice_next) {
+      LayoutSymbol* n = copy_symbol(s, c);
+      n->voice_prev = cv.last;
+      if (cv.last)
+        cv.last->voice_next = n;
+      else
+        cv.first = n;
+      cv.last = n;
+    }
+  }
+}
+
+// A record from 31 downwards, free in this list, for a copy of voice of;
+// -1 when none is left.
+int VoiceLayout::new_copy_voice(int of) {
+  for (int c = max_voices - 1; c >= voice_count; --c) {
+    VoiceState& cv = voices[static_cast<size_t>(c)];
+    if (cv.used || cv.copy_of != no_voice_copy) continue;
+    cv = voices[static_cast<size_t>(of)];
+    cv.first = cv.last = nullptr;
+    cv.used = false;
+    cv.next = cv.prev = -1;
+    cv.copy_of = static_cast<uint8_t>(of);
+    return c;
+  }
+  return -1;
 }
 
 void VoiceLayout::add(const AbcSymbol* s) {
@@ -391,13 +515,18 @@ void VoiceLayout::info_field(const AbcSymbol* s) {
         }
         for (StaffState& st : staves) st.key = *k;
         in_header_ = false;
-      } else {
+      } else if (!k->empty) {  // a K: of a clef alone keeps the key
         use_voice(cur_, false);
         VoiceState& v = voices[static_cast<size_t>(cur_)];
-        LayoutSymbol* l = new_layout_symbol(cur_, LayoutType::key);
-        l->source = s;
-        l->subtype = v.sharps;
-        l->key_sharps = k->sharps;
+        if (v.last) {
+          LayoutSymbol* l = new_layout_symbol(cur_, LayoutType::key);
+          l->source = s;
+          l->subtype = v.sharps;
+          l->key_sharps = k->sharps;
+        } else if (!(v.voice_flags & vf_secondary)) {
+          // Before the voice's first symbol the key is replaced.
+          staves[static_cast<size_t>(std::clamp(v.staff, 0, max_staves - 1))].key = *k;
+        }
         v.key = *k;
         v.sharps = k->sharps;
       }
@@ -497,13 +626,23 @@ void VoiceLayout::pseudo_comment(const AbcSymbol* s) {
     f->source = s;
     f->subtype = 0;
     f->head_shift_max = width;
+  } else if (keyword == "postscript" && s->state == ParseState::body) {
+    // Carried into the music where it stands.
+    use_voice(cur_, false);
+    LayoutSymbol* f = new_layout_symbol(cur_, LayoutType::format);
+    f->source = s;
+    f->subtype = format_inline_postscript;
   }
 }
 
 void VoiceLayout::clef_symbol(const AbcSymbol* s) {
   const ClefData* c = std::get_if<ClefData>(&s->data);
   if (!c) return;
-  if (in_header_) {
+  // The clef of the header's K: is every voice's; one of a V: (or in the
+  // body) is the current voice's.
+  const AbcSymbol* field = s->prev;
+  if (field && field->kind == SymKind::info && field->text && field->text[0] == 'K' &&
+      field->state == ParseState::header) {
     for (VoiceState& v : voices) {
       v.clef = *c;
       v.voice_flags |= vf_clef_given;
@@ -515,8 +654,8 @@ void VoiceLayout::clef_symbol(const AbcSymbol* s) {
   VoiceState& v = voices[static_cast<size_t>(cur_)];
   v.clef = *c;
   v.voice_flags |= vf_clef_given;
-  if (!v.last) {
-    staves[static_cast<size_t>(v.staff)].clef = *c;
+  if (!v.last || in_header_) {
+    staves[static_cast<size_t>(std::clamp(v.staff, 0, max_staves - 1))].clef = *c;
     return;
   }
   LayoutSymbol* l = new_layout_symbol(cur_, LayoutType::clef);

@@ -73,6 +73,16 @@ class VoiceLayout {
 
   // Fills the voices from every music symbol of tune.
   void build(const AbcTune* tune);
+  // The same a symbol at a time, as tune processing walks the tune: begin
+  // it, take each symbol, end_music at the tune's end; end_section once the
+  // music so far is set empties the lists and keeps the rest.
+  void begin_tune();
+  void take(const AbcSymbol* s) { add(s); }
+  void end_music();
+  void end_section();
+  bool has_music() const;
+  // Fills each copy voice a staves list made with copies of its voice's symbols.
+  void copy_voice_symbols();
   void reset_voices();
   void append_to_voice(LayoutSymbol* s);
   LayoutSymbol* new_layout_symbol(int voice, LayoutType type);
@@ -87,8 +97,12 @@ class VoiceLayout {
   const FormatParams* format = nullptr;
   std::array<VoiceState, max_voices> voices{};
   std::array<StaffState, max_staves> staves{};
-  MeterData header_meter;  // of the tune header
-  const AbcSymbol* header_tempo = nullptr;  // the header's Q: while tempos are printed
+  // The meter in effect where the music to set starts (the header's at
+  // first); its time signature is shown only while meter_request is set.
+  MeterData header_meter;
+  bool meter_request = true;
+  // The header's Q: while tempos are printed, until the tune's first music is set.
+  const AbcSymbol* header_tempo = nullptr;
   int voice_count = 0;  // voices met
   int staff_count = 0;
   int first_voice = 0;  // head of the staff order
@@ -103,6 +117,8 @@ class VoiceLayout {
   void use_voice(int v, bool merge);
   void link_after(int v, int after);
   void staves_list(const StavesData& st, int line);
+  int new_copy_voice(int of);
+  LayoutSymbol* copy_symbol(const LayoutSymbol* s, int voice);
   void info_field(const AbcSymbol* s);
   void lyric_line(const AbcSymbol* s);
   void body_text_symbol(const AbcSymbol* s, char letter);

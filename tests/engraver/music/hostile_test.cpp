@@ -67,6 +67,9 @@ TEST(HostileMusic, EveryCaseRunsToTheEnd) {
       "y y y |",
       many_voices,
       many_staves,
+      "%%staves " + repeat("1 ", 40) + "\nab|",
+      "%%staves {1 1 1}\nab|\n%%staves (1 1) 1 [1 1]\ncd|",
+      many_voices + "%%staves" + repeat(" 1", 3) + " 31 32 33\nV:1\nab|",
   };
   for (const std::string& b : bodies) EXPECT_TRUE(prepares(tune_with(b, "M:3/0\n"))) << b;
   EXPECT_TRUE(prepares("X:1\nL:1/4\nK:C\nV:1\nV:2\nab|\n"));

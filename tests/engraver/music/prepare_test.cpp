@@ -240,6 +240,56 @@ TEST(Prepare, RestsOfSharedStavesMakeRoom) {
   EXPECT_FLOAT_EQ(low.layout.voices[1].first->extent_top, -32);
 }
 
+namespace {
+
+// Rests and sides of voices sharing a staff: one symbol of one voice, its y
+// (rests) or side (notes), in 2/4 of quarter notes.
+struct SharedStaffCase {
+  const char* staves;
+  const char* voices;  // the V: lines and their music
+  int voice, index;    // the symbol, counted in its voice from 0
+  int y_ref, side;
+};
+
+const SharedStaffCase shared_staff_cases[] = {
+    // The upper rest goes over a high lower voice (c' top 38, + 13 floored)...
+    {"(1 2)", "V:1\nz c|\nV:2\nz c'|\n", 0, 0, 48, 1},
+    {"(1 2)", "V:1\nz c|\nV:2\nc' z|\n", 0, 0, 48, 1},
+    // ...but not beside an invisible rest.
+    {"(1 2)", "V:1\nz c|\nV:2\nx c'|\n", 0, 0, 12, 1},
+    // A placed rest gives its voice a range: the lower rest goes under the
+    // upper voice's rests (bottom -1 + 48 - 10 floored, - 48).
+    {"(1 2)", "V:1\nz z|\nV:2\nC, z|\n", 1, 1, -12, -1},
+    // Of three voices, the middle one goes below too when the last lies more
+    // than 20 under it.
+    {"(1 2 3)", "V:1\nc'' c''|\nV:2\nc' c'|\nV:3\nC, C,|\n", 1, 0, 0, -1},
+    {"(1 2 3)", "V:1\nc'' c''|\nV:2\nc' c'|\nV:3\nc c|\n", 1, 0, 0, 1},
+    {"(1 2 3)", "V:1\nc'' c''|\nV:2\nc' c'|\nV:3\nc c|\n", 2, 0, 0, -1},
+    {"(1 2 3)", "V:1\nc'' c''|\nV:2\nc' c'|\nV:3\nc c|\n", 0, 0, 0, 1},
+    // ...and for a lone note on the head of the note before it, alone at its time.
+    {"(1 2 3)", "V:1\nc' c'|\nV:2\ne c'|\nV:3\nc2|\n", 1, 1, 0, -1},
+    {"(1 2 3)", "V:1\nc' c'|\nV:2\ne c'|\nV:3\nc2|\n", 1, 0, 0, 1},
+};
+
+class SharedStaff : public testing::TestWithParam<SharedStaffCase> {};
+
+TEST_P(SharedStaff, RestsAndSides) {
+  const SharedStaffCase& c = GetParam();
+  Prepared p(std::string("X:1\nL:1/4\nM:2/4\n%%staves ") + c.staves + "\nK:C\n" + c.voices);
+  const LayoutSymbol* s = p.layout.voices[static_cast<size_t>(c.voice)].first;
+  for (int i = 0; i < c.index && s; ++i) s = s->voice_next;
+  ASSERT_TRUE(s) << c.voices;
+  if (s->type == LayoutType::rest) {
+    EXPECT_EQ(s->y_ref, c.y_ref) << c.voices;
+  }
+  EXPECT_EQ(s->voice_side, c.side) << c.voices;
+  EXPECT_TRUE(p.m.cap.all().empty()) << p.m.cap.all().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SharedStaff, testing::ValuesIn(shared_staff_cases));
+
+}  // namespace
+
 TEST(Prepare, UnisonsOfTwoVoices) {
   struct Case {
     const char* upper;

@@ -65,6 +65,7 @@ const ScanCase scan_cases[] = {
     {"[K:G]a [L:1/4]a", "N28:192+0a N28:384 E", ""},
     {"[K:G a", "E", "Escape sequence [..] not closed"},
     {"a*`b % c d", "N28:192+08 N29:192+02 E", ""},
+    {"a \"open chord", "N28:192+0a E", "EOF reached while parsing guitar chord"},
 };
 
 class MusicLine : public testing::TestWithParam<ScanCase> {};
@@ -88,6 +89,14 @@ TEST(MusicScan, PendingItemsCarryAcrossLines) {
   EXPECT_EQ(m.dump(),
             "N28:192-+08 E E N28:192~+0a t=3:2:3 g=C N29:192+02 N23:192 E E "
             "N24:192+08 g=open\nchord E");
+}
+
+// The tune ends the open chord: the next tune is read as it stands.
+TEST(MusicScan, ChordOpenAtTheTuneEndLeavesTheNextTune) {
+  Music m(tune_with("a \"open\nb") + "\nX:2\nT:u\nK:C\nc\"C\"d|\n");
+  EXPECT_EQ(m.dump(), "N28:192+0a E E N23:192+08 N24:192 g=C B1 E");
+  EXPECT_TRUE(m.cap.has("EOF reached while parsing guitar chord (line:7)")) << m.cap.all()[0];
+  EXPECT_EQ(m.cap.all().size(), 1u);
 }
 
 TEST(MusicScan, LineBeginningWithABlankEndsTheWord) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engraver/prepare.h"
 #include "engraver/voices.h"
 #include "tests/engraver/music/music_fixture.h"
 
@@ -144,8 +145,31 @@ TEST(Voices, GraceNotesOfABagpipeVoice) {
 }
 
 TEST(Voices, ClefChangeGoesBeforeABar) {
-  Laid l(tune_with("a|[K:bass]b"));
+  Laid l(tune_with("a|[K:G bass]b"));
   EXPECT_EQ(l.voice(0), "N0:192 C192:0 B1192:0 K192:0 N192:192^01");
+}
+
+// A K: of a clef alone changes the clef, not the key; before the voice's
+// first symbol a K: replaces the key of its staff.
+TEST(Voices, KeyFieldsOfTheBody) {
+  Laid clef_only("X:1\nL:1/8\nK:G\na|[K:bass]b\n");
+  EXPECT_EQ(clef_only.voice(0), "N0:192 C192:0 B1192:0 N192:192^01");
+  EXPECT_EQ(clef_only.layout.voices[0].key.sharps, 1);
+  Laid first(tune_with("[K:D]ab|"));
+  EXPECT_EQ(first.voice(0), "N0:192 N192:192 B1384:0^01");
+  EXPECT_EQ(first.layout.staves[0].key.sharps, 2);
+}
+
+// The header's clefs: one of a V: is that voice's, one of the K: everyone's.
+TEST(Voices, HeaderClefsOfVoicesAndKey) {
+  Laid by_voice("X:1\nL:1/8\nV:1 clef=treble\nV:2 clef=bass\nK:C\nV:1\nc|\nV:2\nC,|\n");
+  EXPECT_EQ(by_voice.layout.voices[0].clef.type, ClefType::treble);
+  EXPECT_EQ(by_voice.layout.voices[1].clef.type, ClefType::bass);
+  EXPECT_EQ(by_voice.layout.staves[0].clef.type, ClefType::treble);
+  EXPECT_EQ(by_voice.layout.staves[1].clef.type, ClefType::bass);
+  Laid by_key("X:1\nL:1/8\nV:1 clef=treble\nV:2\nK:C bass\nV:1\nc|\nV:2\nC,|\n");
+  EXPECT_EQ(by_key.layout.voices[0].clef.type, ClefType::bass);
+  EXPECT_EQ(by_key.layout.staves[1].clef.type, ClefType::bass);
 }
 
 TEST(Voices, VoicesAndStaves) {
@@ -180,4 +204,85 @@ TEST(Voices, ChordTextSigns) {
   Laid l(tune_with("\"Bb\"c \"A#\"|"));
   EXPECT_STREQ(l.layout.voices[0].first->gchord, "B\x82");
   EXPECT_STREQ(l.layout.voices[0].first->voice_next->gchord, "A\x81");
+}
+
+// A voice named again in a staves list is shown again on its own staff by a
+// copy voice from record 31 down, with copies of its symbols.
+TEST(Voices, VoiceNamedTwiceInStavesGetsACopyVoice) {
+  Laid l("X:1\nL:1/8\n%%staves [1 2 1 1]\nK:C\nV:1\nab|\nV:2\ncd|\n");
+  l.layout.copy_voice_symbols();
+  const auto& v = l.layout.voices;
+  EXPECT_EQ(l.layout.staff_count, 4);
+  EXPECT_EQ(v[31].copy_of, 0);
+  EXPECT_EQ(v[30].copy_of, 0);
+  EXPECT_EQ(v[31].staff, 2);
+  EXPECT_EQ(v[30].staff, 3);
+  EXPECT_EQ(v[29].copy_of, no_voice_copy);
+  EXPECT_EQ(l.voice(31), l.voice(0));
+  EXPECT_EQ(l.voice(30), l.voice(0));
+  // Staff order 1 2 copy copy, and the copies' notes are their own.
+  EXPECT_EQ(v[1].next, 31);
+  EXPECT_EQ(v[31].next, 30);
+  const LayoutSymbol* a = v[0].first;
+  const LayoutSymbol* c = v[31].first;
+  ASSERT_TRUE(a && c && a->note && c->note);
+  EXPECT_NE(a->note, c->note);
+  EXPECT_EQ(c->voice, 31);
+  EXPECT_EQ(c->staff, 2);
+  EXPECT_STREQ(v[31].name, v[0].name);
+  // Its staff starts with the clef and key of its voice's staff.
+  Laid late("X:1\nL:1/8\n%%staves [1 2 1]\nV:1 clef=bass\nK:D\nV:1\nab|\nV:2\ncd|\n");
+  late.layout.copy_voice_symbols();
+  EXPECT_EQ(late.layout.staves[2].clef.type, ClefType::bass);
+  EXPECT_EQ(late.layout.staves[2].key.sharps, 2);
+  EXPECT_EQ(late.layout.staves[1].clef.type, ClefType::treble);
+  EXPECT_TRUE(late.layout.voices[31].voice_flags & vf_clef_given);  // kept by automatic clefs
+}
+
+TEST(Voices, CopyVoiceCopiesGraceNotesAndIsPrepared) {
+  Music m("X:1\nL:1/8\n%%staves [1 1]\nK:C\n{ag}b c|\n");
+  VoiceLayout layout(m.arena, m.msg);
+  LayoutSymbol* first = lay_out_tune_music(layout, m.first, FormatParams{}, m.msg);
+  const VoiceState& copy = layout.voices[31];
+  ASSERT_TRUE(copy.first && copy.first->grace_notes);
+  EXPECT_NE(copy.first->grace_notes, layout.voices[0].first->grace_notes);
+  int on_staff[2] = {0, 0};
+  for (const LayoutSymbol* s = first; s; s = s->time_next)
+    if (s->type == LayoutType::note) ++on_staff[s->staff & 1];
+  EXPECT_EQ(on_staff[0], 2);
+  EXPECT_EQ(on_staff[1], 2);
+  EXPECT_TRUE(m.cap.all().empty()) << m.cap.all().front();
+}
+
+// Taken a symbol at a time with the music set in between, the voices keep
+// their clef, key and meter, show the time signature and tempo only with
+// the first music, and only a body T: restarts their times.
+TEST(Voices, SectionsKeepClefKeyAndMeter) {
+  Music m("X:1\nL:1/8\nM:3/4\nK:G\nab c2 d2|[K:bass][K:F]C2 D2 E2|\n%%text between\nFG|\nT:Two\nAB|\n");
+  VoiceLayout layout(m.arena, m.msg);
+  layout.begin_tune();
+  layout.header_tempo = m.first->first;  // shown with the first music only
+  std::vector<int> first_times;
+  for (const AbcSymbol* s = m.first->first; s; s = s->next) {
+    bool set = s->kind == SymKind::pseudo || (s->kind == SymKind::info && s->text[0] == 'T' &&
+                                               s->state == ParseState::body);
+    if (set) {
+      ASSERT_TRUE(layout.has_music());
+      first_times.push_back(layout.voices[0].first->time);
+      EXPECT_EQ(layout.meter_request, first_times.size() == 1);
+      layout.end_section();
+      EXPECT_FALSE(layout.meter_request);
+      EXPECT_FALSE(layout.header_tempo);
+      EXPECT_EQ(layout.header_meter.n_entries, 1);
+      EXPECT_FALSE(layout.has_music());
+      EXPECT_EQ(layout.staves[0].clef.type, ClefType::bass);
+      EXPECT_EQ(layout.staves[0].key.sharps, -1);
+      EXPECT_EQ(layout.voices[0].wmeasure, 1152);
+    }
+    layout.take(s);
+  }
+  layout.end_music();
+  ASSERT_TRUE(layout.has_music());
+  first_times.push_back(layout.voices[0].first->time);
+  EXPECT_EQ(first_times, (std::vector<int>{0, 2304, 0}));
 }

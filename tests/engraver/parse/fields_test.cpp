@@ -281,7 +281,10 @@ TEST(VoiceField, MusicAfterTheFieldGoesToTheScanner) {
   static std::vector<std::string> lines;
   lines.clear();
   Parsed p("");
-  p.parser.music_hook = [](AbcParser&, AbcTune*, std::string_view l) { lines.emplace_back(l); };
+  p.parser.music_hook = [](AbcParser&, AbcTune*, std::string_view l) {
+    lines.emplace_back(l);
+    return false;
+  };
   p.parser.parse_text("X:1\nK:C\nV:1 clef=treble abc|\nV:2\ndef|\n%%text x\nX:2\nK:C\nz|\n");
   EXPECT_EQ(lines, (std::vector<std::string>{"clef=treble abc|", "def|", "z|"}));
 }

@@ -20,6 +20,8 @@ const std::vector<GalleryEntry> gallery = {
     {"tclef", "0 0 tclef", -6, -20, 9, 36},
     {"stclef", "0 0 stclef", -5, -17, 8, 31},
     {"bclef", "0 0 bclef", -7, 2, 13, 25},
+    // The current point a text leaves draws nothing into a glyph.
+    {"bclef", "-80 -80 M 0 0 bclef", -7, 2, 13, 25},
     {"sbclef", "0 0 sbclef", -6, 1.5, 11, 21.5},
     {"cclef", "0 0 cclef", -7, -1, 9, 25},
     {"scclef", "0 0 scclef", -6, -1, 8, 21.5},

@@ -80,6 +80,39 @@ struct BadEps {
   const char* message;
 };
 
+// Each text of the body comes after the music before it in the file: a
+// subtitle, then a text line, each with one staff of music above it.
+TEST_F(TextDocument, MusicIsSetBetweenTheBodyTextsInFileOrder) {
+  std::string abc =
+      "X:1\nT:Part one\nM:3/4\nL:1/8\nK:G\n"
+      "GABc d2|e2 d2 B2|G6|\n"
+      "T:Part two\nK:F\n"
+      "FGAB c2|A2 F2 C2|F6|\n"
+      "%%text after the music\n";
+  std::string text = engrave(abc);
+  EXPECT_TRUE(cap.all().empty()) << cap.all().front();
+  // Two sections of music: two systems, each written before the next text.
+  size_t title2 = text.find("(Part two)"), after = text.find("(after the music)");
+  ASSERT_NE(title2, std::string::npos);
+  ASSERT_NE(after, std::string::npos);
+  size_t staff1 = text.find(" staff\n"), staff2 = text.find(" staff\n", title2);
+  EXPECT_LT(staff1, title2);
+  EXPECT_LT(staff2, after);
+  if (!have_gs()) GTEST_SKIP() << "gs not installed";
+  auto spans = spans_of(ps, temp);
+  const Span* one = find_span(spans, "Part one");
+  const Span* two = find_span(spans, "Part two");
+  const Span* last = find_span(spans, "after the music");
+  ASSERT_TRUE(one && two && last);
+  ASSERT_LT(one->y, two->y);
+  ASSERT_LT(two->y, last->y);
+  int between[3] = {0, 0, 0};
+  for (double y : long_rules_of(ps, temp)) ++between[y < two->y ? 0 : y < last->y ? 1 : 2];
+  EXPECT_EQ(between[0], 5) << "staff lines between the title and the subtitle";
+  EXPECT_EQ(between[1], 5) << "staff lines between the subtitle and the text";
+  EXPECT_EQ(between[2], 0) << "staff lines after the text";
+}
+
 TEST_F(TextDocument, EpsFilesThatCannotBeIncludedAreReported) {
   std::string nobox = temp("nobox.eps");
   std::ofstream(nobox) << "%!PS\n0 0 moveto\n";
@@ -127,6 +160,17 @@ TEST_F(TextDocument, MultiColumnsShareTheirTop) {
   EXPECT_GT(r1->x0, l1->x0 + 100);
   EXPECT_GT(after->y, l3->y);
   EXPECT_NEAR(after->x0, l1->x0, 1);  // margins restored
+}
+
+// The music of the first column is set before the second column starts.
+TEST_F(TextDocument, MultiColumnsOfMusicStandSideBySide) {
+  engrave("X:1\nL:1/8\nK:C\n%%multicol start\n%%rightmargin 11cm\ncdef gabc'|\n"
+          "%%multicol new\n%%leftmargin 11cm\nc'bag fedc|\n%%multicol end\n%%text after\n");
+  EXPECT_TRUE(cap.all().empty()) << cap.all().front();
+  if (!have_gs()) GTEST_SKIP() << "gs not installed";
+  std::vector<double> left = long_rules_of(ps, temp, 0, 0.5), right = long_rules_of(ps, temp, 0.5, 1);
+  EXPECT_EQ(left.size(), 5u);
+  EXPECT_EQ(left, right);
 }
 
 TEST_F(TextDocument, NewPageStartsAPageAndSetsItsNumber) {
