@@ -1,0 +1,80 @@
+// What is drawn near the notes of one music line: decorations, chord texts
+// and annotations, repeat brackets, measure numbers and the tempo and parts
+// line. They are placed over the line's skyline and written with staff
+// fields, before the staves are placed, so that the vertical placement
+// leaves room for them.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engraver/decorations.h"
+#include "engraver/decorations_place.h"
+
+struct AbcTune;
+struct FontSpec;
+struct Engraving;
+struct LayoutSymbol;
+class AbcParser;
+class VoiceLayout;
+
+// The tune's notation letters: the default ones changed by the U: fields
+// outside the tunes up to it and by its own.
+LetterMap tune_letters(const AbcTune* tune, const DecoTable& table, const AbcParser& parser);
+
+// Room decorations and chord texts need beside the symbols of a time list,
+// added to the widths symbol_widths gave them.
+void add_decoration_room(Engraving& e, LayoutSymbol* time_first);
+
+class LineDecorations {
+ public:
+  LineDecorations(Engraving& e, const VoiceLayout& layout);
+
+  // Places and writes what belongs to one line. voice_first: each voice's
+  // first symbol on the line (null for none), the voices' lists and the time
+  // list ending at the line's end. The symbols' extents grow by what is put
+  // above and below them.
+  void place_line(std::span<LayoutSymbol* const> voice_first, float line_width);
+
+  // Height the last line's tempo and parts line needs above its first staff's
+  // symbols (already counted in their extents).
+  float tempo_height() const { return tempo_height_; }
+
+ private:
+  bool collect(std::span<LayoutSymbol* const> voice_first);
+  size_t cell_of(const LayoutSymbol* s) const;
+  void build_list();
+  void place_staff_marks();
+  void place_pair(size_t end, const LayoutSymbol* start);
+  void chord_texts();
+  void brackets(std::span<LayoutSymbol* const> voice_first);
+  void dynamics();
+  void measure_numbers(const LayoutSymbol* first);
+  void tempo_line(const LayoutSymbol* first);
+  float text_width(std::string_view text, const FontSpec& font) const;
+
+  Engraving& e_;
+  const VoiceLayout& layout_;
+  const DecoTable& table_;
+  LetterMap letters_{};
+  bool letters_set_ = false;
+  MeasureCounter counter_;
+  MeterData meter_;  // the first voice's, for the tempo's beat
+  std::array<bool, max_voices> bracket_runs_on_{};
+  bool first_line_ = true;
+  float tempo_height_ = 0;
+  float width_ = 0;
+  int staves_ = 1;
+
+  // Per line, in time order.
+  std::vector<LayoutSymbol*> syms_;
+  std::vector<SkyCell> cells_;
+  std::vector<DecoPlacement> list_;
+  std::vector<uint8_t> deco_count_;  // decorations of each symbol
+  std::unordered_map<const LayoutSymbol*, size_t> index_;
+  std::array<bool, max_staves> lyrics_{};
+  const LayoutSymbol* first_note_ = nullptr;
+};
