@@ -363,7 +363,6 @@ void LineDecorations::chord_texts() {
 
 void LineDecorations::brackets(std::span<LayoutSymbol* const> voice_first) {
   OutBuffer& out = e_.out.buffer();
-  const float chord_size = e_.run.format.gchordfont.size;
   bool bracket_font = false;
   for (size_t v = 0; v < voice_first.size() && v < max_voices; ++v) {
     LayoutSymbol* f = voice_first[v];
@@ -419,13 +418,15 @@ void LineDecorations::brackets(std::span<LayoutSymbol* const> voice_first) {
       if (next < line.size()) {
         const LayoutSymbol* n = line[next];
         float top = cells_[cell_of(n)].top;
-        if (top > 34) height = top - (has_chord_text(n) ? chord_size : 0) + 14;
+        if (top > 34) height = std::max(height, top + 14);
       }
     }
     for (const Open& o : open) {
       const LayoutSymbol* at = o.from < 0 ? f : line[static_cast<size_t>(o.from)];
       std::string_view text = o.from < 0 || !at->bar_text ? std::string_view{} : at->bar_text;
-      bool to_line_end = o.end < 0 || !steps[static_cast<size_t>(o.end)].is_bar;
+      // Open at the line's last symbol: the ending goes on on the next line.
+      bool to_line_end = o.end < 0 || !steps[static_cast<size_t>(o.end)].is_bar ||
+                         (static_cast<size_t>(o.end) + 1 == line.size() && o.shape.kind <= 0);
       if (to_line_end && (o.from < 0 || !text.empty())) bracket_runs_on_[v] = true;
       write_bracket(out, o.shape, text, at->staff, height);
       if (o.shape.drawn) sky.raise(cell_of(at), true, o.shape.x0, o.shape.length, height + 2);
@@ -493,8 +494,10 @@ void LineDecorations::measure_numbers(const LayoutSymbol* first) {
   }
   if (fmt.measurenb == 0 && counter_.value() >= 2) {
     e_.out.set_font(fmt.measurefont);
-    write_line_measure_number(e_.out.buffer(), counter_.value(), fmt.measurebox != 0);
-    e_.out.buffer().commit("\n");
+    OutBuffer& out = e_.out.buffer();
+    ps_append(out.text(), "gsave %.1f 0 T", start_x_);
+    write_line_measure_number(out, counter_.value(), fmt.measurebox != 0);
+    out.commit(" grestore\n");
   }
   counter_.walk(steps, fmt.measurenb);
 }
@@ -570,9 +573,10 @@ void LineDecorations::tempo_line(const LayoutSymbol* first) {
   tempo_height_ = std::max(needed, 0.0f);
 }
 
-void LineDecorations::place_line(std::span<LayoutSymbol* const> voice_first, float line_width) {
+void LineDecorations::place_line(std::span<LayoutSymbol* const> voice_first, float line_width, float start_x) {
   if (!collect(voice_first)) return;
   width_ = line_width;
+  start_x_ = start_x;
   if (!letters_set_) {
     const LayoutSymbol* src = nullptr;
     for (const LayoutSymbol* s : syms_)

@@ -35,9 +35,9 @@ class LineDecorations {
 
   // Places and writes what belongs to one line. voice_first: each voice's
   // first symbol on the line (null for none), the voices' lists and the time
-  // list ending at the line's end. The symbols' extents grow by what is put
-  // above and below them.
-  void place_line(std::span<LayoutSymbol* const> voice_first, float line_width);
+  // list ending at the line's end; start_x: the staff's left end. The
+  // symbols' extents grow by what is put above and below them.
+  void place_line(std::span<LayoutSymbol* const> voice_first, float line_width, float start_x = 0);
 
   // Height the last line's tempo and parts line needs above its first staff's
   // symbols (already counted in their extents).
@@ -67,6 +67,7 @@ class LineDecorations {
   bool first_line_ = true;
   float tempo_height_ = 0;
   float width_ = 0;
+  float start_x_ = 0;
   int staves_ = 1;
 
   // Per line, in time order.

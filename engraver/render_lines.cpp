@@ -288,7 +288,7 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
     // line's room so the lines end together.
     ps_append(out.text(), "gsave %.1f 0 T\n", first_start.width);
     draw_system_extras(out, e.msg, first, line.real_width, fmt.slurheight);
-    decorations.place_line(first, line.real_width);
+    decorations.place_line(first, line.real_width, -first_start.width);
     std::array<float, max_staves> staff_y{};
     float height = place_staves(line, staves, fmt, staff_y);
     line.staff_y.assign(staff_y.begin(), staff_y.begin() + staves);
