@@ -71,7 +71,7 @@ PairEnd pair_end(const LayoutSymbol* s, int decos) {
 
 }  // namespace
 
-LetterMap tune_letters(const AbcTune* tune, const DecoTable& table, const AbcParser& parser) {
+LetterMap tune_letters(const AbcTune* tune, const DecoTable& table, const AbcParser& parser, Messages* msg) {
   LetterMap m = default_letters();
   if (!tune) return m;
   const AbcTune* first = tune;
@@ -83,7 +83,8 @@ LetterMap tune_letters(const AbcTune* tune, const DecoTable& table, const AbcPar
       const UserDecoData* d = std::get_if<UserDecoData>(&s->data);
       if (!d || static_cast<unsigned char>(d->letter) >= m.size()) continue;
       const char* name = parser.deco_name(d->deco);
-      m[static_cast<unsigned char>(d->letter)] = static_cast<uint8_t>(name ? table.find(name) : 0);
+      int index = !name ? 0 : msg ? table.decoration_index(name, *msg) : table.find(name);
+      m[static_cast<unsigned char>(d->letter)] = static_cast<uint8_t>(index);
     }
     if (t == tune) break;
   }
@@ -584,7 +585,7 @@ void LineDecorations::place_line(std::span<LayoutSymbol* const> voice_first, flo
         src = s;
         break;
       }
-    letters_ = tune_letters(src ? src->source->tune : nullptr, table_, e_.parser);
+    letters_ = tune_letters(src ? src->source->tune : nullptr, table_, e_.parser, &e_.msg);
     letters_set_ = true;
   }
   std::vector<float> top(cells_.size()), bottom(cells_.size());

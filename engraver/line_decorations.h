@@ -19,11 +19,14 @@ struct FontSpec;
 struct Engraving;
 struct LayoutSymbol;
 class AbcParser;
+class Messages;
 class VoiceLayout;
 
 // The tune's notation letters: the default ones changed by the U: fields
-// outside the tunes up to it and by its own.
-LetterMap tune_letters(const AbcTune* tune, const DecoTable& table, const AbcParser& parser);
+// outside the tunes up to it and by its own. Names not in the table are
+// reported to msg when given.
+LetterMap tune_letters(const AbcTune* tune, const DecoTable& table, const AbcParser& parser,
+                       Messages* msg = nullptr);
 
 // Room decorations and chord texts need beside the symbols of a time list,
 // added to the widths symbol_widths gave them.
