@@ -216,7 +216,7 @@ bool LineDecorations::collect(std::span<LayoutSymbol* const> voice_first) {
     syms_.push_back(s);
     cells_.push_back({s->x, s->staff, s->extent_top, s->extent_bottom});
     staves_ = std::max(staves_, s->staff + 1);
-    if (s->lyric_lines && s->staff < max_staves) lyrics_[s->staff] = true;
+    if (s->lyric_lines && s->staff < max_staves && !e_.run.format.musiconly) lyrics_[s->staff] = true;
     if (!first_note_ && (is(s, LayoutType::note) || is(s, LayoutType::rest) || is(s, LayoutType::multi_rest)))
       first_note_ = s;
   }
@@ -225,7 +225,7 @@ bool LineDecorations::collect(std::span<LayoutSymbol* const> voice_first) {
 }
 
 // Every decoration becomes a placement; those beside the heads are placed now.
-void LineDecorations::build_list() {
+void LineDecorations::build_line_decorations() {
   deco_count_.assign(syms_.size(), 0);
   for (size_t i = 0; i < syms_.size(); ++i) {
     const LayoutSymbol* s = syms_[i];
@@ -292,7 +292,7 @@ void LineDecorations::place_pair(size_t end, const LayoutSymbol* start) {
 }
 
 // Marks above and below the staff, long trills, and the x and length of hairpins.
-void LineDecorations::place_staff_marks() {
+void LineDecorations::place_staff_decorations() {
   for (size_t i = 0; i < list_.size(); ++i) {
     DecoPlacement p = list_[i];
     const DecoDef& d = table_.entry(p.deco);
@@ -326,7 +326,7 @@ void LineDecorations::place_staff_marks() {
   }
 }
 
-void LineDecorations::chord_texts() {
+void LineDecorations::chord_texts_and_annotations() {
   Skyline sky(cells_);
   sky.cover_staves();
   const FormatParams& fmt = e_.run.format;
@@ -362,7 +362,7 @@ void LineDecorations::chord_texts() {
   }
 }
 
-void LineDecorations::brackets(std::span<LayoutSymbol* const> voice_first) {
+void LineDecorations::repeat_brackets(std::span<LayoutSymbol* const> voice_first) {
   OutBuffer& out = e_.out.buffer();
   bool bracket_font = false;
   for (size_t v = 0; v < voice_first.size() && v < max_voices; ++v) {
@@ -435,7 +435,7 @@ void LineDecorations::brackets(std::span<LayoutSymbol* const> voice_first) {
   }
 }
 
-void LineDecorations::dynamics() {
+void LineDecorations::dynamics_and_hairpins() {
   const FormatParams& fmt = e_.run.format;
   Skyline sky(cells_);
   for (DecoPlacement& p : list_) {
@@ -503,9 +503,39 @@ void LineDecorations::measure_numbers(const LayoutSymbol* first) {
   counter_.walk(steps, fmt.measurenb);
 }
 
+void LineDecorations::draw_chords_and_brackets(std::span<LayoutSymbol* const> voice_first,
+                                               const LayoutSymbol* first) {
+  chord_texts_and_annotations();
+  repeat_brackets(voice_first);
+  dynamics_and_hairpins();
+  measure_numbers(first);
+}
+
+// A rest of a whole measure is drawn in the middle of its measure, and its
+// marks go with it.
+void LineDecorations::centre_measure_rests() {
+  for (size_t i = 0; i < syms_.size(); ++i) {
+    const LayoutSymbol* r = syms_[i];
+    if (!is(r, LayoutType::rest) || r->voice < 0 || r->voice >= max_voices) continue;
+    int length = layout_.voices[static_cast<size_t>(r->voice)].wmeasure;
+    if (length <= 0 || r->duration != length) continue;
+    const LayoutSymbol* prev = r->voice_prev;
+    while (prev && (is(prev, LayoutType::tempo) || is(prev, LayoutType::part))) prev = prev->voice_prev;
+    float from = prev ? prev->x : 0;
+    float to = r->voice_next ? r->voice_next->x : width_;
+    shift_decorations(list_, i, (from + to) / 2 - r->x);
+  }
+}
+
+void LineDecorations::write_decorations() {
+  centre_measure_rests();
+  OutBuffer& out = e_.out.buffer();
+  for (const DecoPlacement& p : list_) write_placement(out, table_, p);
+}
+
 // The tempo and parts texts of the first voice, the tune header's tempo on
 // the first line, above the staff and the line's other marks.
-void LineDecorations::tempo_line(const LayoutSymbol* first) {
+void LineDecorations::draw_tempo_and_parts(const LayoutSymbol* first) {
   tempo_height_ = 0;
   if (!first) return;
   const FormatParams& fmt = e_.run.format;
@@ -593,18 +623,14 @@ void LineDecorations::place_line(std::span<LayoutSymbol* const> voice_first, flo
     top[i] = std::max(cells_[i].top, sky_top_min);
     bottom[i] = std::min(cells_[i].bottom, sky_bottom_max);
   }
-  build_list();
-  place_staff_marks();
-  chord_texts();
-  brackets(voice_first);
-  dynamics();
   size_t fv = static_cast<size_t>(std::clamp(layout_.first_voice, 0, max_voices - 1));
   const LayoutSymbol* first = fv < voice_first.size() ? voice_first[fv] : nullptr;
   for (size_t v = 0; !first && v < voice_first.size(); ++v) first = voice_first[v];
-  measure_numbers(first);
-  OutBuffer& out = e_.out.buffer();
-  for (const DecoPlacement& p : list_) write_placement(out, table_, p);
-  tempo_line(first);
+  build_line_decorations();
+  place_staff_decorations();
+  draw_chords_and_brackets(voice_first, first);
+  write_decorations();
+  draw_tempo_and_parts(first);
   // Only what the marks added reaches the symbols: the staff's own room
   // stays as the vertical placement knew it.
   for (size_t i = 0; i < cells_.size(); ++i) {

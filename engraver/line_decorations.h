@@ -49,14 +49,17 @@ class LineDecorations {
  private:
   bool collect(std::span<LayoutSymbol* const> voice_first);
   size_t cell_of(const LayoutSymbol* s) const;
-  void build_list();
-  void place_staff_marks();
+  void build_line_decorations();
+  void place_staff_decorations();
   void place_pair(size_t end, const LayoutSymbol* start);
-  void chord_texts();
-  void brackets(std::span<LayoutSymbol* const> voice_first);
-  void dynamics();
+  void draw_chords_and_brackets(std::span<LayoutSymbol* const> voice_first, const LayoutSymbol* first);
+  void chord_texts_and_annotations();
+  void repeat_brackets(std::span<LayoutSymbol* const> voice_first);
+  void dynamics_and_hairpins();
   void measure_numbers(const LayoutSymbol* first);
-  void tempo_line(const LayoutSymbol* first);
+  void centre_measure_rests();
+  void write_decorations();
+  void draw_tempo_and_parts(const LayoutSymbol* first);
   float text_width(std::string_view text, const FontSpec& font) const;
 
   Engraving& e_;

@@ -286,8 +286,14 @@ TEST_F(Engraved, EveryLineAfterTheFirstMeasureStartsWithItsNumber) {
 }
 
 TEST_F(Engraved, HostileTextsAndDefinitionsStayHarmless) {
-  engrave(std::string("X:1\nT:Hostile\n%%deco last 7 - 10 0 0\n%%scale 5\nM:4/4\nL:1/4\nK:C\n") +
-          "\"^)(\\\\\x01 and a long annotation running far past the end of the staff\"c !last!d e f|]\n");
+  // The table filled up to its last entry, a hairpin start there; a bar with
+  // the end of a pair before any note.
+  std::string decos;
+  for (int i = deco_builtin + 1; i < deco_entries - 1; ++i) decos += "%%deco d" + std::to_string(i) + " 3 - 5 0 0\n";
+  engrave("X:1\nT:Hostile\n" + decos + "%%deco last 7 - 10 0 0\n%%scale 5\nM:4/4\nL:1/4\nK:C\n" +
+          "!crescendo)!|\"^)(\\\\\x01 and a long annotation running far past the end of the staff\"c !last!d "
+          "!d100!e f|]\n");
+  EXPECT_TRUE(cap.all().empty()) << cap.all().front();
   renders_cleanly();
   EXPECT_EQ(ps.find('\x01'), std::string::npos);
 }
