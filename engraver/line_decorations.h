@@ -11,26 +11,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engraver/decoration_room.h"
 #include "engraver/decorations.h"
 #include "engraver/decorations_place.h"
 
-struct AbcTune;
 struct FontSpec;
 struct Engraving;
 struct LayoutSymbol;
-class AbcParser;
-class Messages;
 class VoiceLayout;
-
-// The tune's notation letters: the default ones changed by the U: fields
-// outside the tunes up to it and by its own. Names not in the table are
-// reported to msg when given.
-LetterMap tune_letters(const AbcTune* tune, const DecoTable& table, const AbcParser& parser,
-                       Messages* msg = nullptr);
-
-// Room decorations and chord texts need beside the symbols of a time list,
-// added to the widths symbol_widths gave them.
-void add_decoration_room(Engraving& e, LayoutSymbol* time_first);
 
 class LineDecorations {
  public:
