@@ -4,9 +4,9 @@
 
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,10 +90,15 @@ struct Engraved : ::testing::Test {
     if (!have_gs()) return g;
     std::string xml = run_out("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -dTextFormat=0 -o - '" +
                               ps_path + "' 2>/dev/null");
-    std::regex ch("<char bbox=\"([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)\" c=\"(.)\"/>");
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), ch); it != std::sregex_iterator(); ++it)
-      g.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]),
-                   (*it)[5].str()[0]});
+    const std::string tag = "<char bbox=\"";
+    for (size_t p = xml.find(tag); p != std::string::npos; p = xml.find(tag, p + 1)) {
+      Glyph c{};
+      char q = 0;
+      if (std::sscanf(xml.c_str() + p + tag.size(), "%lf %lf %lf %lf\" c=\"%c", &c.x0, &c.y0, &c.x1, &c.y1, &q) == 5) {
+        c.c = q;
+        g.push_back(c);
+      }
+    }
     return g;
   }
   // The first glyph of the first run of glyphs spelling word, left to right on one line.
@@ -116,12 +121,31 @@ struct Engraved : ::testing::Test {
     return w;
   }
   std::vector<Glyph> found_;
-  // The numbers a regular expression's first group finds in the file.
-  std::vector<double> numbers(const std::string& pattern) {
+  // The k-th number before each call of a procedure ending a line of the file.
+  std::vector<double> operands(const std::string& proc, size_t k) {
     std::vector<double> v;
-    std::regex re(pattern);
-    for (auto it = std::sregex_iterator(ps.begin(), ps.end(), re); it != std::sregex_iterator(); ++it)
-      v.push_back(std::stod((*it)[1]));
+    std::istringstream in(ps);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.size() <= proc.size() || line.compare(line.size() - proc.size(), proc.size(), proc) != 0 ||
+          line[line.size() - proc.size() - 1] != ' ')
+        continue;
+      std::istringstream words(line.substr(line.rfind(')') == std::string::npos ? 0 : line.rfind(')') + 1));
+      std::vector<double> nums;
+      double d;
+      while (words >> d) nums.push_back(d);
+      if (k < nums.size()) v.push_back(nums[k]);
+    }
+    return v;
+  }
+  // The measure numbers written, in order.
+  std::vector<int> measure_numbers() {
+    std::vector<int> v;
+    for (size_t p = ps.find(" M ("); p != std::string::npos; p = ps.find(" M (", p + 1)) {
+      size_t digits = p + 4, end = digits;
+      while (end < ps.size() && std::isdigit(static_cast<unsigned char>(ps[end]))) ++end;
+      if (end > digits && ps.compare(end, 6, ") show") == 0) v.push_back(std::stoi(ps.substr(digits, end - digits)));
+    }
     return v;
   }
 };
@@ -246,8 +270,8 @@ TEST_F(Engraved, PartsInTheBodyRenderCleanly) {
 
 TEST_F(Engraved, HairpinsOpenAndCloseAndRunToTheirEnds) {
   engrave(std::string(head) + "!crescendo(!c2 d2 e2 !crescendo)!f2 | !diminuendo(!g2 f2 e2 !diminuendo)!d2|]\n");
-  std::vector<double> cresc = numbers("([-0-9.]+) [-0-9.]+ +[-0-9.]+ cresc\n");
-  std::vector<double> dim = numbers("([-0-9.]+) [-0-9.]+ +[-0-9.]+ dim\n");
+  std::vector<double> cresc = operands("cresc", 0);
+  std::vector<double> dim = operands("dim", 0);
   ASSERT_EQ(cresc.size(), 1u);
   ASSERT_EQ(dim.size(), 1u);
   EXPECT_GT(cresc[0], 40);  // over three notes
@@ -255,11 +279,11 @@ TEST_F(Engraved, HairpinsOpenAndCloseAndRunToTheirEnds) {
   renders_cleanly();
   // A start without its end runs to the line's end; an end alone starts at the line's start.
   engrave(std::string(head) + "c2 d2 !crescendo(!e2 f2|]\n");
-  cresc = numbers("([-0-9.]+) [-0-9.]+ +[-0-9.]+ cresc\n");
+  cresc = operands("cresc", 0);
   ASSERT_EQ(cresc.size(), 1u);
   EXPECT_GE(cresc[0], 20);
   engrave(std::string(head) + "c2 d2 e2 !trill)!f2|]\n");
-  std::vector<double> x0 = numbers("[-0-9.]+ ([-0-9.]+) +[-0-9.]+ ltr\n");
+  std::vector<double> x0 = operands("ltr", 1);
   ASSERT_EQ(x0.size(), 1u);
   EXPECT_LT(x0[0], 10);
   renders_cleanly();
@@ -267,7 +291,7 @@ TEST_F(Engraved, HairpinsOpenAndCloseAndRunToTheirEnds) {
 
 TEST_F(Engraved, DynamicsOfAStaffShareOneLevel) {
   engrave(std::string(head) + "!p!c2 !f!c'2 !mf!C2 !ff!g2|]\n");
-  std::vector<double> y = numbers("\\([pfm]+\\) [-0-9.]+ +([-0-9.]+) pf\n");
+  std::vector<double> y = operands("pf", 1);
   ASSERT_EQ(y.size(), 4u);
   for (double v : y) EXPECT_EQ(v, y[0]);
   renders_cleanly();
@@ -277,7 +301,7 @@ TEST_F(Engraved, EveryLineAfterTheFirstMeasureStartsWithItsNumber) {
   std::string body;
   for (int i = 0; i < 40; ++i) body += "cdef gabc|";
   engrave(std::string(head) + body + "]\n");
-  std::vector<double> n = numbers("M \\(([0-9]+)\\) show");
+  std::vector<int> n = measure_numbers();
   ASSERT_GE(n.size(), 3u);
   for (size_t i = 1; i < n.size(); ++i) EXPECT_GT(n[i], n[i - 1]);
   EXPECT_GT(n[0], 2);
