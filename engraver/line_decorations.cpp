@@ -424,7 +424,7 @@ void LineDecorations::draw_tempo_and_parts(const LayoutSymbol* first) {
   if (!first) return;
   const FormatParams& fmt = e_.run.format;
   const AbcSymbol* header_tempo = nullptr;
-  if (first_line_ && first->source && first->source->tune) {
+  if (first_line_ && fmt.printtempo && first->source && first->source->tune) {
     for (const AbcSymbol* s = first->source->tune->first; s; s = s->next)
       if (s->kind == SymKind::info && s->state == ParseState::header && s->text && s->text[0] == 'Q' &&
           std::holds_alternative<TempoData>(s->data))

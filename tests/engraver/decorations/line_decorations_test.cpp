@@ -256,6 +256,8 @@ TEST_F(Engraved, TempoLineAboveTheFirstStaff) {
   EXPECT_NE(ps.find("hd 20 su"), std::string::npos);  // a quarter note
   renders_cleanly();
   std::vector<const Glyph*> w = find_words({"Tempo", "Allegro", "Am"});
+  engrave("X:1\nT:Tempo\n%%printtempo 0\nQ:1/4=120\nK:C\nc4|]\n");
+  EXPECT_EQ(ps.find("( = 120) show"), std::string::npos);
   if (w.empty()) return;
   for (const Glyph* p : w) ASSERT_TRUE(p);
   const Glyph *title = w[0], *tempo = w[1], *chord = w[2];
