@@ -250,6 +250,19 @@ TEST_F(Engraved, EndingsAreBracketedAndGoOnOverALineBreak) {
   renders_cleanly();
 }
 
+TEST_F(Engraved, EndingsOnlyOverVoicesThatLeadTheirStaff) {
+  // A brace's lower staff and a voice sharing a staff show no endings.
+  const char* voices[] = {"%%staves {1 2}\n", "%%staves (1 2)\n", "%%staves 1 2\n"};
+  const int brackets[] = {1, 1, 2};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(voices[i]);
+    engrave(std::string("X:1\nT:Voices\nM:4/4\nL:1/4\n") + voices[i] +
+            "K:C\nV:1\n|: cdef |1 gabc :|2 c4 |]\nV:2\n|: CDEF |1 GABc :|2 C4 |]\n");
+    EXPECT_EQ(count_of(ps, "(1) 2 "), brackets[i]);
+    renders_cleanly();
+  }
+}
+
 TEST_F(Engraved, TempoLineAboveTheFirstStaff) {
   engrave("X:1\nT:Tempo\nM:4/4\nL:1/8\nQ:1/4=120 \"Allegro\"\nK:C\n\"Am\"c2 d2 e2 f2|g8|]\n");
   EXPECT_EQ(count_of(ps, "( = 120) show\n(Allegro) show\n"), 1);
