@@ -14,7 +14,8 @@ namespace {
 const char* const builtin_functions[ps_function_builtin] = {
     "stc",  "emb",   "sld",  "grm",  "umrd", "lmrd", "hld",    "trl",   "upb",   "dnb", "cpu",
     "fng",  "dacs",  "pf",   "sfz",  "thumb", "coda", "sgno",  "brth",  "cresc", "dplus",
-    "accent", "turn", "turnx", "lphr", "mphr", "sphr", "arp",  "ltr",   "wedge", "opend", "snap"};
+    "accent", "turn", "turnx", "lphr", "mphr", "sphr", "arp",  "ltr",   "wedge", "opend", "snap",
+    "dim"};
 
 struct BuiltinRow {
   const char* name;
@@ -46,7 +47,7 @@ const BuiltinRow builtin_rows[deco_builtin] = {
     {"crescendo(", K::hairpin, nullptr, 20, 0, 0, 0},
     {"crescendo)", K::hairpin, "cresc", 20, 0, 0, 0},
     {"diminuendo(", K::hairpin, nullptr, 20, 0, 0, 0},
-    {"diminuendo)", K::hairpin, "cresc", 20, 0, 0, 0},
+    {"diminuendo)", K::hairpin, "dim", 20, 0, 0, 0},
     {"breath", K::above, "brth", 0, 0, 0, 0},
     {"longphrase", K::above, "lphr", 0, 0, 0, 0},
     {"mediumphrase", K::above, "mphr", 0, 0, 0, 0},
@@ -268,6 +269,15 @@ void DecoTable::parse_definition(std::string_view value, Messages& msg) {
 
 DecoIndexes DecoTable::map_decorations(const DecoList& list, const LetterMap& letters,
                                        const AbcParser& parser, int line, Messages& msg) const {
+  return map(list, letters, parser, line, &msg);
+}
+
+DecoIndexes DecoTable::map_quietly(const DecoList& list, const LetterMap& letters, const AbcParser& parser) const {
+  return map(list, letters, parser, 0, nullptr);
+}
+
+DecoIndexes DecoTable::map(const DecoList& list, const LetterMap& letters, const AbcParser& parser, int line,
+                           Messages* msg) const {
   DecoIndexes out;
   out.n = list.n <= max_note_decos ? list.n : max_note_decos;
   for (int i = out.n - 1; i >= 0; --i) {
@@ -275,10 +285,10 @@ DecoIndexes DecoTable::map_decorations(const DecoList& list, const LetterMap& le
     int index = 0;
     if (code < 0) {
       const char* name = parser.deco_name(code + 128);
-      if (name != nullptr) index = decoration_index(name, msg);
+      if (name != nullptr) index = msg ? decoration_index(name, *msg) : find(name);
     } else {
       index = letters[static_cast<size_t>(code)];
-      if (index == 0) msg.say("Notation '%c' not treated (line %d)", static_cast<char>(code), line);
+      if (index == 0 && msg) msg->say("Notation '%c' not treated (line %d)", static_cast<char>(code), line);
     }
     out.d[i] = static_cast<uint8_t>(index < deco_entries ? index : 0);
   }

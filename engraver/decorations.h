@@ -28,7 +28,7 @@ constexpr int deco_kind_count = 8;
 constexpr int deco_entries = 128;  // entry 0: no decoration
 constexpr int deco_builtin = 58;
 constexpr int ps_function_slots = 64;
-constexpr int ps_function_builtin = 32;
+constexpr int ps_function_builtin = 33;
 constexpr int deco_string_slots = 32;  // slot 0: no text
 constexpr uint8_t no_ps_function = 255;
 constexpr uint8_t deco_text_none = 0;
@@ -98,8 +98,12 @@ class DecoTable {
   // user names through the parser's name list. Unknown ones give 0.
   DecoIndexes map_decorations(const DecoList& list, const LetterMap& letters,
                               const AbcParser& parser, int line, Messages& msg) const;
+  // The same without reports, for a second look at a symbol.
+  DecoIndexes map_quietly(const DecoList& list, const LetterMap& letters, const AbcParser& parser) const;
 
  private:
+  DecoIndexes map(const DecoList& list, const LetterMap& letters, const AbcParser& parser, int line,
+                  Messages* msg) const;
   std::array<DecoDef, deco_entries> entries_;
   std::array<std::string, ps_function_slots> functions_;
   std::array<std::string, deco_string_slots> strings_;

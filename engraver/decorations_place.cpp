@@ -161,22 +161,56 @@ PairSpan pair_span(DecoKind kind, const PairEnd* start, const PairEnd* end, floa
   return s;
 }
 
-void write_placement(std::string& out, const DecoTable& table, const DecoPlacement& p, float staff_y) {
-  const DecoDef& d = table.entry(p.deco);
-  const std::string& name = table.function_name(d.function);
-  if (name.empty()) return;
+namespace {
+// Value and text ahead of the position; the procedure's name, or empty for none.
+const std::string& placement_start(std::string& out, const DecoTable& table, const DecoPlacement& p) {
+  const std::string& name = table.function_name(table.entry(p.deco).function);
+  if (name.empty()) return name;
   if (p.has_value) ps_append(out, "%.1f ", p.value);
   if (!p.text.empty()) {
     out += '(';
     append_ps_escaped(out, p.text);
     out += ") ";
   }
-  ps_append(out, "%.1f %1.2f ", p.x, p.y + staff_y);
-  if (p.inverted)
+  return name;
+}
+void placement_end(std::string& out, const std::string& name, bool inverted) {
+  if (inverted)
     ps_append(out, "gsave 1 -1 scale neg %s grestore\n", name.c_str());
   else
     ps_append(out, "%s\n", name.c_str());
 }
+}  // namespace
+
+void write_placement(std::string& out, const DecoTable& table, const DecoPlacement& p, float staff_y) {
+  const std::string& name = placement_start(out, table, p);
+  if (name.empty()) return;
+  ps_append(out, "%.1f %1.2f ", p.x, p.y + staff_y);
+  placement_end(out, name, p.inverted);
+}
+
+void write_placement(OutBuffer& out, const DecoTable& table, const DecoPlacement& p) {
+  const std::string& name = placement_start(out.text(), table, p);
+  if (name.empty()) return;
+  ps_append(out.text(), "%.1f ", p.x);
+  out.staff_y_field(p.staff, p.y);
+  out.commit(" ");
+  placement_end(out.text(), name, p.inverted);
+}
+
+namespace {
+// A text running past the line's right end moves left; one wider than the
+// line loses its end.
+void keep_inside(std::string_view& shown, float& x, float& w, const ChordFont& f, float right) {
+  if (x + w <= right) return;
+  while (!shown.empty() && w > right) {
+    size_t keep = std::min(shown.size() - 1, static_cast<size_t>(static_cast<float>(shown.size()) * right / w));
+    shown = shown.substr(0, keep);
+    w = f.width(shown);
+  }
+  x = std::min(x, right - w);
+}
+}  // namespace
 
 void write_chord_texts(OutBuffer& out, SkyCell& c, const ChordAnchor& a, std::string_view text,
                        const ChordFont& f, bool box, Messages& msg) {
@@ -216,6 +250,8 @@ void write_chord_texts(OutBuffer& out, SkyCell& c, const ChordAnchor& a, std::st
     } else if (mark == '>') {
       shown = l.substr(1);
       x += 6;
+      float rw = f.width(shown);
+      keep_inside(shown, x, rw, f, a.right);
       y = right;
       right -= lh;
       centred = false;
@@ -241,6 +277,7 @@ void write_chord_texts(OutBuffer& out, SkyCell& c, const ChordAnchor& a, std::st
       if (mark == '^' || mark == '_') shown = l.substr(1);
       w = f.width(shown);
       x -= std::min(0.4f * w, 8.0f);
+      keep_inside(shown, x, w, f, a.right);
       if (mark == '_') {
         y = c.bottom - lh;
         c.bottom = y - 2;
@@ -382,18 +419,17 @@ std::vector<MeasureCounter::Mark> MeasureCounter::walk(std::span<const MeasureSt
       case MeasureStep::bar:
         break;
     }
-    if (s.number > 0) {
-      counter_ = s.number;
-    } else if (s.chars != "[" && s.chars != "]" && s.time >= next_end_) {
-      counter_ = std::min(counter_ + 1, max_counter);
-      if (!s.bracket.empty()) {
-        if (s.bracket[0] == '1') saved_ = counter_;
-        else counter_ = saved_;
-      }
-      if (every > 0 && counter_ >= 2 && counter_ % every == 0) marks.push_back({s.x, counter_});
-    } else {
-      continue;
+    bool counted = s.number > 0 || (s.chars != "[" && s.chars != "]" && s.time >= next_end_);
+    if (s.number > 0) counter_ = s.number;
+    else if (counted) counter_ = std::min(counter_ + 1, max_counter);
+    // An ending opened by a bar of its own at the same time still keeps or
+    // gives back the number.
+    if (!s.bracket.empty()) {
+      if (s.bracket[0] == '1') saved_ = counter_;
+      else counter_ = saved_;
     }
+    if (!counted) continue;
+    if (s.number <= 0 && every > 0 && counter_ >= 2 && counter_ % every == 0) marks.push_back({s.x, counter_});
     next_end_ = s.time + length_;
   }
   return marks;
@@ -453,6 +489,10 @@ void show_text(std::string& out, const char* text) {
 void write_tempo(std::string& out, float x, float b, const TempoData& t, int beat, float font_size,
                  Messages& msg) {
   ps_append(out, "%.1f %.1f M ", x - 5, 2 - b);
+  write_tempo_values(out, t, beat, font_size, msg);
+}
+
+void write_tempo_values(std::string& out, const TempoData& t, int beat, float font_size, Messages& msg) {
   show_text(out, t.before);
   int values[max_tempo_beats] = {};
   int n = 0;

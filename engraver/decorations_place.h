@@ -92,6 +92,8 @@ PairSpan pair_span(DecoKind kind, const PairEnd* start, const PairEnd* end, floa
 
 // Writes one placement that has a procedure, its staff at staff_y.
 void write_placement(std::string& out, const DecoTable& table, const DecoPlacement& p, float staff_y);
+// The same with the staff's y as a field of out, filled once the staves are placed.
+void write_placement(OutBuffer& out, const DecoTable& table, const DecoPlacement& p);
 
 // Chord texts and annotations of one symbol; updates its top and bottom.
 struct ChordFont {
@@ -105,6 +107,7 @@ struct ChordAnchor {
   float highest = 0;  // the staff's highest reach over the line's texts
   int staff = 0;
   int line = 0;  // source line for messages
+  float right = 1e9f;  // the line's right end, which texts keep inside
 };
 void write_chord_texts(OutBuffer& out, SkyCell& c, const ChordAnchor& a, std::string_view text,
                        const ChordFont& f, bool box, Messages& msg);
@@ -194,6 +197,8 @@ void align_dynamics(std::span<DecoPlacement> list, const DecoTable& table, Skyli
 // tempo font size + 4); beat is the first voice's meter beat for a value of 0.
 void write_tempo(std::string& out, float x, float b, const TempoData& t, int beat, float font_size,
                  Messages& msg);
+// What write_tempo writes after its moveto.
+void write_tempo_values(std::string& out, const TempoData& t, int beat, float font_size, Messages& msg);
 // One part text of the parts line (the text after its 2-character prefix).
 void write_part(std::string& out, float x, float b, float c, std::string_view part, bool boxed);
 

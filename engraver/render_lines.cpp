@@ -12,6 +12,7 @@
 #include "engraver/draw_staves.h"
 #include "engraver/engraving.h"
 #include "engraver/layout.h"
+#include "engraver/line_decorations.h"
 #include "engraver/lyrics.h"
 #include "engraver/prepare.h"
 #include "engraver/ps_format.h"
@@ -235,6 +236,7 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
   LayoutParams p = LayoutParams::from(fmt, width);
   for (LayoutSymbol* s = time_first; s; s = s->time_next) symbol_widths(s, p);
   for (LayoutSymbol* s = time_first; s; s = s->time_next) lyric_widths(s);
+  add_decoration_room(e, time_first);
   int voices = 0, staves = 1;
   for (const VoiceState& v : layout.voices)
     if (v.first) ++voices;
@@ -257,6 +259,7 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
     if (const KeyData* k = key_change(s); k && key_sign_count(*k) > key_sign_count(widest_key)) widest_key = *k;
   LineStart first_start = line_start(widest_key, meter);
   p.width = std::max(p.width - first_start.width, 10.0f);
+  LineDecorations decorations(e, layout);
   LineSetter setter(p, e.msg);
   std::vector<MusicLine> lines = setter.set_lines(time_first, std::max(voices, 1));
   OutBuffer& out = e.out.buffer();
@@ -287,6 +290,7 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
     // line's room so the lines end together.
     ps_append(out.text(), "gsave %.1f 0 T\n", first_start.width);
     draw_system_extras(out, e.msg, first, line.real_width, fmt.slurheight);
+    decorations.place_line(first, line.real_width, -first_start.width);
     SystemPlacement place = place_staves(line, staves, layout, fmt, 0);
     std::array<float, max_staves>& staff_y = place.staff_y;
     float height = place.height;

@@ -37,7 +37,7 @@ TEST_F(Table, BuiltInEntries) {
       {"emphasis", 4, DecoKind::above, "accent", 8, 0, 0, ""},
       {"slide", 13, DecoKind::slide, "sld", 3, 7, 0, ""},
       {"crescendo(", 15, DecoKind::hairpin, "", 20, 0, 0, ""},
-      {"diminuendo)", 18, DecoKind::hairpin, "cresc", 20, 0, 0, ""},
+      {"diminuendo)", 18, DecoKind::hairpin, "dim", 20, 0, 0, ""},
       {"arpeggio", 24, DecoKind::arpeggio, "arp", 0, 10, 0, ""},
       {"0", 27, DecoKind::above, "fng", 8, 0, 0, "0"},
       {"5", 32, DecoKind::above, "fng", 8, 0, 0, "5"},

@@ -216,6 +216,16 @@ TEST_F(Chords, LinesStackAboveAndAside) {
   EXPECT_TRUE(cap.has("Error in guitar chord \"@\" format (line 7)"));
 }
 
+TEST_F(Chords, TextsStayLeftOfTheLinesEnd) {
+  SkyCell c{100, 0, 30, -2};
+  // 6 units a character: moved left to end at 130 (the aside line fits); too
+  // wide for the line, cut to 5 characters.
+  write_chord_texts(out, c, {100, 10, 30, 0, 7, 130}, "abcdefgh\n>xyz", font, false, msg);
+  write_chord_texts(out, c, {100, 10, 30, 0, 7, 30}, "abcdefgh", font, false, msg);
+  EXPECT_EQ(filled(out, {200}), "82.0 234.0 M (abcdefgh) gcshow 106.0 207.0 M (xyz) gcshow \n"
+                                "0.0 234.0 M (abcde) gcshow \n");
+}
+
 TEST_F(Chords, BoxFramesTheLinesAbove) {
   SkyCell c{100, 0, 30, -2};
   EXPECT_EQ(write("C\nDm7\n^x", c, true),
@@ -345,6 +355,10 @@ TEST(MeasureNumbers, CounterFollowsBarsMetersRestsAndEndings) {
   std::vector<S> next = {meter, bar(7680), rest, bar(13824), bar(13900), bar(15000, "[", "", 0), bar(16000, "|", "", 40)};
   c.walk(next, 0);
   EXPECT_EQ(c.value(), 40);
+  // An ending opened by a bar of its own right after a counted bar.
+  MeasureCounter e(1536);
+  e.walk(std::vector<S>{bar(1536), bar(1536, "|", "1"), bar(3072, ":|"), bar(3072, "|", "2"), bar(4608)}, 0);
+  EXPECT_EQ(e.value(), 3);
   MeasureCounter d(1536);
   d.walk(std::vector<S>{bar(1536), bar(3072)}, 0);
   d.line_start(bar(3072, "|", "", 9));

@@ -190,7 +190,7 @@ const char* const emitted_names[] = {
     "gnt", "gft", "gdsh", "gdft", "SL", "sh0", "ft0", "nt0", "dsh0", "dft0", "sh", "ft", "nt",
     "dsh", "dft", "r00", "r0", "r1", "r2", "r4", "r8", "r16", "r32", "r64", "mrest", "mrep",
     "mrep2", "stc", "emb", "sld", "grm", "umrd", "lmrd", "hld", "trl", "upb", "dnb", "cpu", "fng",
-    "dacs", "pf", "sfz", "thumb", "coda", "sgno", "brth", "cresc", "dplus", "accent", "turn",
+    "dacs", "pf", "sfz", "thumb", "coda", "sgno", "brth", "cresc", "dim", "dplus", "accent", "turn",
     "turnx", "lphr", "mphr", "sphr", "arp", "ltr", "wedge", "opend", "snap", "bar", "dabar",
     "thbar", "rdots", "csig", "ctsig", "tsig", "stsig", "staff", "brace", "bracket", "hbr",
     "repbra", "dlw", "M", "RM", "RL", "RC", "T", "F0", "mkfontext", "tw_head", "tw_under",

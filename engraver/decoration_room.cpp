@@ -1,0 +1,125 @@
+#include "engraver/decoration_room.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engraver/abc_parse.h"
+#include "engraver/decorations_place.h"
+#include "engraver/engraving.h"
+#include "engraver/ps_text.h"
+#include "engraver/symbol_facts.h"
+#include "engraver/voices.h"
+
+namespace {
+constexpr size_t max_chord_chars = 256;
+}  // namespace
+
+LetterMap tune_letters(const AbcTune* tune, const DecoTable& table, const AbcParser& parser, Messages* msg) {
+  LetterMap m = default_letters();
+  if (!tune) return m;
+  const AbcTune* first = tune;
+  while (first->prev) first = first->prev;
+  for (const AbcTune* t = first; t; t = t->next) {
+    for (const AbcSymbol* s = t->first; s; s = s->next) {
+      if (s->kind != SymKind::info || !s->text || s->text[0] != 'U') continue;
+      if (t != tune && s->state != ParseState::outside) continue;
+      const UserDecoData* d = std::get_if<UserDecoData>(&s->data);
+      if (!d || static_cast<unsigned char>(d->letter) >= m.size()) continue;
+      const char* name = parser.deco_name(d->deco);
+      int index = !name ? 0 : msg ? table.decoration_index(name, *msg) : table.find(name);
+      m[static_cast<unsigned char>(d->letter)] = static_cast<uint8_t>(index);
+    }
+    if (t == tune) break;
+  }
+  return m;
+}
+
+float TextMeasure::operator()(std::string_view text) const {
+  std::string tmp;
+  float w = to_ps_string(tmp, text, std::min(text.size(), max_chord_chars) + 1, encoding);
+  // The sharp, flat and natural signs are drawn, a little over a third of the size wide.
+  for (unsigned char c : text.substr(0, max_chord_chars))
+    if (c >= sign_sharp && c <= sign_natural) w += 0.37f - ps_char_width(encoding, c);
+  return w * font.size * font.width_factor;
+}
+
+namespace {
+
+// The neighbour whose text could meet this one's: bars and other symbols
+// without a duration or a text are passed over, their room being too small
+// to part two texts.
+const LayoutSymbol* text_neighbour(const LayoutSymbol* s, bool forward) {
+  for (s = forward ? s->voice_next : s->voice_prev; s; s = forward ? s->voice_next : s->voice_prev)
+    if (has_chord_text(s) || s->duration > 0) return s;
+  return nullptr;
+}
+
+// A note's or rest's chord text and annotations: the room its lines need left and right.
+void chord_room(LayoutSymbol* s, const TextMeasure& width, float space) {
+  float left = 0, right = 0;
+  std::string_view text = s->gchord;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view l = text.substr(start, end - start);
+    start = end + 1;
+    if (l.empty()) continue;
+    if (l[0] == '<') {
+      left = std::max(left, width(l) - width("<") + s->width_left);
+    } else if (l[0] == '>') {
+      right = std::max(right, width(l) - width(">") + s->width_right);
+    } else if (l[0] != '@') {
+      float w = width(l[0] == '^' || l[0] == '_' ? l.substr(1) : l);
+      float lw = std::min(0.4f * w, 8.0f);
+      left = std::max(left, lw);
+      right = std::max(right, w - lw);
+    }
+  }
+  if (has_chord_text(text_neighbour(s, false))) {
+    s->width_left = std::max(s->width_left, left);
+    s->space_left = std::max(s->space_left, left);
+  }
+  const LayoutSymbol* next = text_neighbour(s, true);
+  if (has_chord_text(next)) {
+    s->width_right = std::max(s->width_right, right + space);
+    s->space_right = std::max(s->space_right, right + space);
+  }
+}
+
+void bar_text_room(LayoutSymbol* s, const TextMeasure& width, float space) {
+  if (s->bar_text || !has_chord_text(s->voice_prev)) return;
+  float w = width(first_text_line(s->gchord)) + 1.5f * space;
+  float lw = std::min(0.4f * w, 8.0f);
+  s->width_left = std::max(s->width_left, lw);
+  s->space_left = std::max(s->space_left, lw);
+  const LayoutSymbol* next = s->voice_next;
+  while (next && (is(next, LayoutType::tempo) || is(next, LayoutType::part))) next = next->voice_next;
+  if (next && has_chord_text(next) &&
+      (is(next, LayoutType::note) || is(next, LayoutType::rest) || is(next, LayoutType::bar))) {
+    s->width_right = std::max(s->width_right, w - lw);
+    s->space_right = std::max(s->space_right, w - lw);
+  }
+}
+
+}  // namespace
+
+void add_decoration_room(Engraving& e, LayoutSymbol* time_first) {
+  const LayoutSymbol* src = time_first;
+  while (src && !src->source) src = src->time_next;
+  if (!src) return;
+  const DecoTable& table = e.run.decos;
+  LetterMap letters = tune_letters(src->source->tune, table, e.parser);
+  const FormatParams& fmt = e.run.format;
+  TextMeasure width{fmt.gchordfont, fmt.encoding};
+  float space = width(" ");
+  for (LayoutSymbol* s = time_first; s; s = s->time_next) {
+    bool note_or_rest = is(s, LayoutType::note) || is(s, LayoutType::rest);
+    if (note_or_rest && s->note) {
+      DecoIndexes d = table.map_quietly(s->note->deco, letters, e.parser);
+      s->width_left += decoration_left_room(table, std::span<const uint8_t>(d.d, d.n));
+    }
+    if (!has_chord_text(s)) continue;
+    if (note_or_rest) chord_room(s, width, space);
+    else if (is(s, LayoutType::bar)) bar_text_room(s, width, space);
+  }
+}
+
