@@ -10,9 +10,12 @@
 #include "engraver/beam.h"
 #include "engraver/draw_notes.h"
 #include "engraver/draw_staves.h"
+#include "engraver/draw_staves_symbols.h"
 #include "engraver/engraving.h"
 #include "engraver/layout.h"
+#include "engraver/line_glue.h"
 #include "engraver/prepare.h"
+#include "engraver/ps_text.h"
 #include "engraver/ps_format.h"
 #include "engraver/slurs.h"
 #include "engraver/staff_place.h"
@@ -102,12 +105,6 @@ void draw_tuplet(OutBuffer& out, LayoutSymbol* first, float line_width) {
 
 std::string* dump_target = nullptr;
 
-struct SavedLinks {
-  LayoutSymbol* s;
-  LayoutSymbol* voice_prev;
-  LayoutSymbol* voice_next;
-};
-
 }  // namespace
 
 void draw_system_extras(OutBuffer& out, Messages& msg, std::span<LayoutSymbol* const> voice_first,
@@ -168,64 +165,85 @@ void draw_system_extras(OutBuffer& out, Messages& msg, std::span<LayoutSymbol* c
 
 namespace {
 
-// Room at a line's start: the clef, then the key signature, then the time
-// signature on the first line.
-struct LineStart {
-  float clef_x = 10;
-  float key_x = 28;
-  float meter_x = 0;
-  float meter_left = 0;
-  float width = 0;
-};
-
-int key_sign_count(const KeyData& k) {
-  return k.n_acc > 0 ? std::min<int>(k.n_acc, max_key_accidentals) : std::min(std::abs(k.sharps), 7);
+// The name of each staff on a line: the full names on a line that opens with
+// time signatures, else the short ones.
+std::vector<std::string> staff_names(const VoiceLayout& layout, const LineGlue& glue, int staves, bool full) {
+  std::vector<std::string> names(static_cast<size_t>(staves));
+  std::vector<bool> named(static_cast<size_t>(staves), false);
+  for (int v : glue.order()) {
+    const VoiceState& vs = layout.voices[static_cast<size_t>(v)];
+    size_t k = static_cast<size_t>(std::clamp(vs.staff, 0, staves - 1));
+    if ((vs.voice_flags & vf_secondary) || named[k]) continue;
+    named[k] = true;
+    const char* name = full ? vs.full_name : vs.short_name;
+    if (name) names[k] = name;
+  }
+  return names;
 }
 
-const KeyData* key_change(const LayoutSymbol* s) {
-  return is(s, LayoutType::key) && s->source ? std::get_if<KeyData>(&s->source->data) : nullptr;
-}
-
-void update_clef_key(const LayoutSymbol* s, ClefData& clef, KeyData& key) {
-  if (is(s, LayoutType::clef)) clef = s->clef;
-  if (const KeyData* k = key_change(s)) key = *k;
-}
-
-LineStart line_start(const KeyData& key, const MeterData* meter) {
-  LineStart ls;
-  int n = key_sign_count(key);
-  float key_end = ls.key_x + (n > 0 ? 4 + 5.0f * static_cast<float>(n) : 0);
-  ls.width = key_end + 4;
-  if (!meter || meter->n_entries <= 0) return ls;
-  size_t chars = 1;
-  for (int i = 0; i < std::min(meter->n_entries, max_meter_entries); ++i)
-    chars = std::max({chars, strnlen(meter->entries[i].top, sizeof meter->entries[i].top),
-                      strnlen(meter->entries[i].bot, sizeof meter->entries[i].bot)});
-  ls.meter_left = 3.5f * static_cast<float>(chars);
-  ls.meter_x = key_end + 2 + ls.meter_left;
-  ls.width = ls.meter_x + ls.meter_left + 8;
-  return ls;
-}
-
-void draw_voice(OutBuffer& out, LayoutSymbol* first, const NoteDrawEnv& env,
-                const std::unordered_set<const LayoutSymbol*>& beamed, const StaffSystem* bars) {
-  for (LayoutSymbol* s = first; s; s = s->voice_next) {
-    if (is(s, LayoutType::note)) {
-      if (!invisible(s)) draw_note(out, *s, !beamed.count(s), env);
-    } else if (is(s, LayoutType::rest)) {
-      draw_rest(out, *s, env);
-    } else if (is(s, LayoutType::grace)) {
-      bool beamed_group = s->grace_notes && (s->grace_notes->layout_flags & lf_word_start);
-      for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) draw_note(out, *g, !beamed_group, env);
-    } else if (is(s, LayoutType::bar) && bars) {
-      draw_bar(out.text(), *bars, s->x, s->bar_code);
+// Room left of the staves for the names: the widest name line and four
+// spaces in the vocal font, and 10 more beside braces and brackets.
+float names_indent(const std::vector<std::string>& names, const StaffSystem& sys, const FormatParams& fmt) {
+  float widest = 0;
+  bool any = false;
+  for (const std::string& name : names) {
+    std::string_view rest = name;
+    while (!rest.empty()) {
+      size_t cut = rest.find("\\n");
+      std::string scratch;
+      widest = std::max(widest, to_ps_string(scratch, rest.substr(0, cut), 256, fmt.encoding));
+      any = true;
+      rest = cut == std::string_view::npos ? std::string_view{} : rest.substr(cut + 2);
     }
   }
+  if (!any) return 0;
+  float indent = (widest + 4 * ps_char_width(fmt.encoding, ' ')) * fmt.vocalfont.size * fmt.vocalfont.width_factor;
+  for (const SystemStaff& st : sys.staves)
+    if (st.flags & (sf_brace_start | sf_bracket_start)) return indent + 10;
+  return indent;
+}
+
+// Notes drawn without their own flags: those of beam words of several notes,
+// grace notes of a beamed group included.
+std::unordered_set<const LayoutSymbol*> beamed_notes(std::span<LayoutSymbol* const> first) {
+  std::unordered_set<const LayoutSymbol*> beamed;
+  auto mark_words = [&](LayoutSymbol* from) {
+    for (LayoutSymbol* s = from; s; s = s->voice_next) {
+      if (!is(s, LayoutType::note) || !(s->layout_flags & lf_word_start) || word_end(s)) continue;
+      int notes = 0;
+      LayoutSymbol* t = s;
+      for (; t; t = t->voice_next) {
+        if (is(t, LayoutType::note)) ++notes;
+        if (word_end(t)) break;
+      }
+      if (!t || notes < 2) continue;
+      for (LayoutSymbol* u = s;; u = u->voice_next) {
+        beamed.insert(u);
+        if (u == t) break;
+      }
+    }
+  };
+  for (LayoutSymbol* f : first) {
+    mark_words(f);
+    for (LayoutSymbol* s = f; s; s = s->voice_next)
+      if (is(s, LayoutType::grace) && s->grace_notes && (s->grace_notes->layout_flags & lf_word_start))
+        for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) beamed.insert(g);
+  }
+  return beamed;
+}
+
+const AbcSymbol* header_tempo(const AbcTune* tune) {
+  for (const AbcSymbol* s = tune ? tune->first : nullptr; s; s = s->next) {
+    if (s->kind != SymKind::info || !s->text) continue;
+    if (s->text[0] == 'K') return nullptr;
+    if (s->text[0] == 'Q' && std::holds_alternative<TempoData>(s->data)) return s;
+  }
+  return nullptr;
 }
 
 }  // namespace
 
-void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_first) {
+void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_first, const AbcSymbol* tempo) {
   if (!time_first) return;
   const FormatParams& fmt = e.run.format;
   float scale = fmt.scale > 0 && std::isfinite(fmt.scale) ? fmt.scale : 1;
@@ -233,94 +251,59 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
   if (!std::isfinite(width) || width < 10) width = 10;
   LayoutParams p = LayoutParams::from(fmt, width);
   for (LayoutSymbol* s = time_first; s; s = s->time_next) symbol_widths(s, p);
-  int voices = 0, staves = 1;
-  for (const VoiceState& v : layout.voices)
-    if (v.first) ++voices;
+  int staves = 1;
   for (LayoutSymbol* s = time_first; s; s = s->time_next) staves = std::max(staves, s->staff + 1);
   staves = std::min(staves, max_staves);
-  // Current clef and key per voice at each line start.
-  std::array<ClefData, max_voices> clef{};
-  std::array<KeyData, max_voices> key{};
-  for (size_t v = 0; v < max_voices; ++v) {
-    const StaffState& st = layout.staves[static_cast<size_t>(std::clamp(layout.voices[v].staff, 0, max_staves - 1))];
-    clef[v] = st.clef;
-    key[v] = st.key;
-  }
-  const MeterData* meter = layout.header_meter.n_entries > 0 ? &layout.header_meter : nullptr;
-  // The room for the key is that of the widest key of the tune.
-  KeyData widest_key;
-  for (size_t v = 0; v < max_voices; ++v)
-    if (layout.voices[v].first && key_sign_count(key[v]) > key_sign_count(widest_key)) widest_key = key[v];
-  for (LayoutSymbol* s = time_first; s; s = s->time_next)
-    if (const KeyData* k = key_change(s); k && key_sign_count(*k) > key_sign_count(widest_key)) widest_key = *k;
-  LineStart first_start = line_start(widest_key, meter);
-  p.width = std::max(p.width - first_start.width, 10.0f);
+  LineGlue glue(layout, e.arena, p, tempo);
+  if (!glue.order().empty()) p.first_voice = glue.order().front();
   LineSetter setter(p, e.msg);
-  std::vector<MusicLine> lines = setter.set_lines(time_first, std::max(voices, 1));
+  setter.start(std::max(static_cast<int>(glue.order().size()), 1));
   OutBuffer& out = e.out.buffer();
+  std::vector<MusicLine> lines;
+  e.out.check_room();
+  e.out.put_text("");  // opens the page
+  LayoutSymbol* start = glue.begin_line(time_first, out.text());
   bool first_line = true;
-  for (MusicLine& line : lines) {
-    e.out.check_room();
-    e.out.put_text("");  // opens the page
-    // The voices' lists are cut at the line's ends while it is drawn.
+  while (start) {
+    StaffSystem sys;
+    for (int k = 0; k < staves; ++k) sys.staves.push_back({0, layout.staves[static_cast<size_t>(k)].flags, {}});
+    std::vector<std::string> names = staff_names(layout, glue, staves, first_line || glue.meter_line());
+    float indent = names_indent(names, sys, fmt);
+    if (indent == 0 && first_line && std::isfinite(fmt.indent)) indent = std::clamp(fmt.indent, 0.0f, width / 2);
+    setter.set_width(std::max(width - indent, 10.0f));
+    LayoutSymbol* next = nullptr;
+    MusicLine line = setter.set_line(start, &next, [&](LayoutSymbol*& last, LayoutSymbol*&) {
+      glue.cut_line(start, last);
+    });
+    // The voices' lists end at the line's end; the time list does while the
+    // line is drawn.
     std::array<LayoutSymbol*, max_voices> first{}, last{};
     for (LayoutSymbol* s = line.first;; s = s->time_next) {
       size_t v = static_cast<size_t>(std::clamp<int>(s->voice, 0, max_voices - 1));
       if (!first[v]) first[v] = s;
       last[v] = s;
-      if (s == line.last) break;
-    }
-    std::vector<SavedLinks> saved;
-    for (size_t v = 0; v < max_voices; ++v) {
-      if (!first[v]) continue;
-      saved.push_back({first[v], first[v]->voice_prev, first[v]->voice_next});
-      saved.push_back({last[v], last[v]->voice_prev, last[v]->voice_next});
-      first[v]->voice_prev = nullptr;
-      last[v]->voice_next = nullptr;
+      if (s == line.last || !s->time_next) break;
     }
     LayoutSymbol* after = line.last->time_next;
     line.last->time_next = nullptr;
 
-    // The music sits right of the line start; every line keeps the first
-    // line's room so the lines end together.
-    ps_append(out.text(), "gsave %.1f 0 T\n", first_start.width);
+    if (indent > 0) ps_append(out.text(), "%.2f 0 T\n", indent);
     draw_system_extras(out, e.msg, first, line.real_width, fmt.slurheight);
     std::array<float, max_staves> staff_y{};
     float height = place_staves(line, staves, fmt, staff_y);
     line.staff_y.assign(staff_y.begin(), staff_y.begin() + staves);
-    e.out.fix_staff_offsets(std::span<const float>(staff_y.data(), static_cast<size_t>(staves)));
-    StaffSystem sys;
+    std::span<const float> ys(staff_y.data(), static_cast<size_t>(staves));
+    e.out.fix_staff_offsets(ys);
     for (int k = 0; k < staves; ++k) {
-      float y = staff_y[static_cast<size_t>(k)];
-      ps_append(out.text(), "%.1f %.1f %.1f staff\n", line.real_width + first_start.width,
-                -first_start.width, y);
-      sys.staves.push_back({y, layout.staves[static_cast<size_t>(k)].flags, {}});
+      sys.staves[static_cast<size_t>(k)].y = staff_y[static_cast<size_t>(k)];
+      sys.staves[static_cast<size_t>(k)].clef = layout.staves[static_cast<size_t>(k)].clef;
     }
     sys.width = line.real_width;
-    // Clef and key changes ahead of the first note belong to the line start.
-    for (size_t v = 0; v < max_voices; ++v)
-      for (LayoutSymbol* s = first[v]; s && (is(s, LayoutType::clef) || is(s, LayoutType::key)); s = s->voice_next)
-        update_clef_key(s, clef[v], key[v]);
-    {
-      LineStart ls = line_start(widest_key, first_line ? meter : nullptr);
-      float shift = -first_start.width;
-      std::array<bool, max_staves> done{};
-      for (size_t v = 0; v < max_voices; ++v) {
-        if (!first[v]) continue;
-        size_t k = static_cast<size_t>(std::clamp(layout.voices[v].staff, 0, staves - 1));
-        if (done[k]) continue;
-        done[k] = true;
-        sys.staves[k].clef = clef[v];
-        draw_clef(out.text(), shift + ls.clef_x, staff_y[k], clef[v], false, e.msg);
-        draw_key_signature(out.text(), shift + ls.key_x, staff_y[k], clef[v], KeyData{}, key[v]);
-      }
-      if (first_line && meter) draw_time_signature(out.text(), sys, shift + ls.meter_x, ls.meter_left, *meter);
-    }
-    size_t bar_voice = max_voices;
-    for (size_t v = 0; v < max_voices && bar_voice == max_voices; ++v)
-      if (first[v]) bar_voice = v;
+    bool any_name = std::any_of(names.begin(), names.end(), [](const std::string& n) { return !n.empty(); });
+    if (indent > 0 && any_name) e.out.set_font(fmt.vocalfont);
+    draw_staff_lines(out.text(), sys, names, indent, fmt.vocalfont.size, {});
     // Beams over two staves, now that the staves are placed.
-    BeamEnv cross{std::span<const float>(staff_y.data(), static_cast<size_t>(staves)), e.msg, false};
+    BeamEnv cross{ys, e.msg, false};
     for (LayoutSymbol* f : first) {
       for (LayoutSymbol* s = f; s; s = s->voice_next) {
         if (!(s->layout_flags & lf_word_start) || !(s->layout_flags & lf_cross_staff_beam)) continue;
@@ -329,44 +312,49 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
         if (compute_beam(b, s, cross)) draw_beam(out, b);
       }
     }
-    std::unordered_set<const LayoutSymbol*> beamed;
-    for (size_t v = 0; v < max_voices; ++v) {
-      for (LayoutSymbol* s = first[v]; s; s = s->voice_next) {
-        if (!is(s, LayoutType::note) || !(s->layout_flags & lf_word_start) || word_end(s)) continue;
-        int notes = 0;
-        LayoutSymbol* t = s;
-        for (; t; t = t->voice_next) {
-          if (is(t, LayoutType::note)) ++notes;
-          if (word_end(t)) break;
-        }
-        if (!t || notes < 2) continue;
-        for (LayoutSymbol* u = s;; u = u->voice_next) {
-          beamed.insert(u);
-          if (u == t) break;
-        }
-      }
-    }
+    std::unordered_set<const LayoutSymbol*> beamed = beamed_notes(first);
     SlurEnv senv{e.msg, line.real_width, fmt.slurheight};
-    for (size_t v = 0; v < max_voices; ++v) {
-      if (!first[v]) continue;
-      NoteDrawEnv env{std::span<const float>(staff_y.data(), static_cast<size_t>(staves))};
-      env.measure_length = layout.voices[v].wmeasure;
+    SystemDrawOptions opt{fmt.graceslurs != 0, {}};
+    bool bar_voice = true;
+    for (int v : glue.order()) {
+      size_t k = static_cast<size_t>(v);
+      if (!first[k]) continue;
+      VoiceCarry& c = glue.carry[k];
+      const VoiceState& vs = layout.voices[k];
+      NoteDrawEnv env{ys};
+      env.measure_length = c.meter.wmeasure;
       env.line_width = line.real_width;
-      env.percussion = layout.voices[v].clef.type == ClefType::perc;
-      draw_voice(out, first[v], env, beamed, v == bar_voice ? &sys : nullptr);
-      draw_voice_ties(out, senv, first[v], env.staff_y);
-      for (LayoutSymbol* s = first[v]; s; s = s->voice_next) update_clef_key(s, clef[v], key[v]);
+      env.percussion = vs.clef.type == ClefType::perc;
+      VoiceLine vl{first[k], last[k], bar_voice, (vs.voice_flags & vf_secondary) != 0, c.key.bagpipe, c.key, c.meter};
+      bar_voice = false;
+      SystemDrawHooks hooks;
+      hooks.note = [&](const LayoutSymbol& n) {
+        if (!invisible(&n)) draw_note(out, n, !beamed.count(&n), env);
+      };
+      hooks.rest = [&](const LayoutSymbol& r) { draw_rest(out, r, env); };
+      hooks.grace_note = [&](const LayoutSymbol& g) { draw_note(out, g, !beamed.count(&g), env); };
+      hooks.ties = [&] { draw_voice_ties(out, senv, first[k], env.staff_y); };
+      draw_system_symbols(out.text(), sys, vl, hooks, opt, e.msg);
+      c.key = vl.key;
+      c.meter = vl.meter;
     }
-    out.text() += "grestore\n";
-    first_line = false;
+    for (int k = 0; k < staves; ++k) layout.staves[static_cast<size_t>(k)].clef = sys.staves[static_cast<size_t>(k)].clef;
     e.out.skip(height);
+    if (indent > 0) ps_append(out.text(), "%.2f 0 T\n", -indent);
     e.out.mark_line();
+    first_line = false;
 
     line.last->time_next = after;
-    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-      it->s->voice_prev = it->voice_prev;
-      it->s->voice_next = it->voice_next;
-    }
+    if (after) after->time_prev = line.last;
+    lines.push_back(line);
+    bool music = false;
+    for (const LayoutSymbol* s = next; s && !music; s = s->time_next)
+      music = is(s, LayoutType::note) || is(s, LayoutType::rest) || is(s, LayoutType::bar) ||
+              is(s, LayoutType::multi_rest) || is(s, LayoutType::measure_repeat);
+    if (!music) break;
+    e.out.check_room();
+    e.out.put_text("");
+    start = glue.begin_line(next, out.text());
   }
   if (dump_target) *dump_target += layout_dump(lines);
 }
@@ -383,5 +371,5 @@ void engrave_tune_music(Engraving& e, const AbcTune* tune) {
   bool any = std::any_of(layout.voices.begin(), layout.voices.end(),
                          [](const VoiceState& v) { return v.first != nullptr; });
   if (!any) return;
-  render_music_lines(e, layout, prepare_symbols(layout, e.msg));
+  render_music_lines(e, layout, prepare_symbols(layout, e.msg), header_tempo(tune));
 }

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+struct AbcSymbol;
 struct AbcTune;
 struct Engraving;
 struct LayoutSymbol;
@@ -19,7 +20,9 @@ class VoiceLayout;
 void draw_system_extras(OutBuffer& out, Messages& msg, std::span<LayoutSymbol* const> voice_first,
                         float line_width, float slur_height);
 
-void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_first);
+// tempo: the tune header's Q: field, shown once at the first line's start.
+void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_first,
+                        const AbcSymbol* tempo = nullptr);
 
 // Test hook: while set, every tune's layout dump is appended here.
 void set_layout_dump_target(std::string* dump);
