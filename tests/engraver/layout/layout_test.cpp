@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 
 #include "engraver/format.h"
 #include "engraver/layout.h"
+#include "engraver/line_glue.h"
 #include "engraver/messages.h"
 #include "tests/engraver/layout/gen_tune.h"
 #include "tests/engraver/layout/symbols_fixture.h"
@@ -234,6 +236,107 @@ TEST(LineLayout, WidthsByType) {
   symbol_widths(&q, p);
   EXPECT_FLOAT_EQ(q.space_left, 0.1f * 40 * 1.2f);
   EXPECT_FLOAT_EQ(q.width_right, 12);
+}
+
+// Key signatures make room for the naturals of the old key and the new signs,
+// time signatures for their longest string.
+TEST(LineLayout, SignatureWidths) {
+  HandTune t;
+  LayoutParams p = params(100);
+  struct KeyCase {
+    int old_sharps, new_sharps;
+    float right;
+  } keys[] = {{0, 0, 0}, {0, 2, 14}, {2, 0, 14}, {3, 1, 19}, {3, -2, 32}, {-1, -4, 24}};
+  for (const KeyCase& c : keys) {
+    LayoutSymbol& k = t.add(LayoutType::key, 0, 0, 0);
+    k.source = nullptr;
+    k.subtype = static_cast<int16_t>(c.old_sharps);
+    k.key_sharps = static_cast<int8_t>(c.new_sharps);
+    symbol_widths(&k, p);
+    EXPECT_FLOAT_EQ(k.width_left, 2) << c.old_sharps << " to " << c.new_sharps;
+    EXPECT_FLOAT_EQ(k.width_right, c.right) << c.old_sharps << " to " << c.new_sharps;
+  }
+  // Explicit signs: 3 more at each change of kind.
+  AbcSymbol explicit_key;
+  KeyData kd;
+  kd.n_acc = 3;
+  kd.acc[0] = acc_sharp;
+  kd.acc[1] = acc_flat;
+  kd.acc[2] = acc_flat;
+  explicit_key.data = kd;
+  LayoutSymbol& k = t.add(LayoutType::key, 0, 0, 0);
+  k.source = &explicit_key;
+  symbol_widths(&k, p);
+  EXPECT_FLOAT_EQ(k.width_right, 4 + 3 + 15);
+  struct MeterCase {
+    const char* top;
+    const char* bot;
+    float left;
+  } meters[] = {{"3", "4", 3.5f}, {"12", "8", 7}, {"C", "", 3.5f}, {"2+3+2", "8", 17.5f}};
+  for (const MeterCase& c : meters) {
+    AbcSymbol src;
+    MeterData md;
+    md.n_entries = 1;
+    std::snprintf(md.entries[0].top, sizeof md.entries[0].top, "%s", c.top);
+    std::snprintf(md.entries[0].bot, sizeof md.entries[0].bot, "%s", c.bot);
+    src.data = md;
+    LayoutSymbol& m = t.add(LayoutType::meter, 0, 0, 0);
+    m.source = &src;
+    symbol_widths(&m, p);
+    EXPECT_FLOAT_EQ(m.width_left, c.left) << c.top;
+    // The right room keeps the drawn signature clear of the next symbol.
+    EXPECT_GE(m.width_right, c.left + 8.5f) << c.top;
+  }
+}
+
+// A bar at a line's end keeps its closing half and gives its opening half
+// to the next line.
+TEST(LineCut, BarCodesSplitAtALineEnd) {
+  struct Case {
+    int code, here, next;
+  } cases[] = {
+      {0x1, 0x1, 0},       // |
+      {0x41, 0x41, 0},     // :|
+      {0x14, 0, 0x14},     // |: moves
+      {0x114, 0, 0x114},   // ||: moves
+      {0x44, 0x41, 0x14},  // :: gives :| and |:
+      {0x414, 0x41, 0x14}, // :|: gives :| and |:
+      {0x4114, 0x41, 0x14},
+      {0x444, 0x44, 0x44},  // the middle character goes to both
+      {0x4, 0x4, 0},        // : alone stays
+      {0x13, 0x13, 0},      // |]
+  };
+  for (const Case& c : cases) {
+    BarCut b = cut_bar_code(c.code);
+    EXPECT_EQ(b.here, c.here) << std::hex << c.code;
+    EXPECT_EQ(b.next, c.next) << std::hex << c.code;
+  }
+}
+
+// Without continueall the first voice's source line ends end the lines.
+TEST(LineLayout, SourceLineEndsEndTheLinesWithoutContinueall) {
+  Messages msg;
+  LayoutParams p = params(3000);
+  p.continueall = false;
+  GenTune g(2, 120, 5, p);
+  std::set<const LayoutSymbol*> ends;
+  int bars = 0;
+  for (LayoutSymbol* s = g.first; s; s = s->time_next)
+    if (s->voice == 0 && is(s, LayoutType::bar) && ++bars % 3 == 0 && s->time_next) {
+      s->layout_flags |= lf_line_end;
+      ends.insert(s);
+    }
+  ASSERT_GE(ends.size(), 3u);
+  auto lines = LineSetter(p, msg).set_lines(g.first, g.voices);
+  ASSERT_EQ(lines.size(), ends.size() + 1);
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    // The line takes the end bar's time step (the other voice's bar too).
+    const LayoutSymbol* l = lines[i].last;
+    bool found = false;
+    for (const LayoutSymbol* t = l; t && t->time == l->time && t->time_order == l->time_order; t = t->time_prev)
+      found |= ends.count(t) > 0;
+    EXPECT_TRUE(found) << "line " << i;
+  }
 }
 
 }  // namespace
