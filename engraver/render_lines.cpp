@@ -42,17 +42,13 @@ void staff_point(OutBuffer& out, int staff, float x, float y, const char* after)
 void draw_tuplet(OutBuffer& out, LayoutSymbol* first, float line_width) {
   LayoutSymbol* last = first;
   bool one_staff = true;
-  float top = 24, bottom = 0;
   for (LayoutSymbol* s = first; s; s = s->voice_next) {
     last = s;
     if (s->staff != first->staff) one_staff = false;
-    top = std::max(top, s->extent_top);
-    bottom = std::min(bottom, s->extent_bottom);
     if (ends_tuplet(s)) break;
   }
   int number = first->note ? first->note->tuplet_p : 0;
   if (number <= 0) return;
-  float mid = (first->x + last->x) / 2;
   bool on_beam = is(first, LayoutType::note) && is(last, LayoutType::note) && one_staff &&
                  (first->layout_flags & lf_word_start) && word_end(last) && first != last;
   for (LayoutSymbol* s = first; on_beam && s != last; s = s->voice_next)
@@ -72,34 +68,63 @@ void draw_tuplet(OutBuffer& out, LayoutSymbol* first, float line_width) {
     return;
   }
   bool below = first->voice_side < 0;
+  int d = 0;  // the lowest staff of the tuplet
+  for (LayoutSymbol* s = first;; s = s->voice_next) {
+    d = std::max<int>(d, s->staff);
+    if (s == last) break;
+  }
+  float x1, x2;
+  float h1, h2, heads;  // end heights and the rise of the end heads
   if (!below) {
-    float x1 = std::max(first->x - 4 + (first->stem_dir > 0 ? 3 : 0), 0.0f);
-    float x2 = std::min(last->x + 4 + (last->stem_dir > 0 ? 3 : 0), line_width);
-    float y0 = top + 4;
-    staff_point(out, staff, x1, y0, " ");
-    staff_point(out, staff, mid - 6, y0 + 4, " hbr ");
-    staff_point(out, staff, x2, y0, " ");
-    staff_point(out, staff, mid + 6, y0 + 4, " hbr ");
-    ps_append(out.text(), "(%d) ", number);
-    staff_point(out, staff, mid, y0, " bnum\n");
-    for (LayoutSymbol* s = first;; s = s->voice_next) {
-      s->extent_top = std::max(s->extent_top, y0 + 8);
-      if (s == last) break;
-    }
+    x1 = std::max(first->x - 4 + (first->stem_dir > 0 ? 3 : 0), 0.0f);
+    x2 = std::min(last->x + 4 + (last->stem_dir > 0 ? 3 : 0), line_width);
+    h1 = first->staff == d ? std::max(first->extent_top, 24.0f) : 24;
+    h2 = last->staff == d ? std::max(last->extent_top, 24.0f) : 24;
+    heads = static_cast<float>(last->high_head_y - first->high_head_y);
   } else {
-    float x1 = std::max(first->x - 8, 0.0f), x2 = std::min(last->x, line_width);
-    float y0 = bottom - 12;
-    staff_point(out, staff, x1, y0 + 4, " ");
-    out.commit("dlw ");
-    staff_point(out, staff, mid - 6, y0 + 4, " M lineto 0 3 RL stroke ");
-    staff_point(out, staff, x2, y0 + 4, " ");
-    staff_point(out, staff, mid + 6, y0 + 4, " M lineto 0 3 RL stroke ");
-    ps_append(out.text(), "(%d) ", number);
-    staff_point(out, staff, mid, y0, " bnum\n");
-    for (LayoutSymbol* s = first;; s = s->voice_next) {
-      s->extent_bottom = std::min(s->extent_bottom, y0);
-      if (s == last) break;
+    x1 = std::max(first->x - 8, 0.0f);
+    x2 = std::min(last->x, line_width);
+    h1 = first->staff == d ? std::min(first->extent_bottom, 0.0f) : 0;
+    h2 = last->staff == d ? std::min(last->extent_bottom, 0.0f) : 0;
+    heads = static_cast<float>(last->low_head_y - first->low_head_y);
+  }
+  float dx = std::max(x2 - x1, 1.0f);
+  float by_heads = heads / dx, by_ends = (h2 - h1) / dx;
+  // The slope follows the heads, no steeper than the end heights.
+  float slope = by_heads * by_ends <= 0 ? 0 : std::abs(by_heads) < std::abs(by_ends) ? by_heads : by_ends;
+  if (slope * slope < 0.01f || !std::isfinite(slope)) slope = 0;
+  float xm = (x1 + x2) / 2, mean = (h1 + h2) / 2;
+  // Clear of every symbol of the tuplet on that staff.
+  float clear = 0;
+  for (LayoutSymbol* s = first;; s = s->voice_next) {
+    if (s->staff == d) {
+      float on_line = mean + slope * (s->x - xm);
+      clear = below ? std::min(clear, s->extent_bottom - on_line) : std::max(clear, s->extent_top - on_line);
     }
+    if (s == last) break;
+  }
+  float y0 = below ? mean + clear - 12 : mean + clear + 4;
+  auto y_at = [&](float x) { return y0 + slope * (x - xm); };
+  if (!below) {
+    staff_point(out, d, x1, y_at(x1) + 4, " ");
+    staff_point(out, d, xm - 6, y_at(xm - 6) + 4, " hbr ");
+    staff_point(out, d, x2, y_at(x2) + 4, " ");
+    staff_point(out, d, xm + 6, y_at(xm + 6) + 4, " hbr ");
+  } else {
+    staff_point(out, d, x1, y_at(x1) + 4, " ");
+    out.commit("dlw ");
+    staff_point(out, d, xm - 6, y_at(xm - 6) + 4, " M lineto 0 3 RL stroke ");
+    staff_point(out, d, x2, y_at(x2) + 4, " ");
+    staff_point(out, d, xm + 6, y_at(xm + 6) + 4, " M lineto 0 3 RL stroke ");
+  }
+  ps_append(out.text(), "(%d) ", number);
+  staff_point(out, d, xm, y_at(xm), " bnum\n");
+  for (LayoutSymbol* s = first;; s = s->voice_next) {
+    if (s->staff == d) {
+      if (below) s->extent_bottom = std::min(s->extent_bottom, y_at(s->x));
+      else s->extent_top = std::max(s->extent_top, y_at(s->x) + 8);
+    }
+    if (s == last) break;
   }
 }
 
