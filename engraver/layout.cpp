@@ -20,6 +20,7 @@ bool has_duration(const LayoutSymbol* s) {
   return is(s, LayoutType::note) || is(s, LayoutType::rest) || is(s, LayoutType::multi_rest) || is(s, LayoutType::measure_repeat);
 }
 bool is_music(const LayoutSymbol* s) { return has_duration(s) || is(s, LayoutType::bar); }
+bool takes_no_room(const LayoutSymbol* s) { return is(s, LayoutType::tempo) || is(s, LayoutType::part); }
 
 // How far a note's ledger lines reach left of its head.
 float ledger_reach(const LayoutSymbol* s) {
@@ -310,6 +311,8 @@ MusicLine LineSetter::set_line(LayoutSymbol* start, LayoutSymbol** next, const C
         if (has_text(l) || near)
           d.shrunk = std::max(d.shrunk, l->x_shrunk + l->width_right + t->width_left - run_s);
       }
+      // Tempo and part texts sit where the voice stands and take no room.
+      if (takes_no_room(t)) d = {0, 0};
       float stretched = d.natural;
       bool after_grace = prev && is(prev, LayoutType::grace);
       if (is(t, LayoutType::rest) || is(t, LayoutType::grace) || (is(t, LayoutType::note) && after_grace)) stretched *= 2;
@@ -339,9 +342,11 @@ MusicLine LineSetter::set_line(LayoutSymbol* start, LayoutSymbol** next, const C
       t->x_shrunk = run_s;
       t->x = run_n;
       t->x_stretched = run_x;
-      voice_last[slot(t->voice)] = t;
-      LayoutSymbol*& sl = staff_last[slot(t->staff)];
-      if (!sl || t->x_shrunk + t->width_right >= sl->x_shrunk + sl->width_right) sl = t;
+      if (!takes_no_room(t)) {
+        voice_last[slot(t->voice)] = t;
+        LayoutSymbol*& sl = staff_last[slot(t->staff)];
+        if (!sl || t->x_shrunk + t->width_right >= sl->x_shrunk + sl->width_right) sl = t;
+      }
       if (t == st.last) break;
     }
     steps.push_back(st);
