@@ -339,7 +339,11 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
     }
     std::unordered_set<const LayoutSymbol*> beamed = beamed_notes(first);
     SlurEnv senv{e.msg, line.real_width, fmt.slurheight};
-    SystemDrawOptions opt{fmt.graceslurs != 0, {}};
+    // The repeat counts of measure repeats are in the guitar chord font.
+    std::string gchord_font;
+    int gchord_index = e.out.font_defined(fmt.gchordfont.index) ? fmt.gchordfont.index : 0;
+    ps_append(gchord_font, "%.1f F%d ", static_cast<double>(fmt.gchordfont.size), gchord_index);
+    SystemDrawOptions opt{fmt.graceslurs != 0, gchord_font};
     bool bar_voice = true;
     for (int v : glue.order()) {
       size_t k = static_cast<size_t>(v);
