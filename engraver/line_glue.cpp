@@ -37,6 +37,28 @@ void plain_anchors(LayoutSymbol* s) {
 
 }  // namespace
 
+LayoutSymbol* drop_doubled_bars(VoiceLayout& layout, LayoutSymbol* time_first) {
+  constexpr int code_double = 0x11;
+  LayoutSymbol* first = time_first;
+  for (LayoutSymbol* s = time_first; s;) {
+    LayoutSymbol* next = s->time_next;
+    const LayoutSymbol* n = s->voice_next;
+    bool plain = is(s, LayoutType::bar) && (s->bar_code == bar_thin || s->bar_code == code_double) && !s->bar_text;
+    if (plain && n && is(n, LayoutType::bar) && !n->bar_text &&
+        (bar_length(static_cast<unsigned>(n->bar_code)) > 1 || n->bar_code == code_dots)) {
+      VoiceState& v = layout.voices[static_cast<size_t>(std::clamp<int>(s->voice, 0, max_voices - 1))];
+      if (s->voice_prev) s->voice_prev->voice_next = s->voice_next;
+      else v.first = s->voice_next;
+      s->voice_next->voice_prev = s->voice_prev;
+      if (s->time_prev) s->time_prev->time_next = next;
+      else first = next;
+      if (next) next->time_prev = s->time_prev;
+    }
+    s = next;
+  }
+  return first;
+}
+
 BarCut cut_bar_code(int code) {
   unsigned c = static_cast<unsigned>(code);
   if ((c & 0xf) != code_dots || c == code_dots) return {code, 0};

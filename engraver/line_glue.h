@@ -65,6 +65,11 @@ class LineGlue {
   bool meter_line_ = false;
 };
 
+// A plain bar ('|' or '||' without text) directly followed in its voice by a
+// bar with a colon or more characters (and no text) leaves both lists.
+// Returns the time list's first symbol.
+LayoutSymbol* drop_doubled_bars(VoiceLayout& layout, LayoutSymbol* time_first);
+
 // The bar codes a bar at a line's end leaves there and gives to the next line.
 struct BarCut {
   int here;  // 0: the bar leaves the line

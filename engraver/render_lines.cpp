@@ -269,6 +269,7 @@ const AbcSymbol* header_tempo(const AbcTune* tune) {
 }  // namespace
 
 void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_first, const AbcSymbol* tempo) {
+  time_first = drop_doubled_bars(layout, time_first);
   if (!time_first) return;
   const FormatParams& fmt = e.run.format;
   float scale = fmt.scale > 0 && std::isfinite(fmt.scale) ? fmt.scale : 1;

@@ -300,6 +300,23 @@ TEST_F(MusicFiles, NamedVoicesOverStaffGroups) {
   }
 }
 
+// A plain bar just before a repeat or double bar of the same voice is dropped.
+TEST_F(MusicFiles, PlainBarsBeforeRepeatsAreDropped) {
+  if (run("gs --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "gs not installed";
+  struct Case {
+    const char* music;
+    std::vector<BarKind> bars;
+  } cases[] = {
+      {"cdef gabc | |: gabc cdef :|\n", {BarKind::start, BarKind::end}},
+      {"cdef gabc :| | cdef gabc |\n", {BarKind::end, BarKind::plain, BarKind::plain}},
+      {"cdef gabc | || cdef gabc |\n", {BarKind::other, BarKind::plain}},
+  };
+  for (const Case& c : cases) {
+    std::string abc = std::string("X:1\nT:Bars\nM:4/4\nL:1/8\nK:C\n") + c.music;
+    EXPECT_EQ(bars_of(engrave_text(*this, abc, "bars.abc")), c.bars) << c.music;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Keys, LineStart,
                          ::testing::Values(LineStartCase{"M:3/4\nK:G\n", " tclef\n", " sh0 ", 1, "(3) (4) "},
                                            LineStartCase{"M:C\nK:Eb clef=bass\n", " bclef\n", " ft0 ", 3,
