@@ -49,10 +49,15 @@ void draw_tuplet(OutBuffer& out, LayoutSymbol* first, float line_width) {
   }
   int number = first->note ? first->note->tuplet_p : 0;
   if (number <= 0) return;
+  // On the beam when the tuplet is one beam word of notes on one staff, with
+  // nothing but grace notes between them.
   bool on_beam = is(first, LayoutType::note) && is(last, LayoutType::note) && one_staff &&
-                 (first->layout_flags & lf_word_start) && word_end(last) && first != last;
-  for (LayoutSymbol* s = first; on_beam && s != last; s = s->voice_next)
+                 (first->layout_flags & lf_word_start) &&
+                 (word_end(last) || (last->layout_flags & lf_subgroup_break)) && first != last;
+  for (LayoutSymbol* s = first; on_beam && s != last; s = s->voice_next) {
     if (word_end(s) || (s->layout_flags & lf_subgroup_break)) on_beam = false;
+    if (s->duration <= 0 && !is(s, LayoutType::grace)) on_beam = false;
+  }
   int staff = first->staff;
   if (on_beam) {
     float xm = (first->stem_x + last->stem_x) / 2;

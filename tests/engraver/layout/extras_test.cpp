@@ -120,4 +120,25 @@ TEST(SystemExtras, TupletBracketsFollowTheHeads) {
   }
 }
 
+// A bar inside the beam word of a tuplet sends its number over a bracket.
+TEST(SystemExtras, ABarInsideTheTupletGivesABracket) {
+  HandTune t;
+  for (int i = 0; i < 3; ++i) {
+    if (i == 2) t.add(LayoutType::bar, 0, 65, 256).bar_code = 0x1;
+    LayoutSymbol& n = t.note(0, 20.0f + 25.0f * static_cast<float>(i), 128 * i, {20 + i}, 1, 1);
+    n.note->tuplet_p = 3;
+    if (i < 2) n.layout_flags |= lf_tuplet_more;
+    if (i > 0) n.layout_flags |= lf_tuplet_cont;
+    if (i == 0) n.layout_flags |= lf_word_start;
+    if (i == 2) n.note->flags |= note_word_end;
+  }
+  t.link();
+  Messages msg;
+  OutBuffer out;
+  LayoutSymbol* first[] = {&t.store.front()};
+  draw_system_extras(out, msg, first, 200, 1);
+  EXPECT_EQ(count(out.text(), " hbr "), 2);
+  EXPECT_EQ(count(out.text(), "(3) "), 1);
+}
+
 }  // namespace
