@@ -351,16 +351,22 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
     ps_append(gchord_font, "%.1f F%d ", static_cast<double>(fmt.gchordfont.size), gchord_index);
     SystemDrawOptions opt{fmt.graceslurs != 0, gchord_font};
     bool bar_voice = true;
+    // The first voice drawn on a staff draws its clefs and signatures, also
+    // when an earlier voice of the staff has ended.
+    std::array<bool, max_staves> staff_drawn{};
     for (int v : glue.order()) {
       size_t k = static_cast<size_t>(v);
       if (!first[k]) continue;
       VoiceCarry& c = glue.carry[k];
       const VoiceState& vs = layout.voices[k];
+      bool& drawn = staff_drawn[static_cast<size_t>(std::clamp(vs.staff, 0, max_staves - 1))];
+      bool secondary = drawn;
+      drawn = true;
       NoteDrawEnv env{ys};
       env.measure_length = c.meter.wmeasure;
       env.line_width = line.real_width;
       env.percussion = vs.clef.type == ClefType::perc;
-      VoiceLine vl{first[k], last[k], bar_voice, (vs.voice_flags & vf_secondary) != 0, c.key.bagpipe, c.key, c.meter};
+      VoiceLine vl{first[k], last[k], bar_voice, secondary, c.key.bagpipe, c.key, c.meter};
       bar_voice = false;
       SystemDrawHooks hooks;
       hooks.note = [&](const LayoutSymbol& n) {

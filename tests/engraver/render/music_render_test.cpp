@@ -317,6 +317,21 @@ TEST_F(MusicFiles, PlainBarsBeforeRepeatsAreDropped) {
   }
 }
 
+// When the first voice of a shared staff ends, the next voice of the staff
+// opens the later lines with the clef and key.
+TEST_F(MusicFiles, ALaterVoiceOfAStaffTakesOverItsLineStarts) {
+  if (run("gs --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "gs not installed";
+  std::string abc = "X:1\nT:Shared\nM:4/4\nL:1/8\n%%staves (1 2)\nK:Bb\nV:1\nfedc BAGF|B8|\nV:2\n";
+  for (int m = 0; m < 60; ++m) abc += "B,2D2 F2D2|";
+  abc += "\n";
+  std::vector<std::string> systems = split_at(engrave_text(*this, abc, "shared.abc"), " staff\n");
+  ASSERT_GE(systems.size(), 2u);
+  for (size_t i = 0; i < systems.size(); ++i) {
+    EXPECT_EQ(count_of(systems[i], " tclef\n"), 1u) << i;
+    EXPECT_EQ(count_of(systems[i], " ft0 "), 2u) << i;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Keys, LineStart,
                          ::testing::Values(LineStartCase{"M:3/4\nK:G\n", " tclef\n", " sh0 ", 1, "(3) (4) "},
                                            LineStartCase{"M:C\nK:Eb clef=bass\n", " bclef\n", " ft0 ", 3,
