@@ -271,6 +271,61 @@ const AbcSymbol* header_tempo(const AbcTune* tune) {
   return nullptr;
 }
 
+// Each voice's symbols, ties and the beams across staves of a line whose
+// staves are placed; the keys and meters reached carry to the next line.
+void draw_line_voices(Engraving& e, const VoiceLayout& layout, LineGlue& glue, StaffSystem& sys,
+                      const MusicLine& line, std::span<LayoutSymbol* const> first,
+                      std::span<LayoutSymbol* const> last, std::span<const float> ys) {
+  const FormatParams& fmt = e.run.format;
+  OutBuffer& out = e.out.buffer();
+  // Beams over two staves, now that the staves are placed.
+  BeamEnv cross{ys, e.msg, false};
+  for (LayoutSymbol* f : first) {
+    for (LayoutSymbol* s = f; s; s = s->voice_next) {
+      if (!(s->layout_flags & lf_word_start) || !(s->layout_flags & lf_cross_staff_beam)) continue;
+      Beam b;
+      b.staff = -1;
+      if (compute_beam(b, s, cross)) draw_beam(out, b);
+    }
+  }
+  std::unordered_set<const LayoutSymbol*> beamed = beamed_notes(first);
+  SlurEnv senv{e.msg, line.real_width, fmt.slurheight};
+  // The repeat counts of measure repeats are in the guitar chord font.
+  std::string gchord_font;
+  int gchord_index = e.out.font_defined(fmt.gchordfont.index) ? fmt.gchordfont.index : 0;
+  ps_append(gchord_font, "%.1f F%d ", static_cast<double>(fmt.gchordfont.size), gchord_index);
+  SystemDrawOptions opt{fmt.graceslurs != 0, gchord_font};
+  bool bar_voice = true;
+  // The first voice drawn on a staff draws its clefs and signatures, also
+  // when an earlier voice of the staff has ended.
+  std::array<bool, max_staves> staff_drawn{};
+  for (int v : glue.order()) {
+    size_t k = static_cast<size_t>(v);
+    if (!first[k]) continue;
+    VoiceCarry& c = glue.carry[k];
+    const VoiceState& vs = layout.voices[k];
+    bool& drawn = staff_drawn[static_cast<size_t>(std::clamp(vs.staff, 0, max_staves - 1))];
+    bool secondary = drawn;
+    drawn = true;
+    NoteDrawEnv env{ys};
+    env.measure_length = c.meter.wmeasure;
+    env.line_width = line.real_width;
+    env.percussion = vs.clef.type == ClefType::perc;
+    VoiceLine vl{first[k], last[k], bar_voice, secondary, c.key.bagpipe, c.key, c.meter};
+    bar_voice = false;
+    SystemDrawHooks hooks;
+    hooks.note = [&](const LayoutSymbol& n) {
+      if (!invisible(&n)) draw_note(out, n, !beamed.count(&n), env);
+    };
+    hooks.rest = [&](const LayoutSymbol& r) { draw_rest(out, r, env); };
+    hooks.grace_note = [&](const LayoutSymbol& g) { draw_note(out, g, !beamed.count(&g), env); };
+    hooks.ties = [&] { draw_voice_ties(out, senv, first[k], env.staff_y); };
+    draw_system_symbols(out.text(), sys, vl, hooks, opt, e.msg);
+    c.key = vl.key;
+    c.meter = vl.meter;
+  }
+}
+
 }  // namespace
 
 void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_first, const AbcSymbol* tempo) {
@@ -333,52 +388,7 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
     bool any_name = std::any_of(names.begin(), names.end(), [](const std::string& n) { return !n.empty(); });
     if (indent > 0 && any_name) e.out.set_font(fmt.vocalfont);
     draw_staff_lines(out.text(), sys, names, indent, fmt.vocalfont.size, {});
-    // Beams over two staves, now that the staves are placed.
-    BeamEnv cross{ys, e.msg, false};
-    for (LayoutSymbol* f : first) {
-      for (LayoutSymbol* s = f; s; s = s->voice_next) {
-        if (!(s->layout_flags & lf_word_start) || !(s->layout_flags & lf_cross_staff_beam)) continue;
-        Beam b;
-        b.staff = -1;
-        if (compute_beam(b, s, cross)) draw_beam(out, b);
-      }
-    }
-    std::unordered_set<const LayoutSymbol*> beamed = beamed_notes(first);
-    SlurEnv senv{e.msg, line.real_width, fmt.slurheight};
-    // The repeat counts of measure repeats are in the guitar chord font.
-    std::string gchord_font;
-    int gchord_index = e.out.font_defined(fmt.gchordfont.index) ? fmt.gchordfont.index : 0;
-    ps_append(gchord_font, "%.1f F%d ", static_cast<double>(fmt.gchordfont.size), gchord_index);
-    SystemDrawOptions opt{fmt.graceslurs != 0, gchord_font};
-    bool bar_voice = true;
-    // The first voice drawn on a staff draws its clefs and signatures, also
-    // when an earlier voice of the staff has ended.
-    std::array<bool, max_staves> staff_drawn{};
-    for (int v : glue.order()) {
-      size_t k = static_cast<size_t>(v);
-      if (!first[k]) continue;
-      VoiceCarry& c = glue.carry[k];
-      const VoiceState& vs = layout.voices[k];
-      bool& drawn = staff_drawn[static_cast<size_t>(std::clamp(vs.staff, 0, max_staves - 1))];
-      bool secondary = drawn;
-      drawn = true;
-      NoteDrawEnv env{ys};
-      env.measure_length = c.meter.wmeasure;
-      env.line_width = line.real_width;
-      env.percussion = vs.clef.type == ClefType::perc;
-      VoiceLine vl{first[k], last[k], bar_voice, secondary, c.key.bagpipe, c.key, c.meter};
-      bar_voice = false;
-      SystemDrawHooks hooks;
-      hooks.note = [&](const LayoutSymbol& n) {
-        if (!invisible(&n)) draw_note(out, n, !beamed.count(&n), env);
-      };
-      hooks.rest = [&](const LayoutSymbol& r) { draw_rest(out, r, env); };
-      hooks.grace_note = [&](const LayoutSymbol& g) { draw_note(out, g, !beamed.count(&g), env); };
-      hooks.ties = [&] { draw_voice_ties(out, senv, first[k], env.staff_y); };
-      draw_system_symbols(out.text(), sys, vl, hooks, opt, e.msg);
-      c.key = vl.key;
-      c.meter = vl.meter;
-    }
+    draw_line_voices(e, layout, glue, sys, line, first, last, ys);
     for (int k = 0; k < staves; ++k) layout.staves[static_cast<size_t>(k)].clef = sys.staves[static_cast<size_t>(k)].clef;
     e.out.skip(height);
     if (indent > 0) ps_append(out.text(), "%.2f 0 T\n", -indent);
