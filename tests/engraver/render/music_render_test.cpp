@@ -332,6 +332,26 @@ TEST_F(MusicFiles, ALaterVoiceOfAStaffTakesOverItsLineStarts) {
   }
 }
 
+// Symbols inside a line reach the page through the system drawing.
+TEST_F(MusicFiles, SymbolsInsideALineAreDrawn) {
+  if (run("gs --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "gs not installed";
+  struct Case {
+    const char* music;
+    const char* drawn;
+  } cases[] = {
+      {"cdef gabc|Z4|cdef gabc|]\n", "(4) "},
+      {"cdef gabc|/|cdef gabc|]\n", " mrep\n"},
+      {"cdef gabc|//|cdef gabc|]\n", " mrep2\n"},
+      {"cdef gabc|[K:clef=bass] C,D,E,F, G,A,B,C|]\n", " sbclef\n"},
+      {"{ag}f2 c2 d4|]\n", " gsl\n"},
+  };
+  for (const Case& c : cases) {
+    std::string abc = std::string("X:1\nT:Inside\nM:4/4\nL:1/8\nK:C\n") + c.music;
+    std::string ps = engrave_text(*this, abc, "inside.abc");
+    EXPECT_NE(ps.find(c.drawn), std::string::npos) << c.music;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Keys, LineStart,
                          ::testing::Values(LineStartCase{"M:3/4\nK:G\n", " tclef\n", " sh0 ", 1, "(3) (4) "},
                                            LineStartCase{"M:C\nK:Eb clef=bass\n", " bclef\n", " ft0 ", 3,
