@@ -273,6 +273,7 @@ MusicLine LineSetter::set_line(LayoutSymbol* start, LayoutSymbol** next, const C
   std::array<LayoutSymbol*, 64> staff_last{};
   auto slot = [](int v) { return static_cast<size_t>(std::clamp(v, 0, 63)); };
   float run_s = 0, run_n = 0, run_x = 0;  // shrunk, natural, stretched
+  float open_reach_s = 0, open_reach_n = 0;  // of signs that end their voice's line
   int step_time = start->time;
   size_t cut = SIZE_MAX;
   // Without continueall the first voice's source line end (or its n-th bar)
@@ -311,6 +312,11 @@ MusicLine LineSetter::set_line(LayoutSymbol* start, LayoutSymbol** next, const C
         if (has_text(l) || near)
           d.shrunk = std::max(d.shrunk, l->x_shrunk + l->width_right + t->width_left - run_s);
       }
+      // Clear of the line-start signs of a staff whose voices have ended.
+      if (open_reach_s > 0 && !takes_no_room(t)) {
+        d.shrunk = std::max(d.shrunk, open_reach_s + t->width_left - run_s);
+        d.natural = std::max(d.natural, open_reach_n + t->space_left - run_n);
+      }
       // Tempo and part texts sit where the voice stands and take no room.
       if (takes_no_room(t)) d = {0, 0};
       float stretched = d.natural;
@@ -342,6 +348,10 @@ MusicLine LineSetter::set_line(LayoutSymbol* start, LayoutSymbol** next, const C
       t->x_shrunk = run_s;
       t->x = run_n;
       t->x_stretched = run_x;
+      if (!t->voice_next && (is(t, LayoutType::clef) || is(t, LayoutType::key) || is(t, LayoutType::meter))) {
+        open_reach_s = std::max(open_reach_s, t->x_shrunk + t->width_right);
+        open_reach_n = std::max(open_reach_n, t->x + t->space_right);
+      }
       if (!takes_no_room(t)) {
         voice_last[slot(t->voice)] = t;
         LayoutSymbol*& sl = staff_last[slot(t->staff)];

@@ -159,15 +159,26 @@ LayoutSymbol* LineGlue::begin_line(LayoutSymbol* start, std::string& out) {
     tail[k] = s;
     made.push_back(s);
   };
+  // Voices with music open their lines; a staff whose voices have all ended
+  // is opened by the first of them.
+  std::array<bool, max_voices> opens{};
+  std::array<bool, max_staves> staff_open{};
+  auto staff_of = [&](int v) {
+    return static_cast<size_t>(std::clamp(layout_.voices[static_cast<size_t>(v)].staff, 0, max_staves - 1));
+  };
+  for (int v : order_)
+    if (carry[static_cast<size_t>(v)].rest) opens[static_cast<size_t>(v)] = staff_open[staff_of(v)] = true;
+  for (int v : order_)
+    if (!staff_open[staff_of(v)]) opens[static_cast<size_t>(v)] = staff_open[staff_of(v)] = true;
   for (int v : order_) {
-    if (!carry[static_cast<size_t>(v)].rest) continue;
+    if (!opens[static_cast<size_t>(v)]) continue;
     LayoutSymbol* c = make(v, LayoutType::clef, order_clef, time);
     c->clef = layout_.staves[c->staff].clef;
     add(v, c);
   }
   for (int v : order_) {
     VoiceCarry& cv = carry[static_cast<size_t>(v)];
-    if (!cv.rest) continue;
+    if (!opens[static_cast<size_t>(v)]) continue;
     LayoutSymbol* k = make(v, LayoutType::key, order_key, time);
     AbcSymbol* src = arena_.make<AbcSymbol>();
     src->kind = SymKind::info;
@@ -212,7 +223,7 @@ LayoutSymbol* LineGlue::begin_line(LayoutSymbol* start, std::string& out) {
     size_t k = static_cast<size_t>(v);
     if (!head[k]) continue;
     tail[k]->voice_next = cv.rest;
-    cv.rest->voice_prev = tail[k];
+    if (cv.rest) cv.rest->voice_prev = tail[k];
     cv.rest = head[k];
   }
   // Into the time list ahead of start, widths set as they are linked.

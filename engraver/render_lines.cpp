@@ -295,7 +295,14 @@ void draw_line_voices(Engraving& e, const VoiceLayout& layout, LineGlue& glue, S
   int gchord_index = e.out.font_defined(fmt.gchordfont.index) ? fmt.gchordfont.index : 0;
   ps_append(gchord_font, "%.1f F%d ", static_cast<double>(fmt.gchordfont.size), gchord_index);
   SystemDrawOptions opt{fmt.graceslurs != 0, gchord_font};
-  bool bar_voice = true;
+  // Bars and time signatures come from the first voice with music on the
+  // line (an ended voice may only open its staff).
+  int bar_voice = -1;
+  for (int v : glue.order()) {
+    for (const LayoutSymbol* s = first[static_cast<size_t>(v)]; s && bar_voice < 0; s = s->voice_next)
+      if (!is(s, LayoutType::clef) && !is(s, LayoutType::key) && !is(s, LayoutType::meter)) bar_voice = v;
+    if (bar_voice >= 0) break;
+  }
   // The first voice drawn on a staff draws its clefs and signatures, also
   // when an earlier voice of the staff has ended.
   std::array<bool, max_staves> staff_drawn{};
@@ -311,8 +318,7 @@ void draw_line_voices(Engraving& e, const VoiceLayout& layout, LineGlue& glue, S
     env.measure_length = c.meter.wmeasure;
     env.line_width = line.real_width;
     env.percussion = vs.clef.type == ClefType::perc;
-    VoiceLine vl{first[k], last[k], bar_voice, secondary, c.key.bagpipe, c.key, c.meter};
-    bar_voice = false;
+    VoiceLine vl{first[k], last[k], v == bar_voice, secondary, c.key.bagpipe, c.key, c.meter};
     SystemDrawHooks hooks;
     hooks.note = [&](const LayoutSymbol& n) {
       if (!invisible(&n)) draw_note(out, n, !beamed.count(&n), env);

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -349,6 +350,37 @@ TEST_F(MusicFiles, SymbolsInsideALineAreDrawn) {
     std::string abc = std::string("X:1\nT:Inside\nM:4/4\nL:1/8\nK:C\n") + c.music;
     std::string ps = engrave_text(*this, abc, "inside.abc");
     EXPECT_NE(ps.find(c.drawn), std::string::npos) << c.music;
+  }
+}
+
+// A staff whose voice has ended keeps its clef and key at each line start,
+// and the music after them clears its signs.
+TEST_F(MusicFiles, AStaffWhoseVoiceEndedKeepsItsLineStarts) {
+  if (run("gs --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "gs not installed";
+  std::string abc = "X:1\nT:Ended\nM:4/4\nL:1/8\nK:C\nV:1\n";
+  for (int m = 0; m < 60; ++m) abc += "c2e2 g2e2|";
+  abc += "\nV:2\n[K:Ab] EFGA B4|E8|\n";
+  std::vector<std::string> pieces = split_at(engrave_text(*this, abc, "ended.abc"), " staff\n");
+  ASSERT_GE(pieces.size(), 4u);
+  ASSERT_EQ(pieces.size() % 2, 0u);
+  for (size_t i = 0; i < pieces.size(); i += 2) {
+    std::string system = pieces[i] + pieces[i + 1];
+    EXPECT_EQ(count_of(system, " tclef\n"), 2u) << i / 2;
+    EXPECT_EQ(count_of(system, " ft0 "), 4u) << i / 2;
+    // The last flat lies left of the first note head.
+    float flat_x = 0, note_x = 1e9f, x, y;
+    std::istringstream in(system);
+    std::string line;
+    while (std::getline(in, line)) {
+      for (size_t at = line.find(" ft0 "); at != std::string::npos; at = line.find(" ft0 ", at + 1)) {
+        size_t from = line.rfind("ft0 ", at - 1);
+        from = from == std::string::npos ? 0 : from + 4;
+        if (std::sscanf(line.c_str() + from, "%f %f", &x, &y) == 2) flat_x = std::max(flat_x, x);
+      }
+      if (line.find(" hd ") != std::string::npos && std::sscanf(line.c_str(), "%f %f", &x, &y) == 2)
+        note_x = std::min(note_x, x);
+    }
+    EXPECT_LT(flat_x + 8, note_x) << i / 2;
   }
 }
 
