@@ -435,11 +435,22 @@ MusicLine LineSetter::set_line(LayoutSymbol* start, LayoutSymbol** next, const C
 
 void LineSetter::justify(MusicLine& line, bool is_last) {
   LayoutSymbol* end = line.last;
-  while (end != line.first && (is(end, LayoutType::tempo))) end = end->time_prev;
+  while (end != line.first && takes_no_room(end)) end = end->time_prev;
   float ws = end->x_shrunk, wn = end->x, wx = end->x_stretched;
-  if (!is(end, LayoutType::bar)) {
-    ws += end->width_right + 3;
-    float room = std::max(end->space_right, end->width_right) + 5;
+  // The widest symbol of the last step but bars gives the room at the end.
+  float right = 0, space = 0;
+  bool room_needed = false;
+  for (const LayoutSymbol* t = end; t && t->time == end->time && t->time_order == end->time_order; t = t->time_prev) {
+    if (!is(t, LayoutType::bar) && !takes_no_room(t)) {
+      room_needed = true;
+      right = std::max(right, t->width_right);
+      space = std::max(space, t->space_right);
+    }
+    if (t == line.first) break;
+  }
+  if (room_needed) {
+    ws += right + 3;
+    float room = std::max(space, right) + 5;
     wn += room;
     wx += 1.4f * room;
   }

@@ -339,4 +339,26 @@ TEST(LineLayout, SourceLineEndsEndTheLinesWithoutContinueall) {
   }
 }
 
+// The room at a line's end is that of its widest last symbol, whatever
+// voice it comes from: a key change beside another voice's bar fits in.
+TEST(LineLayout, TheLastStepsWidestSymbolEndsTheLine) {
+  HandTune t;
+  LayoutParams p = params(2000);
+  t.note(0, 0, 0, {20}, 1, 0);
+  t.note(1, 0, 0, {12}, 1, 0);
+  LayoutSymbol& key = t.add(LayoutType::key, 0, 0, 384);
+  key.source = nullptr;
+  key.key_sharps = -3;
+  LayoutSymbol& bar = t.add(LayoutType::bar, 1, 0, 384);
+  bar.bar_code = 0x1;
+  key.time_order = bar.time_order = 65;
+  t.link();
+  for (LayoutSymbol& s : t.store) symbol_widths(&s, p);
+  Messages msg;
+  auto lines = LineSetter(p, msg).set_lines(&t.store.front(), 2);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].last, &bar);
+  EXPECT_GE(lines[0].real_width, key.x + key.width_right);
+}
+
 }  // namespace
