@@ -280,7 +280,7 @@ void LineGlue::cut_line(LayoutSymbol* first, LayoutSymbol*& last) {
   for (int v : order_) {
     LayoutSymbol*& e = end[static_cast<size_t>(v)];
     if (!e) continue;
-    for (LayoutSymbol* n = e; n && !is(n, LayoutType::bar); n = n->voice_prev)
+    for (LayoutSymbol* n = is(e, LayoutType::bar) ? e->voice_prev : e; n && !is(n, LayoutType::bar); n = n->voice_prev)
       if (is(n, LayoutType::note) && n->note) {
         n->note->flags |= note_word_end;
         break;

@@ -6,10 +6,12 @@
 #include <map>
 #include <set>
 
+#include "engraver/arena.h"
 #include "engraver/format.h"
 #include "engraver/layout.h"
 #include "engraver/line_glue.h"
 #include "engraver/messages.h"
+#include "engraver/voices.h"
 #include "tests/engraver/layout/gen_tune.h"
 #include "tests/engraver/layout/symbols_fixture.h"
 #include "tests/engraver/msg_capture.h"
@@ -359,6 +361,84 @@ TEST(LineLayout, TheLastStepsWidestSymbolEndsTheLine) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].last, &bar);
   EXPECT_GE(lines[0].real_width, key.x + key.width_right);
+}
+
+// One voice of hand-built symbols in a VoiceLayout, for the line glue.
+struct GlueTune {
+  Arena arena;
+  Messages msg;
+  VoiceLayout layout{arena, msg};
+  HandTune t;
+  LayoutParams p = params(500);
+
+  void finish() {
+    t.link();
+    for (LayoutSymbol& s : t.store) symbol_widths(&s, p);
+    layout.voices[0].first = &t.store.front();
+    layout.voices[0].last = &t.store.back();
+    layout.first_voice = 0;
+    layout.staves[0].key.sharps = 2;
+  }
+};
+
+// At a cut the voice's list ends, the beam words close on both sides, and a
+// bar's repeat text and opening half go to the next line's start.
+TEST(LineGlue, ACutHandsTheBarOverToTheNextLine) {
+  struct Case {
+    int code;
+    const char* text;
+    int here, start;  // the bar's code at the end, the start bar's (0 none)
+  } cases[] = {
+      {0x44, nullptr, 0x41, 0x14},
+      {0x14, nullptr, 0x1, 0x14},
+      {0x1, "1", 0x1, 0x2},
+      {0x41, nullptr, 0x41, 0},
+  };
+  for (const Case& c : cases) {
+    GlueTune g;
+    LayoutSymbol& n1 = g.t.note(0, 0, 0, {20}, 1, 1);
+    LayoutSymbol& n2 = g.t.note(0, 0, 192, {20}, 1, 1);
+    LayoutSymbol& bar = g.t.add(LayoutType::bar, 0, 0, 384);
+    bar.bar_code = c.code;
+    bar.bar_text = c.text;
+    LayoutSymbol& n3 = g.t.note(0, 0, 384, {20}, 1, 1);
+    g.t.note(0, 0, 576, {20}, 1, 1);
+    n1.layout_flags |= lf_word_start;
+    g.finish();
+    LineGlue glue(g.layout, g.arena, g.p, nullptr);
+    std::string ps;
+    LayoutSymbol* start = glue.begin_line(&n1, ps);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->type, LayoutType::clef);
+    LayoutSymbol* last = &bar;
+    glue.cut_line(start, last);
+    SCOPED_TRACE(testing::Message() << std::hex << c.code);
+    EXPECT_EQ(last, &bar);
+    EXPECT_EQ(bar.bar_code, c.here);
+    EXPECT_EQ(bar.bar_text, nullptr);
+    EXPECT_EQ(bar.voice_next, nullptr);
+    EXPECT_TRUE(word_end(&n2));
+    EXPECT_TRUE(n3.layout_flags & lf_word_start);
+    EXPECT_EQ(glue.carry[0].rest, &n3);
+    // The next line: clef, key, the start bar, then the music.
+    LayoutSymbol* next = glue.begin_line(&n3, ps);
+    std::vector<LayoutType> types;
+    for (LayoutSymbol* s = next; s != &n3; s = s->time_next) {
+      ASSERT_NE(s, nullptr);
+      types.push_back(s->type);
+      EXPECT_EQ(s->time, n3.time);
+    }
+    std::vector<LayoutType> want = {LayoutType::clef, LayoutType::key};
+    if (c.start) want.push_back(LayoutType::bar);
+    EXPECT_EQ(types, want);
+    EXPECT_EQ(n3.voice_prev, n3.time_prev);
+    if (c.start) {
+      EXPECT_EQ(n3.voice_prev->bar_code, c.start);
+      EXPECT_EQ(n3.voice_prev->bar_text, c.text);
+    }
+    EXPECT_EQ(next->time_prev, &bar);  // linked behind the line just set
+    EXPECT_EQ(next->voice_next->key_sharps, 2);
+  }
 }
 
 }  // namespace
