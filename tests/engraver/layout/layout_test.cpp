@@ -441,4 +441,31 @@ TEST(LineGlue, ACutHandsTheBarOverToTheNextLine) {
   }
 }
 
+// '|:' right after another bar at a line's end leaves the line: the bar
+// before it ends the line and '|:' opens the next one.
+TEST(LineGlue, AStartRepeatAfterABarMovesWhole) {
+  GlueTune g;
+  LayoutSymbol& n1 = g.t.note(0, 0, 0, {20}, 1, 0);
+  LayoutSymbol& end = g.t.add(LayoutType::bar, 0, 0, 384);
+  end.bar_code = 0x13;
+  LayoutSymbol& start = g.t.add(LayoutType::bar, 0, 0, 384);
+  start.bar_code = 0x14;
+  start.time_order = 65;
+  LayoutSymbol& n2 = g.t.note(0, 0, 384, {20}, 1, 0);
+  g.finish();
+  LineGlue glue(g.layout, g.arena, g.p, nullptr);
+  std::string ps;
+  LayoutSymbol* first = glue.begin_line(&n1, ps);
+  LayoutSymbol* last = &start;
+  glue.cut_line(first, last);
+  EXPECT_EQ(last, &end);
+  EXPECT_EQ(end.voice_next, nullptr);
+  EXPECT_EQ(end.time_next, &n2);
+  EXPECT_EQ(end.bar_code, 0x13);
+  LayoutSymbol* next = glue.begin_line(&n2, ps);
+  ASSERT_NE(next, nullptr);
+  ASSERT_NE(n2.voice_prev, nullptr);
+  EXPECT_EQ(n2.voice_prev->bar_code, 0x14);
+}
+
 }  // namespace
