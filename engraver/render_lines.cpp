@@ -360,8 +360,10 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
     StaffSystem sys;
     for (int k = 0; k < staves; ++k) sys.staves.push_back({0, layout.staves[static_cast<size_t>(k)].flags, {}});
     std::vector<std::string> names = staff_names(layout, glue, staves, first_line || glue.meter_line());
+    // Long names or a large indent leave the music half the width at least.
     float indent = names_indent(names, sys, fmt);
-    if (indent == 0 && first_line && std::isfinite(fmt.indent)) indent = std::clamp(fmt.indent, 0.0f, width / 2);
+    if (indent == 0 && first_line) indent = fmt.indent;
+    indent = std::isfinite(indent) ? std::clamp(indent, 0.0f, width / 2) : 0;
     setter.set_width(std::max(width - indent, 10.0f));
     LayoutSymbol* next = nullptr;
     MusicLine line = setter.set_line(start, &next, [&](LayoutSymbol*& last, LayoutSymbol*&) {
