@@ -384,6 +384,22 @@ TEST_F(MusicFiles, AStaffWhoseVoiceEndedKeepsItsLineStarts) {
   }
 }
 
+// The format's indent moves the first line only.
+TEST_F(MusicFiles, TheIndentMovesTheFirstLine) {
+  if (run("gs --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "gs not installed";
+  std::string abc = "X:1\nT:Indent\n%%indent 40\nM:4/4\nL:1/8\nK:C\n";
+  for (int m = 0; m < 40; ++m) abc += "cdef gabc|";
+  abc += "\n";
+  std::string ps = engrave_text(*this, abc, "indent.abc");
+  std::vector<std::string> systems = split_at(ps, " staff\n");
+  ASSERT_GE(systems.size(), 2u);
+  EXPECT_EQ(count_of(ps, "\n40.00 0 T\n"), 1u);
+  EXPECT_EQ(count_of(ps, "\n-40.00 0 T\n"), 1u);
+  EXPECT_LT(ps.find("\n40.00 0 T\n"), ps.find(" staff\n"));
+  EXPECT_GT(ps.find("\n-40.00 0 T\n"), ps.find(" staff\n"));
+  EXPECT_LT(ps.find("\n-40.00 0 T\n"), ps.find(" staff\n", ps.find(" staff\n") + 1));
+}
+
 INSTANTIATE_TEST_SUITE_P(Keys, LineStart,
                          ::testing::Values(LineStartCase{"M:3/4\nK:G\n", " tclef\n", " sh0 ", 1, "(3) (4) "},
                                            LineStartCase{"M:C\nK:Eb clef=bass\n", " bclef\n", " ft0 ", 3,
