@@ -1,6 +1,7 @@
-// The music of a tune, prepared, set into lines and drawn: spacing and
-// justification, the near-symbol pass (beams, tuplets, slurs), the vertical
-// placement of the staves, then notes, rests, bars and ties per voice.
+// The music of a tune, prepared, set into lines and drawn: line starts and
+// cuts, spacing and justification, the near-symbol pass (beams, tuplets,
+// slurs), the vertical placement of the staves, the staff lines with the
+// voice names, then every voice's symbols and ties.
 #pragma once
 
 #include <span>
