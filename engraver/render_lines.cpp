@@ -62,6 +62,19 @@ void draw_tuplet(OutBuffer& out, LayoutSymbol* first, float line_width) {
   if (on_beam) {
     float xm = (first->stem_x + last->stem_x) / 2;
     float ym = (first->stem_end_y + last->stem_end_y) / 2;
+    // On a shared staff the line through the stem ends moves clear of the
+    // other voices' symbols under it.
+    float dx = last->stem_x - first->stem_x;
+    float slope = dx > 1 ? (last->stem_end_y - first->stem_end_y) / dx : 0;
+    float shift = 0;
+    bool up = first->stem_dir >= 0;
+    for (const LayoutSymbol* o = first->time_next; o && o->time <= last->time; o = o->time_next) {
+      if (o->voice == first->voice || o->staff != first->staff || o->x < first->stem_x || o->x > last->stem_x) continue;
+      float on_line = first->stem_end_y + slope * (o->x - first->stem_x);
+      if (up) shift = std::max(shift, o->extent_top - on_line);
+      else shift = std::min(shift, o->extent_bottom - on_line);
+    }
+    if (std::isfinite(shift)) ym += shift;
     float y = first->stem_dir < 0 ? ym - 12 : ym + 4;
     ps_append(out.text(), "(%d) ", number);
     staff_point(out, staff, xm, y, " bnum\n");

@@ -141,4 +141,30 @@ TEST(SystemExtras, ABarInsideTheTupletGivesABracket) {
   EXPECT_EQ(count(out.text(), "(3) "), 1);
 }
 
+// On a staff shared with another voice, the number on the beam clears that
+// voice's symbols under it.
+TEST(SystemExtras, ANumberOnTheBeamClearsTheOtherVoice) {
+  for (float other_top : {10.0f, 70.0f}) {
+    HandTune t;
+    triplet(t, 1, true);
+    for (LayoutSymbol& n : t.store) n.stem_x = n.x + 3;
+    LayoutSymbol& o = t.note(1, 45, 128, {30}, 1, 0);
+    o.extent_top = other_top;
+    t.link();
+    Messages msg;
+    OutBuffer out;
+    LayoutSymbol* first[] = {&t.store.front(), &o};
+    draw_system_extras(out, msg, first, 200, 1);
+    float zero[1] = {};
+    out.fix_staff_offsets(zero);
+    size_t at = out.text().find("(3) ");
+    ASSERT_NE(at, std::string::npos);
+    float x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(out.text().c_str() + at + 4, "%f %f", &x, &y), 2);
+    float beam = (t.store[0].stem_end_y + t.store[2].stem_end_y) / 2;  // at the middle
+    if (other_top < beam) EXPECT_NEAR(y, beam + 4, 0.5f);
+    else EXPECT_GE(y, other_top + 4);
+  }
+}
+
 }  // namespace
