@@ -36,7 +36,9 @@ LetterMap tune_letters(const AbcTune* tune, const DecoTable& table, const AbcPar
 
 float TextMeasure::operator()(std::string_view text) const {
   std::string tmp;
-  float w = to_ps_string(tmp, text, std::min(text.size(), max_chord_chars) + 1, encoding);
+  // Room for every character escaped (at most four output characters each),
+  // so the whole text is measured.
+  float w = to_ps_string(tmp, text, 4 * std::min(text.size(), max_chord_chars) + 1, encoding);
   // The sharp, flat and natural signs are drawn, a little over a third of the size wide.
   for (unsigned char c : text.substr(0, max_chord_chars))
     if (c >= sign_sharp && c <= sign_natural) w += 0.37f - ps_char_width(encoding, c);
@@ -103,11 +105,11 @@ void bar_text_room(LayoutSymbol* s, const TextMeasure& width, float space) {
 }  // namespace
 
 void add_decoration_room(Engraving& e, LayoutSymbol* time_first) {
+  // Line-start symbols made by the layout belong to no tune.
   const LayoutSymbol* src = time_first;
-  while (src && !src->source) src = src->time_next;
-  if (!src) return;
+  while (src && !(src->source && src->source->tune)) src = src->time_next;
   const DecoTable& table = e.run.decos;
-  LetterMap letters = tune_letters(src->source->tune, table, e.parser);
+  LetterMap letters = tune_letters(src ? src->source->tune : nullptr, table, e.parser);
   const FormatParams& fmt = e.run.format;
   TextMeasure width{fmt.gchordfont, fmt.encoding};
   float space = width(" ");

@@ -137,7 +137,7 @@ PairSpan pair_span(DecoKind kind, const PairEnd* start, const PairEnd* end, floa
   const bool hairpin = kind == DecoKind::hairpin;
   PairSpan s;
   if (start == nullptr) {
-    s.x0 = line_start - 4;
+    s.x0 = std::max(line_start - 4, 0.0f);  // never left of the staff
   } else {
     s.x0 = start->x + (hairpin ? 4.0f : 0.0f);
     if (start->is_note && start->several_decorations) s.x0 += 6;

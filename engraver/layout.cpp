@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <variant>
 
 #include "engraver/format.h"
 #include "engraver/jitter.h"
@@ -18,6 +20,7 @@ bool has_duration(const LayoutSymbol* s) {
   return is(s, LayoutType::note) || is(s, LayoutType::rest) || is(s, LayoutType::multi_rest) || is(s, LayoutType::measure_repeat);
 }
 bool is_music(const LayoutSymbol* s) { return has_duration(s) || is(s, LayoutType::bar); }
+bool takes_no_room(const LayoutSymbol* s) { return is(s, LayoutType::tempo) || is(s, LayoutType::part); }
 
 // How far a note's ledger lines reach left of its head.
 float ledger_reach(const LayoutSymbol* s) {
@@ -123,6 +126,39 @@ void grace_widths(LayoutSymbol* s) {
   s->space_left = s->space_right = 0;
 }
 
+// Half the room of a time signature: 3 per blank item, 3.5 per character of
+// the longer string of the others.
+float meter_width(const LayoutSymbol* s) {
+  const MeterData* m = s->source ? std::get_if<MeterData>(&s->source->data) : nullptr;
+  float w = 0;
+  for (int i = 0; m && i < std::clamp(m->n_entries, 0, max_meter_entries); ++i) {
+    const MeterEntry& e = m->entries[i];
+    size_t top = strnlen(e.top, sizeof e.top), bot = strnlen(e.bot, sizeof e.bot);
+    if (top == 1 && e.top[0] == ' ') w += 3;
+    else w += 3.5f * static_cast<float>(std::max<size_t>({top, bot, 1}));
+  }
+  return std::max(w, 3.5f);
+}
+
+// Room of the signs a key change draws: naturals of the old key and the new
+// signs when their kinds differ, else the larger count.
+float key_width(const LayoutSymbol* s) {
+  const KeyData* k = s->source ? std::get_if<KeyData>(&s->source->data) : nullptr;
+  if (k && k->n_acc > 0) {
+    int n = std::min<int>(k->n_acc, max_key_accidentals);
+    auto kind = [](int acc) { return acc == acc_flat || acc == acc_dflat ? 1 : acc == acc_natural ? 2 : 0; };
+    float d = 4;
+    for (int i = 1; i < n; ++i)
+      if (kind(k->acc[i]) != kind(k->acc[i - 1])) d += 3;
+    return d + 5.0f * static_cast<float>(n);
+  }
+  int old_n = std::min(std::abs(static_cast<int>(s->subtype)), 7), new_n = std::min(std::abs(static_cast<int>(s->key_sharps)), 7);
+  bool differ = old_n > 0 && new_n > 0 && (s->subtype > 0) != (s->key_sharps > 0);
+  int n = differ ? old_n + new_n : std::max(old_n, new_n);
+  if (n == 0) return 0;
+  return (differ ? 7.0f : 4.0f) + 5.0f * static_cast<float>(n);
+}
+
 void set(LayoutSymbol* s, float wl, float wr, float sl, float sr) {
   s->width_left = wl;
   s->width_right = wr;
@@ -139,6 +175,7 @@ LayoutParams LayoutParams::from(const FormatParams& fmt, float width) {
   p.continueall = fmt.continueall != 0;
   p.stretchstaff = fmt.stretchstaff != 0;
   p.stretchlast = fmt.stretchlast != 0;
+  p.bars_per_staff = std::max(fmt.barsperstaff, 0);
   p.space_table = fmt.space_table;
   return p;
 }
@@ -153,13 +190,14 @@ void symbol_widths(LayoutSymbol* s, const LayoutParams& p) {
       else set(s, 12, s->subtype == 1 ? 10 : 16, 12, s->subtype == 1 ? 10 : 16);
       break;
     case LayoutType::meter: {
-      float w = 3.5f * static_cast<float>(std::max<int>(s->subtype, 1));
-      set(s, w, w + 5, w, w + 5);
+      // The signature is drawn from 3.5 right of its left room: its right
+      // room keeps those 3.5 clear of what follows.
+      float w = meter_width(s);
+      set(s, w, w + 8.5f, w, w + 8.5f);
       break;
     }
     case LayoutType::key: {
-      float n = static_cast<float>(std::max<int>(s->subtype, 0));
-      float r = n > 0 ? 4 + 5 * n : 0;
+      float r = key_width(s);
       set(s, 2, r, 2, r);
       break;
     }
@@ -204,12 +242,18 @@ LineSetter::LineSetter(const LayoutParams& p, Messages& msg)
   p_.maxshrink = std::isfinite(p_.maxshrink) ? std::clamp(p_.maxshrink, 0.0f, 1.0f) : 0.9f;
 }
 
-std::vector<MusicLine> LineSetter::set_lines(LayoutSymbol* first, int voice_count) {
-  std::vector<MusicLine> lines;
+void LineSetter::start(int voice_count) {
   single_voice_ = voice_count == 1;
   prev_shrink_ = 0.1f;
   prev_stretch_ = 0;
   line_number_ = 0;
+}
+
+void LineSetter::set_width(float width) { p_.width = std::isfinite(width) && width >= 1 ? width : 1; }
+
+std::vector<MusicLine> LineSetter::set_lines(LayoutSymbol* first, int voice_count) {
+  std::vector<MusicLine> lines;
+  start(voice_count);
   LayoutSymbol* start = first;
   while (start) {
     bool any = false;
@@ -222,15 +266,23 @@ std::vector<MusicLine> LineSetter::set_lines(LayoutSymbol* first, int voice_coun
   return lines;
 }
 
-MusicLine LineSetter::set_line(LayoutSymbol* start, LayoutSymbol** next) {
+MusicLine LineSetter::set_line(LayoutSymbol* start, LayoutSymbol** next, const CutHook& cut_hook) {
   ++line_number_;
   std::vector<Step> steps;
   std::array<LayoutSymbol*, 64> voice_last{};
   std::array<LayoutSymbol*, 64> staff_last{};
   auto slot = [](int v) { return static_cast<size_t>(std::clamp(v, 0, 63)); };
   float run_s = 0, run_n = 0, run_x = 0;  // shrunk, natural, stretched
+  float open_reach_s = 0, open_reach_n = 0;  // of signs that end their voice's line
   int step_time = start->time;
   size_t cut = SIZE_MAX;
+  // Without continueall the first voice's source line end (or its n-th bar)
+  // ends the line, once the symbols sounding with it are in.
+  int end_time = -1;
+  bool end_zero = false;
+  int bars = 0;
+  bool counting = false;
+  const LayoutSymbol* first_prev = nullptr;
   LayoutSymbol* s = start;
   while (s) {
     Step st{s, s, false, false, false};
@@ -260,6 +312,13 @@ MusicLine LineSetter::set_line(LayoutSymbol* start, LayoutSymbol** next) {
         if (has_text(l) || near)
           d.shrunk = std::max(d.shrunk, l->x_shrunk + l->width_right + t->width_left - run_s);
       }
+      // Clear of the line-start signs of a staff whose voices have ended.
+      if (open_reach_s > 0 && !takes_no_room(t)) {
+        d.shrunk = std::max(d.shrunk, open_reach_s + t->width_left - run_s);
+        d.natural = std::max(d.natural, open_reach_n + t->space_left - run_n);
+      }
+      // Tempo and part texts sit where the voice stands and take no room.
+      if (takes_no_room(t)) d = {0, 0};
       float stretched = d.natural;
       bool after_grace = prev && is(prev, LayoutType::grace);
       if (is(t, LayoutType::rest) || is(t, LayoutType::grace) || (is(t, LayoutType::note) && after_grace)) stretched *= 2;
@@ -289,14 +348,41 @@ MusicLine LineSetter::set_line(LayoutSymbol* start, LayoutSymbol** next) {
       t->x_shrunk = run_s;
       t->x = run_n;
       t->x_stretched = run_x;
-      voice_last[slot(t->voice)] = t;
-      LayoutSymbol*& sl = staff_last[slot(t->staff)];
-      if (!sl || t->x_shrunk + t->width_right >= sl->x_shrunk + sl->width_right) sl = t;
+      if (!t->voice_next && (is(t, LayoutType::clef) || is(t, LayoutType::key) || is(t, LayoutType::meter))) {
+        open_reach_s = std::max(open_reach_s, t->x_shrunk + t->width_right);
+        open_reach_n = std::max(open_reach_n, t->x + t->space_right);
+      }
+      if (!takes_no_room(t)) {
+        voice_last[slot(t->voice)] = t;
+        LayoutSymbol*& sl = staff_last[slot(t->staff)];
+        if (!sl || t->x_shrunk + t->width_right >= sl->x_shrunk + sl->width_right) sl = t;
+      }
       if (t == st.last) break;
     }
     steps.push_back(st);
     step_time = s->time;
     s = st.last->time_next;
+    if (!p_.continueall && end_time < 0) {
+      for (LayoutSymbol* t = st.first;; t = t->time_next) {
+        if (t->voice == p_.first_voice) {
+          bool end = (t->layout_flags & lf_line_end) != 0;
+          if (has_duration(t)) counting = true;
+          if (p_.bars_per_staff > 0 && counting && is(t, LayoutType::bar) && t->bar_code != bar_open_alone &&
+              !(first_prev && is(first_prev, LayoutType::bar)) && ++bars >= p_.bars_per_staff)
+            end = true;
+          first_prev = t;
+          if (end) {
+            end_time = t->time + std::max(t->duration, 0);
+            end_zero = t->duration <= 0;
+          }
+        }
+        if (t == st.last) break;
+      }
+    }
+    if (end_time >= 0 && (end_zero || !s || s->time >= end_time)) {
+      cut = steps.size() - 1;
+      break;
+    }
 
     // Break test.
     bool over;
@@ -337,23 +423,34 @@ MusicLine LineSetter::set_line(LayoutSymbol* start, LayoutSymbol** next) {
       after = after->time_next;
     }
   }
-  steps.resize(cut + 1);
-  *next = after;
   MusicLine line;
   line.first = start;
-  line.last = steps.back().last;
-  justify(line, steps, after == nullptr);
+  line.last = steps[cut].last;
+  if (cut_hook) cut_hook(line.last, after);
+  *next = after;
+  justify(line, after == nullptr);
   if (single_voice_) jitter(line);
   return line;
 }
 
-void LineSetter::justify(MusicLine& line, const std::vector<Step>& steps, bool is_last) {
-  LayoutSymbol* end = steps.back().last;
-  while (end != line.first && (is(end, LayoutType::tempo))) end = end->time_prev;
+void LineSetter::justify(MusicLine& line, bool is_last) {
+  LayoutSymbol* end = line.last;
+  while (end != line.first && takes_no_room(end)) end = end->time_prev;
   float ws = end->x_shrunk, wn = end->x, wx = end->x_stretched;
-  if (!is(end, LayoutType::bar)) {
-    ws += end->width_right + 3;
-    float room = std::max(end->space_right, end->width_right) + 5;
+  // The widest symbol of the last step but bars gives the room at the end.
+  float right = 0, space = 0;
+  bool room_needed = false;
+  for (const LayoutSymbol* t = end; t && t->time == end->time && t->time_order == end->time_order; t = t->time_prev) {
+    if (!is(t, LayoutType::bar) && !takes_no_room(t)) {
+      room_needed = true;
+      right = std::max(right, t->width_right);
+      space = std::max(space, t->space_right);
+    }
+    if (t == line.first) break;
+  }
+  if (room_needed) {
+    ws += right + 3;
+    float room = std::max(space, right) + 5;
     wn += room;
     wx += 1.4f * room;
   }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct LayoutParams {
   bool continueall = true;
   bool stretchstaff = true;
   bool stretchlast = false;
+  int bars_per_staff = 0;  // without continueall: bars of the first voice per line
+  int first_voice = 0;     // whose source line ends end a line without continueall
   std::array<float, 10> space_table{};
 
   static LayoutParams from(const FormatParams& fmt, float width);
@@ -32,9 +35,9 @@ struct MusicLine {
   std::vector<float> staff_y;  // once the system is placed
 };
 
-// Room left and right and preferred spaces of one symbol. For a time
-// signature `subtype` is the count of characters of its longest string, for a
-// key signature the count of accidentals to draw.
+// Room left and right and preferred spaces of one symbol. A key signature
+// reads its old key's sharps in `subtype` and the new one's in `key_sharps`,
+// a time signature its meter in its source.
 void symbol_widths(LayoutSymbol* s, const LayoutParams& p);
 
 // Natural and shrunk distance of s to prev, its previous symbol in the voice.
@@ -54,6 +57,16 @@ class LineSetter {
   // each symbol becomes its position from its line's start.
   std::vector<MusicLine> set_lines(LayoutSymbol* first, int voice_count);
 
+  // Called once a line's end is chosen, before it is justified: it may move
+  // the line's last symbol (in the time list) and the next line's start.
+  using CutHook = std::function<void(LayoutSymbol*& last, LayoutSymbol*& next)>;
+  // Line by line: start() once, then set_line from each line's first symbol;
+  // *next becomes the next line's first symbol (null after the last line).
+  void start(int voice_count);
+  MusicLine set_line(LayoutSymbol* start, LayoutSymbol** next, const CutHook& cut = {});
+  // The width available to the next lines.
+  void set_width(float width);
+
  private:
   struct Step {
     LayoutSymbol* first;
@@ -62,8 +75,7 @@ class LineSetter {
     bool key;
     bool music;
   };
-  MusicLine set_line(LayoutSymbol* start, LayoutSymbol** next);
-  void justify(MusicLine& line, const std::vector<Step>& steps, bool is_last);
+  void justify(MusicLine& line, bool is_last);
   void jitter(const MusicLine& line);
 
   LayoutParams p_;

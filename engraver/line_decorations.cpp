@@ -494,8 +494,9 @@ void LineDecorations::place_line(std::span<LayoutSymbol* const> voice_first, flo
   start_x_ = start_x;
   if (!letters_set_) {
     const LayoutSymbol* src = nullptr;
+    // Line-start symbols made by the layout belong to no tune.
     for (const LayoutSymbol* s : syms_)
-      if (s->source) {
+      if (s->source && s->source->tune) {
         src = s;
         break;
       }

@@ -10,11 +10,14 @@
 #include "engraver/beam.h"
 #include "engraver/draw_notes.h"
 #include "engraver/draw_staves.h"
+#include "engraver/draw_staves_symbols.h"
 #include "engraver/engraving.h"
 #include "engraver/layout.h"
 #include "engraver/line_decorations.h"
+#include "engraver/line_glue.h"
 #include "engraver/lyrics.h"
 #include "engraver/prepare.h"
+#include "engraver/ps_text.h"
 #include "engraver/ps_format.h"
 #include "engraver/slurs.h"
 #include "engraver/staff_place.h"
@@ -41,25 +44,39 @@ void staff_point(OutBuffer& out, int staff, float x, float y, const char* after)
 void draw_tuplet(OutBuffer& out, LayoutSymbol* first, float line_width) {
   LayoutSymbol* last = first;
   bool one_staff = true;
-  float top = 24, bottom = 0;
   for (LayoutSymbol* s = first; s; s = s->voice_next) {
     last = s;
     if (s->staff != first->staff) one_staff = false;
-    top = std::max(top, s->extent_top);
-    bottom = std::min(bottom, s->extent_bottom);
     if (ends_tuplet(s)) break;
   }
   int number = first->note ? first->note->tuplet_p : 0;
   if (number <= 0) return;
-  float mid = (first->x + last->x) / 2;
+  // On the beam when the tuplet is one beam word of notes on one staff, with
+  // nothing but grace notes between them.
   bool on_beam = is(first, LayoutType::note) && is(last, LayoutType::note) && one_staff &&
-                 (first->layout_flags & lf_word_start) && word_end(last) && first != last;
-  for (LayoutSymbol* s = first; on_beam && s != last; s = s->voice_next)
+                 (first->layout_flags & lf_word_start) &&
+                 (word_end(last) || (last->layout_flags & lf_subgroup_break)) && first != last;
+  for (LayoutSymbol* s = first; on_beam && s != last; s = s->voice_next) {
     if (word_end(s) || (s->layout_flags & lf_subgroup_break)) on_beam = false;
+    if (s->duration <= 0 && !is(s, LayoutType::grace)) on_beam = false;
+  }
   int staff = first->staff;
   if (on_beam) {
     float xm = (first->stem_x + last->stem_x) / 2;
     float ym = (first->stem_end_y + last->stem_end_y) / 2;
+    // On a shared staff the line through the stem ends moves clear of the
+    // other voices' symbols under it.
+    float dx = last->stem_x - first->stem_x;
+    float slope = dx > 1 ? (last->stem_end_y - first->stem_end_y) / dx : 0;
+    float shift = 0;
+    bool up = first->stem_dir >= 0;
+    for (const LayoutSymbol* o = first->time_next; o && o->time <= last->time; o = o->time_next) {
+      if (o->voice == first->voice || o->staff != first->staff || o->x < first->stem_x || o->x > last->stem_x) continue;
+      float on_line = first->stem_end_y + slope * (o->x - first->stem_x);
+      if (up) shift = std::max(shift, o->extent_top - on_line);
+      else shift = std::min(shift, o->extent_bottom - on_line);
+    }
+    if (std::isfinite(shift)) ym += shift;
     float y = first->stem_dir < 0 ? ym - 12 : ym + 4;
     ps_append(out.text(), "(%d) ", number);
     staff_point(out, staff, xm, y, " bnum\n");
@@ -71,44 +88,67 @@ void draw_tuplet(OutBuffer& out, LayoutSymbol* first, float line_width) {
     return;
   }
   bool below = first->voice_side < 0;
+  int d = 0;  // the lowest staff of the tuplet
+  for (LayoutSymbol* s = first;; s = s->voice_next) {
+    d = std::max<int>(d, s->staff);
+    if (s == last) break;
+  }
+  float x1, x2;
+  float h1, h2, heads;  // end heights and the rise of the end heads
   if (!below) {
-    float x1 = std::max(first->x - 4 + (first->stem_dir > 0 ? 3 : 0), 0.0f);
-    float x2 = std::min(last->x + 4 + (last->stem_dir > 0 ? 3 : 0), line_width);
-    float y0 = top + 4;
-    staff_point(out, staff, x1, y0, " ");
-    staff_point(out, staff, mid - 6, y0 + 4, " hbr ");
-    staff_point(out, staff, x2, y0, " ");
-    staff_point(out, staff, mid + 6, y0 + 4, " hbr ");
-    ps_append(out.text(), "(%d) ", number);
-    staff_point(out, staff, mid, y0, " bnum\n");
-    for (LayoutSymbol* s = first;; s = s->voice_next) {
-      s->extent_top = std::max(s->extent_top, y0 + 8);
-      if (s == last) break;
-    }
+    x1 = std::max(first->x - 4 + (first->stem_dir > 0 ? 3 : 0), 0.0f);
+    x2 = std::min(last->x + 4 + (last->stem_dir > 0 ? 3 : 0), line_width);
+    h1 = first->staff == d ? std::max(first->extent_top, 24.0f) : 24;
+    h2 = last->staff == d ? std::max(last->extent_top, 24.0f) : 24;
+    heads = static_cast<float>(last->high_head_y - first->high_head_y);
   } else {
-    float x1 = std::max(first->x - 8, 0.0f), x2 = std::min(last->x, line_width);
-    float y0 = bottom - 12;
-    staff_point(out, staff, x1, y0 + 4, " ");
-    out.commit("dlw ");
-    staff_point(out, staff, mid - 6, y0 + 4, " M lineto 0 3 RL stroke ");
-    staff_point(out, staff, x2, y0 + 4, " ");
-    staff_point(out, staff, mid + 6, y0 + 4, " M lineto 0 3 RL stroke ");
-    ps_append(out.text(), "(%d) ", number);
-    staff_point(out, staff, mid, y0, " bnum\n");
-    for (LayoutSymbol* s = first;; s = s->voice_next) {
-      s->extent_bottom = std::min(s->extent_bottom, y0);
-      if (s == last) break;
+    x1 = std::max(first->x - 8, 0.0f);
+    x2 = std::min(last->x, line_width);
+    h1 = first->staff == d ? std::min(first->extent_bottom, 0.0f) : 0;
+    h2 = last->staff == d ? std::min(last->extent_bottom, 0.0f) : 0;
+    heads = static_cast<float>(last->low_head_y - first->low_head_y);
+  }
+  float dx = std::max(x2 - x1, 1.0f);
+  float by_heads = heads / dx, by_ends = (h2 - h1) / dx;
+  // The slope follows the heads, no steeper than the end heights.
+  float slope = by_heads * by_ends <= 0 ? 0 : std::abs(by_heads) < std::abs(by_ends) ? by_heads : by_ends;
+  if (slope * slope < 0.01f || !std::isfinite(slope)) slope = 0;
+  float xm = (x1 + x2) / 2, mean = (h1 + h2) / 2;
+  // Clear of every symbol of the tuplet on that staff.
+  float clear = 0;
+  for (LayoutSymbol* s = first;; s = s->voice_next) {
+    if (s->staff == d) {
+      float on_line = mean + slope * (s->x - xm);
+      clear = below ? std::min(clear, s->extent_bottom - on_line) : std::max(clear, s->extent_top - on_line);
     }
+    if (s == last) break;
+  }
+  float y0 = below ? mean + clear - 12 : mean + clear + 4;
+  auto y_at = [&](float x) { return y0 + slope * (x - xm); };
+  if (!below) {
+    staff_point(out, d, x1, y_at(x1) + 4, " ");
+    staff_point(out, d, xm - 6, y_at(xm - 6) + 4, " hbr ");
+    staff_point(out, d, x2, y_at(x2) + 4, " ");
+    staff_point(out, d, xm + 6, y_at(xm + 6) + 4, " hbr ");
+  } else {
+    staff_point(out, d, x1, y_at(x1) + 4, " ");
+    out.commit("dlw ");
+    staff_point(out, d, xm - 6, y_at(xm - 6) + 4, " M lineto 0 3 RL stroke ");
+    staff_point(out, d, x2, y_at(x2) + 4, " ");
+    staff_point(out, d, xm + 6, y_at(xm + 6) + 4, " M lineto 0 3 RL stroke ");
+  }
+  ps_append(out.text(), "(%d) ", number);
+  staff_point(out, d, xm, y_at(xm), " bnum\n");
+  for (LayoutSymbol* s = first;; s = s->voice_next) {
+    if (s->staff == d) {
+      if (below) s->extent_bottom = std::min(s->extent_bottom, y_at(s->x));
+      else s->extent_top = std::max(s->extent_top, y_at(s->x) + 8);
+    }
+    if (s == last) break;
   }
 }
 
 std::string* dump_target = nullptr;
-
-struct SavedLinks {
-  LayoutSymbol* s;
-  LayoutSymbol* voice_prev;
-  LayoutSymbol* voice_next;
-};
 
 }  // namespace
 
@@ -170,64 +210,140 @@ void draw_system_extras(OutBuffer& out, Messages& msg, std::span<LayoutSymbol* c
 
 namespace {
 
-// Room at a line's start: the clef, then the key signature, then the time
-// signature on the first line.
-struct LineStart {
-  float clef_x = 10;
-  float key_x = 28;
-  float meter_x = 0;
-  float meter_left = 0;
-  float width = 0;
-};
-
-int key_sign_count(const KeyData& k) {
-  return k.n_acc > 0 ? std::min<int>(k.n_acc, max_key_accidentals) : std::min(std::abs(k.sharps), 7);
+// The name of each staff on a line: the full names on a line that opens with
+// time signatures, else the short ones.
+std::vector<std::string> staff_names(const VoiceLayout& layout, const LineGlue& glue, int staves, bool full) {
+  std::vector<std::string> names(static_cast<size_t>(staves));
+  std::vector<bool> named(static_cast<size_t>(staves), false);
+  for (int v : glue.order()) {
+    const VoiceState& vs = layout.voices[static_cast<size_t>(v)];
+    size_t k = static_cast<size_t>(std::clamp(vs.staff, 0, staves - 1));
+    if ((vs.voice_flags & vf_secondary) || named[k]) continue;
+    named[k] = true;
+    const char* name = full ? vs.full_name : vs.short_name;
+    if (name) names[k] = name;
+  }
+  return names;
 }
 
-const KeyData* key_change(const LayoutSymbol* s) {
-  return is(s, LayoutType::key) && s->source ? std::get_if<KeyData>(&s->source->data) : nullptr;
-}
-
-void update_clef_key(const LayoutSymbol* s, ClefData& clef, KeyData& key) {
-  if (is(s, LayoutType::clef)) clef = s->clef;
-  if (const KeyData* k = key_change(s)) key = *k;
-}
-
-LineStart line_start(const KeyData& key, const MeterData* meter) {
-  LineStart ls;
-  int n = key_sign_count(key);
-  float key_end = ls.key_x + (n > 0 ? 4 + 5.0f * static_cast<float>(n) : 0);
-  ls.width = key_end + 4;
-  if (!meter || meter->n_entries <= 0) return ls;
-  size_t chars = 1;
-  for (int i = 0; i < std::min(meter->n_entries, max_meter_entries); ++i)
-    chars = std::max({chars, strnlen(meter->entries[i].top, sizeof meter->entries[i].top),
-                      strnlen(meter->entries[i].bot, sizeof meter->entries[i].bot)});
-  ls.meter_left = 3.5f * static_cast<float>(chars);
-  ls.meter_x = key_end + 2 + ls.meter_left;
-  ls.width = ls.meter_x + ls.meter_left + 8;
-  return ls;
-}
-
-void draw_voice(OutBuffer& out, LayoutSymbol* first, const NoteDrawEnv& env,
-                const std::unordered_set<const LayoutSymbol*>& beamed, const StaffSystem* bars) {
-  for (LayoutSymbol* s = first; s; s = s->voice_next) {
-    if (is(s, LayoutType::note)) {
-      if (!invisible(s)) draw_note(out, *s, !beamed.count(s), env);
-    } else if (is(s, LayoutType::rest)) {
-      draw_rest(out, *s, env);
-    } else if (is(s, LayoutType::grace)) {
-      bool beamed_group = s->grace_notes && (s->grace_notes->layout_flags & lf_word_start);
-      for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) draw_note(out, *g, !beamed_group, env);
-    } else if (is(s, LayoutType::bar) && bars) {
-      draw_bar(out.text(), *bars, s->x, s->bar_code);
+// Room left of the staves for the names: the widest name line and four
+// spaces in the vocal font, and 10 more beside braces and brackets.
+float names_indent(const std::vector<std::string>& names, const StaffSystem& sys, const FormatParams& fmt) {
+  float widest = 0;
+  bool any = false;
+  for (const std::string& name : names) {
+    std::string_view rest = name;
+    while (!rest.empty()) {
+      size_t cut = rest.find("\\n");
+      std::string scratch;
+      widest = std::max(widest, to_ps_string(scratch, rest.substr(0, cut), 256, fmt.encoding));
+      any = true;
+      rest = cut == std::string_view::npos ? std::string_view{} : rest.substr(cut + 2);
     }
+  }
+  if (!any) return 0;
+  float indent = (widest + 4 * ps_char_width(fmt.encoding, ' ')) * fmt.vocalfont.size * fmt.vocalfont.width_factor;
+  for (const SystemStaff& st : sys.staves)
+    if (st.flags & (sf_brace_start | sf_bracket_start)) return indent + 10;
+  return indent;
+}
+
+// Notes drawn without their own flags: those of beam words of several notes,
+// grace notes of a beamed group included.
+std::unordered_set<const LayoutSymbol*> beamed_notes(std::span<LayoutSymbol* const> first) {
+  std::unordered_set<const LayoutSymbol*> beamed;
+  auto mark_words = [&](LayoutSymbol* from) {
+    for (LayoutSymbol* s = from; s; s = s->voice_next) {
+      if (!is(s, LayoutType::note) || !(s->layout_flags & lf_word_start) || word_end(s)) continue;
+      int notes = 0;
+      LayoutSymbol* t = s;
+      for (; t; t = t->voice_next) {
+        if (is(t, LayoutType::note)) ++notes;
+        if (word_end(t)) break;
+      }
+      if (!t || notes < 2) continue;
+      for (LayoutSymbol* u = s;; u = u->voice_next) {
+        beamed.insert(u);
+        if (u == t) break;
+      }
+    }
+  };
+  for (LayoutSymbol* f : first) {
+    mark_words(f);
+    for (LayoutSymbol* s = f; s; s = s->voice_next)
+      if (is(s, LayoutType::grace) && s->grace_notes && (s->grace_notes->layout_flags & lf_word_start))
+        for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) beamed.insert(g);
+  }
+  return beamed;
+}
+
+// Each voice's symbols, ties and the beams across staves of a line whose
+// staves are placed; the keys and meters reached carry to the next line.
+void draw_line_voices(Engraving& e, const VoiceLayout& layout, LineGlue& glue, StaffSystem& sys,
+                      const MusicLine& line, std::span<LayoutSymbol* const> first,
+                      std::span<LayoutSymbol* const> last, std::span<const float> ys,
+                      std::span<const float> lyric_y) {
+  const FormatParams& fmt = e.run.format;
+  OutBuffer& out = e.out.buffer();
+  // Beams over two staves, now that the staves are placed.
+  BeamEnv cross{ys, e.msg, false};
+  for (LayoutSymbol* f : first) {
+    for (LayoutSymbol* s = f; s; s = s->voice_next) {
+      if (!(s->layout_flags & lf_word_start) || !(s->layout_flags & lf_cross_staff_beam)) continue;
+      Beam b;
+      b.staff = -1;
+      if (compute_beam(b, s, cross)) draw_beam(out, b);
+    }
+  }
+  std::unordered_set<const LayoutSymbol*> beamed = beamed_notes(first);
+  SlurEnv senv{e.msg, line.real_width, fmt.slurheight};
+  // The repeat counts of measure repeats are in the guitar chord font.
+  std::string gchord_font;
+  int gchord_index = e.out.font_defined(fmt.gchordfont.index) ? fmt.gchordfont.index : 0;
+  ps_append(gchord_font, "%.1f F%d ", static_cast<double>(fmt.gchordfont.size), gchord_index);
+  SystemDrawOptions opt{fmt.graceslurs != 0, gchord_font};
+  // Bars and time signatures come from the first voice with music on the
+  // line (an ended voice may only open its staff).
+  int bar_voice = -1;
+  for (int v : glue.order()) {
+    for (const LayoutSymbol* s = first[static_cast<size_t>(v)]; s && bar_voice < 0; s = s->voice_next)
+      if (!is(s, LayoutType::clef) && !is(s, LayoutType::key) && !is(s, LayoutType::meter)) bar_voice = v;
+    if (bar_voice >= 0) break;
+  }
+  // The first voice drawn on a staff draws its clefs and signatures, also
+  // when an earlier voice of the staff has ended.
+  std::array<bool, max_staves> staff_drawn{};
+  for (int v : glue.order()) {
+    size_t k = static_cast<size_t>(v);
+    if (!first[k]) continue;
+    VoiceCarry& c = glue.carry[k];
+    const VoiceState& vs = layout.voices[k];
+    bool& drawn = staff_drawn[static_cast<size_t>(std::clamp(vs.staff, 0, max_staves - 1))];
+    bool secondary = drawn;
+    drawn = true;
+    NoteDrawEnv env{ys};
+    env.measure_length = c.meter.wmeasure;
+    env.line_width = line.real_width;
+    env.percussion = vs.clef.type == ClefType::perc;
+    VoiceLine vl{first[k], last[k], v == bar_voice, secondary, c.key.bagpipe, c.key, c.meter};
+    SystemDrawHooks hooks;
+    hooks.note = [&](const LayoutSymbol& n) {
+      if (!invisible(&n)) draw_note(out, n, !beamed.count(&n), env);
+    };
+    hooks.rest = [&](const LayoutSymbol& r) { draw_rest(out, r, env); };
+    hooks.grace_note = [&](const LayoutSymbol& g) { draw_note(out, g, !beamed.count(&g), env); };
+    hooks.ties = [&] { draw_voice_ties(out, senv, first[k], env.staff_y); };
+    hooks.lyrics = [&] { draw_voice_lyrics(out.text(), first[k], lyric_y[k], line.real_width, e.out, last[k]); };
+    draw_system_symbols(out.text(), sys, vl, hooks, opt, e.msg);
+    c.key = vl.key;
+    c.meter = vl.meter;
   }
 }
 
 }  // namespace
 
-void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_first) {
+void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_first, const AbcSymbol* tempo) {
+  time_first = drop_doubled_bars(layout, time_first);
   if (!time_first) return;
   const FormatParams& fmt = e.run.format;
   float scale = fmt.scale > 0 && std::isfinite(fmt.scale) ? fmt.scale : 1;
@@ -237,144 +353,80 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
   for (LayoutSymbol* s = time_first; s; s = s->time_next) symbol_widths(s, p);
   for (LayoutSymbol* s = time_first; s; s = s->time_next) lyric_widths(s);
   add_decoration_room(e, time_first);
-  int voices = 0, staves = 1;
-  for (const VoiceState& v : layout.voices)
-    if (v.first) ++voices;
+  int staves = 1;
   for (LayoutSymbol* s = time_first; s; s = s->time_next) staves = std::max(staves, s->staff + 1);
   staves = std::min(staves, max_staves);
-  // Current clef and key per voice at each line start.
-  std::array<ClefData, max_voices> clef{};
-  std::array<KeyData, max_voices> key{};
-  for (size_t v = 0; v < max_voices; ++v) {
-    const StaffState& st = layout.staves[static_cast<size_t>(std::clamp(layout.voices[v].staff, 0, max_staves - 1))];
-    clef[v] = st.clef;
-    key[v] = st.key;
-  }
-  const MeterData* meter = layout.meter_request && layout.header_meter.n_entries > 0 ? &layout.header_meter : nullptr;
-  // The room for the key is that of the widest key of the tune.
-  KeyData widest_key;
-  for (size_t v = 0; v < max_voices; ++v)
-    if (layout.voices[v].first && key_sign_count(key[v]) > key_sign_count(widest_key)) widest_key = key[v];
-  for (LayoutSymbol* s = time_first; s; s = s->time_next)
-    if (const KeyData* k = key_change(s); k && key_sign_count(*k) > key_sign_count(widest_key)) widest_key = *k;
-  LineStart first_start = line_start(widest_key, meter);
-  p.width = std::max(p.width - first_start.width, 10.0f);
+  LineGlue glue(layout, e.arena, p, tempo);
+  if (!glue.order().empty()) p.first_voice = glue.order().front();
   LineDecorations decorations(e, layout);
   LineSetter setter(p, e.msg);
-  std::vector<MusicLine> lines = setter.set_lines(time_first, std::max(voices, 1));
+  setter.start(std::max(static_cast<int>(glue.order().size()), 1));
   OutBuffer& out = e.out.buffer();
+  std::vector<MusicLine> lines;
+  e.out.check_room();
+  e.out.put_text("");  // opens the page
+  LayoutSymbol* start = glue.begin_line(time_first, out.text());
   bool first_line = true;
-  for (MusicLine& line : lines) {
-    e.out.check_room();
-    e.out.put_text("");  // opens the page
-    // The voices' lists are cut at the line's ends while it is drawn.
+  while (start) {
+    StaffSystem sys;
+    for (int k = 0; k < staves; ++k) sys.staves.push_back({0, layout.staves[static_cast<size_t>(k)].flags, {}});
+    std::vector<std::string> names = staff_names(layout, glue, staves, first_line || glue.meter_line());
+    // Long names or a large indent leave the music half the width at least.
+    float indent = names_indent(names, sys, fmt);
+    if (indent == 0 && first_line) indent = fmt.indent;
+    indent = std::isfinite(indent) ? std::clamp(indent, 0.0f, width / 2) : 0;
+    setter.set_width(std::max(width - indent, 10.0f));
+    LayoutSymbol* next = nullptr;
+    MusicLine line = setter.set_line(start, &next, [&](LayoutSymbol*& last, LayoutSymbol*&) {
+      glue.cut_line(start, last);
+    });
+    // The voices' lists end at the line's end; the time list does while the
+    // line is drawn.
     std::array<LayoutSymbol*, max_voices> first{}, last{};
     for (LayoutSymbol* s = line.first;; s = s->time_next) {
       size_t v = static_cast<size_t>(std::clamp<int>(s->voice, 0, max_voices - 1));
       if (!first[v]) first[v] = s;
       last[v] = s;
-      if (s == line.last) break;
-    }
-    std::vector<SavedLinks> saved;
-    for (size_t v = 0; v < max_voices; ++v) {
-      if (!first[v]) continue;
-      saved.push_back({first[v], first[v]->voice_prev, first[v]->voice_next});
-      saved.push_back({last[v], last[v]->voice_prev, last[v]->voice_next});
-      first[v]->voice_prev = nullptr;
-      last[v]->voice_next = nullptr;
+      if (s == line.last || !s->time_next) break;
     }
     LayoutSymbol* after = line.last->time_next;
     line.last->time_next = nullptr;
 
-    // The music sits right of the line start; every line keeps the first
-    // line's room so the lines end together.
-    ps_append(out.text(), "gsave %.1f 0 T\n", first_start.width);
+    if (indent > 0) ps_append(out.text(), "%.2f 0 T\n", indent);
     draw_system_extras(out, e.msg, first, line.real_width, fmt.slurheight);
-    decorations.place_line(first, line.real_width, -first_start.width);
-    SystemPlacement place = place_staves(line, staves, layout, fmt, 0);
+    decorations.place_line(first, line.real_width);
+    SystemPlacement place = place_staves(line, staves, layout, fmt);
     std::array<float, max_staves>& staff_y = place.staff_y;
     float height = place.height;
     line.staff_y.assign(staff_y.begin(), staff_y.begin() + staves);
-    e.out.fix_staff_offsets(std::span<const float>(staff_y.data(), static_cast<size_t>(staves)));
-    StaffSystem sys;
+    std::span<const float> ys(staff_y.data(), static_cast<size_t>(staves));
+    e.out.fix_staff_offsets(ys);
     for (int k = 0; k < staves; ++k) {
-      float y = staff_y[static_cast<size_t>(k)];
-      ps_append(out.text(), "%.1f %.1f %.1f staff\n", line.real_width + first_start.width,
-                -first_start.width, y);
-      sys.staves.push_back({y, layout.staves[static_cast<size_t>(k)].flags, {}});
+      sys.staves[static_cast<size_t>(k)].y = staff_y[static_cast<size_t>(k)];
+      sys.staves[static_cast<size_t>(k)].clef = layout.staves[static_cast<size_t>(k)].clef;
     }
     sys.width = line.real_width;
-    // Clef and key changes ahead of the first note belong to the line start.
-    for (size_t v = 0; v < max_voices; ++v)
-      for (LayoutSymbol* s = first[v]; s && (is(s, LayoutType::clef) || is(s, LayoutType::key)); s = s->voice_next)
-        update_clef_key(s, clef[v], key[v]);
-    {
-      LineStart ls = line_start(widest_key, first_line ? meter : nullptr);
-      float shift = -first_start.width;
-      std::array<bool, max_staves> done{};
-      for (size_t v = 0; v < max_voices; ++v) {
-        if (!first[v]) continue;
-        size_t k = static_cast<size_t>(std::clamp(layout.voices[v].staff, 0, staves - 1));
-        if (done[k]) continue;
-        done[k] = true;
-        sys.staves[k].clef = clef[v];
-        draw_clef(out.text(), shift + ls.clef_x, staff_y[k], clef[v], false, e.msg);
-        draw_key_signature(out.text(), shift + ls.key_x, staff_y[k], clef[v], KeyData{}, key[v]);
-      }
-      if (first_line && meter) draw_time_signature(out.text(), sys, shift + ls.meter_x, ls.meter_left, *meter);
-    }
-    size_t bar_voice = max_voices;
-    for (size_t v = 0; v < max_voices && bar_voice == max_voices; ++v)
-      if (first[v]) bar_voice = v;
-    // Beams over two staves, now that the staves are placed.
-    BeamEnv cross{std::span<const float>(staff_y.data(), static_cast<size_t>(staves)), e.msg, false};
-    for (LayoutSymbol* f : first) {
-      for (LayoutSymbol* s = f; s; s = s->voice_next) {
-        if (!(s->layout_flags & lf_word_start) || !(s->layout_flags & lf_cross_staff_beam)) continue;
-        Beam b;
-        b.staff = -1;
-        if (compute_beam(b, s, cross)) draw_beam(out, b);
-      }
-    }
-    std::unordered_set<const LayoutSymbol*> beamed;
-    for (size_t v = 0; v < max_voices; ++v) {
-      for (LayoutSymbol* s = first[v]; s; s = s->voice_next) {
-        if (!is(s, LayoutType::note) || !(s->layout_flags & lf_word_start) || word_end(s)) continue;
-        int notes = 0;
-        LayoutSymbol* t = s;
-        for (; t; t = t->voice_next) {
-          if (is(t, LayoutType::note)) ++notes;
-          if (word_end(t)) break;
-        }
-        if (!t || notes < 2) continue;
-        for (LayoutSymbol* u = s;; u = u->voice_next) {
-          beamed.insert(u);
-          if (u == t) break;
-        }
-      }
-    }
-    SlurEnv senv{e.msg, line.real_width, fmt.slurheight};
-    for (size_t v = 0; v < max_voices; ++v) {
-      if (!first[v]) continue;
-      NoteDrawEnv env{std::span<const float>(staff_y.data(), static_cast<size_t>(staves))};
-      env.measure_length = layout.voices[v].wmeasure;
-      env.line_width = line.real_width;
-      env.percussion = layout.voices[v].clef.type == ClefType::perc;
-      draw_voice(out, first[v], env, beamed, v == bar_voice ? &sys : nullptr);
-      draw_voice_ties(out, senv, first[v], env.staff_y);
-      draw_voice_lyrics(out.text(), first[v], place.lyric_y[v], line.real_width, e.out);
-      for (LayoutSymbol* s = first[v]; s; s = s->voice_next) update_clef_key(s, clef[v], key[v]);
-    }
-    out.text() += "grestore\n";
-    first_line = false;
+    bool any_name = std::any_of(names.begin(), names.end(), [](const std::string& n) { return !n.empty(); });
+    if (indent > 0 && any_name) e.out.set_font(fmt.vocalfont);
+    draw_staff_lines(out.text(), sys, names, indent, fmt.vocalfont.size, {});
+    draw_line_voices(e, layout, glue, sys, line, first, last, ys, place.lyric_y);
+    for (int k = 0; k < staves; ++k) layout.staves[static_cast<size_t>(k)].clef = sys.staves[static_cast<size_t>(k)].clef;
     e.out.skip(height);
+    if (indent > 0) ps_append(out.text(), "%.2f 0 T\n", -indent);
     e.out.mark_line();
+    first_line = false;
 
     line.last->time_next = after;
-    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-      it->s->voice_prev = it->voice_prev;
-      it->s->voice_next = it->voice_next;
-    }
+    if (after) after->time_prev = line.last;
+    lines.push_back(line);
+    bool music = false;
+    for (const LayoutSymbol* s = next; s && !music; s = s->time_next)
+      music = is(s, LayoutType::note) || is(s, LayoutType::rest) || is(s, LayoutType::bar) ||
+              is(s, LayoutType::multi_rest) || is(s, LayoutType::measure_repeat);
+    if (!music) break;
+    e.out.check_room();
+    e.out.put_text("");
+    start = glue.begin_line(next, out.text());
   }
   if (dump_target) *dump_target += layout_dump(lines);
 }
@@ -383,6 +435,7 @@ void set_layout_dump_target(std::string* dump) { dump_target = dump; }
 
 void engrave_tune_music(Engraving& e, VoiceLayout& layout) {
   layout.copy_voice_symbols();
-  if (layout.has_music()) render_music_lines(e, layout, prepare_symbols(layout, e.msg));
+  if (layout.has_music())
+    render_music_lines(e, layout, prepare_symbols(layout, e.msg), layout.header_tempo);
   layout.end_section();
 }

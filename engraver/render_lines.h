@@ -1,11 +1,13 @@
-// The music of a tune, prepared, set into lines and drawn: spacing and
-// justification, the near-symbol pass (beams, tuplets, slurs), the vertical
-// placement of the staves, then notes, rests, bars and ties per voice.
+// The music of a tune, prepared, set into lines and drawn: line starts and
+// cuts, spacing and justification, the near-symbol pass (beams, tuplets,
+// slurs), the vertical placement of the staves, the staff lines with the
+// voice names, then every voice's symbols and ties.
 #pragma once
 
 #include <span>
 #include <string>
 
+struct AbcSymbol;
 struct Engraving;
 struct LayoutSymbol;
 class Messages;
@@ -18,11 +20,13 @@ class VoiceLayout;
 void draw_system_extras(OutBuffer& out, Messages& msg, std::span<LayoutSymbol* const> voice_first,
                         float line_width, float slur_height);
 
-void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_first);
+// tempo: the tune header's Q: field, shown once at the first line's start.
+void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_first,
+                        const AbcSymbol* tempo = nullptr);
 
 // Test hook: while set, every tune's layout dump is appended here.
 void set_layout_dump_target(std::string* dump);
 
-// Sets the music layout's voices hold so far and empties their lists: what
+// Sets the music the layout's voices hold so far and empties their lists: what
 // tune processing calls before a text in the body and at the tune's end.
 void engrave_tune_music(Engraving& e, VoiceLayout& layout);

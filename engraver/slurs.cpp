@@ -352,21 +352,34 @@ void draw_tie(OutBuffer& out, const SlurEnv& env, LayoutSymbol* l, int i, TieKin
 
 void draw_tie_set(OutBuffer& out, const SlurEnv& env, LayoutSymbol* left, TieKind kind,
                   LayoutSymbol* right, std::span<const float> staff_y) {
+  // Slurs started and ended on single heads inside chords are drawn as ties.
+  auto slur_start = [](const LayoutSymbol* s, int i) { return s->note ? s->note->slur_start[i] : 0; };
+  auto slur_end = [](const LayoutSymbol* s, int i) { return s->note ? s->note->slur_end[i] : 0; };
   if (kind == tie_from_start) {
     if (!is(right, LayoutType::note)) return;
     for (int j = 0; j <= top(right); ++j)
-      if (tie_ends_at(right, j)) draw_tie(out, env, left, 0, kind, right, j, staff_y);
+      if (tie_ends_at(right, j) || slur_end(right, j)) draw_tie(out, env, left, 0, kind, right, j, staff_y);
     return;
   }
   if (!is(left, LayoutType::note)) return;
+  bool right_note = is(right, LayoutType::note);
+  bool used[max_heads] = {};
   for (int i = 0; i <= top(left); ++i) {
     int to = tie_target(left, i);
-    if (!to) continue;
+    int slur = slur_start(left, i);
     if (kind == tie_to_end) {
-      draw_tie(out, env, left, i, kind, right, 0, staff_y);
-    } else if (is(right, LayoutType::note) && to - 1 <= top(right)) {
-      draw_tie(out, env, left, i, kind, right, to - 1, staff_y);
+      if (to || slur) draw_tie(out, env, left, i, kind, right, 0, staff_y);
+      continue;
     }
+    if (!right_note) continue;
+    if (to && to - 1 <= top(right)) draw_tie(out, env, left, i, kind, right, to - 1, staff_y);
+    if (!slur) continue;
+    for (int j = 0; j <= top(right); ++j)
+      if (!used[j] && slur_end(right, j) == slur) {
+        used[j] = true;
+        draw_tie(out, env, left, i, kind, right, j, staff_y);
+        break;
+      }
   }
 }
 

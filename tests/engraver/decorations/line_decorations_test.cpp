@@ -300,7 +300,14 @@ TEST_F(Engraved, HairpinsOpenAndCloseAndRunToTheirEnds) {
   engrave(std::string(head) + "c2 d2 e2 !trill)!f2|]\n");
   std::vector<double> x0 = operands("ltr", 1);
   ASSERT_EQ(x0.size(), 1u);
-  EXPECT_LT(x0[0], 10);
+  // The line opens with its clef and time signature: the trill starts just
+  // before the first head.
+  size_t hd = ps.find(" hd");
+  ASSERT_NE(hd, std::string::npos);
+  size_t line_start = ps.rfind('\n', hd) + 1;
+  double first_head = std::stod(ps.substr(line_start, hd - line_start));
+  EXPECT_LT(x0[0], first_head);
+  EXPECT_GT(x0[0], first_head - 16);
   renders_cleanly();
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <sstream>
@@ -85,6 +86,47 @@ TEST(LayoutDump, SeededTunesKeepTheInvariants) {
     }
     EXPECT_GE(count, 2);
   }
+  ::unlink(ps.c_str());
+}
+
+// The x of each voice's first note in the first line of a dump.
+std::map<int, float> first_notes(const std::string& dump) {
+  std::map<int, float> x;
+  std::istringstream syms(dump.substr(dump.find(':') + 1, dump.find('\n') - dump.find(':') - 1));
+  std::string sym;
+  while (syms >> sym) {
+    int v = 0, type = 0;
+    float at = 0;
+    if (std::sscanf(sym.c_str(), "%d:%d@%f", &v, &type, &at) == 3 && type == 1 && !x.count(v)) x[v] = at;
+  }
+  return x;
+}
+
+// The line starts take the room of their clef, key and time signature; the
+// header's tempo adds none.
+TEST(LayoutDump, LineStartsAndTheHeaderTempo) {
+  MsgCapture cap;
+  std::string ps = ::testing::TempDir() + "dump_tempo_" + std::to_string(::getpid()) + ".ps";
+  auto dump_of = [&](const std::string& header) {
+    std::string abc = "X:1\nT:Tempo\n" + header + "L:1/8\nK:A\nV:1\nabcd efga|\nV:2\nA,B,CD EFGA|\n";
+    std::string dump;
+    set_layout_dump_target(&dump);
+    EngraverRun run;
+    EXPECT_EQ(engrave_abc_in(run, abc.c_str(), ps.c_str()), engrave_ok);
+    set_layout_dump_target(nullptr);
+    return dump;
+  };
+  std::map<int, float> plain = first_notes(dump_of("M:4/4\n"));
+  std::map<int, float> tempo = first_notes(dump_of("M:4/4\nQ:1/4=90\n"));
+  std::map<int, float> no_meter = first_notes(dump_of(""));
+  ASSERT_EQ(plain.size(), 2u);
+  EXPECT_FLOAT_EQ(plain[0], tempo[0]);
+  EXPECT_FLOAT_EQ(plain[1], tempo[1]);
+  EXPECT_FLOAT_EQ(plain[0], plain[1]);
+  // Clef (12 + 16) and three sharps before the first note at least.
+  EXPECT_GT(no_meter[0], 28 + 19);
+  // The time signature adds its room.
+  EXPECT_GT(plain[0], no_meter[0] + 10);
   ::unlink(ps.c_str());
 }
 

@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 
+#include "engraver/arena.h"
 #include "engraver/format.h"
 #include "engraver/layout.h"
+#include "engraver/line_glue.h"
 #include "engraver/messages.h"
+#include "engraver/voices.h"
 #include "tests/engraver/layout/gen_tune.h"
 #include "tests/engraver/layout/symbols_fixture.h"
 #include "tests/engraver/msg_capture.h"
@@ -234,6 +238,234 @@ TEST(LineLayout, WidthsByType) {
   symbol_widths(&q, p);
   EXPECT_FLOAT_EQ(q.space_left, 0.1f * 40 * 1.2f);
   EXPECT_FLOAT_EQ(q.width_right, 12);
+}
+
+// Key signatures make room for the naturals of the old key and the new signs,
+// time signatures for their longest string.
+TEST(LineLayout, SignatureWidths) {
+  HandTune t;
+  LayoutParams p = params(100);
+  struct KeyCase {
+    int old_sharps, new_sharps;
+    float right;
+  } keys[] = {{0, 0, 0}, {0, 2, 14}, {2, 0, 14}, {3, 1, 19}, {3, -2, 32}, {-1, -4, 24}};
+  for (const KeyCase& c : keys) {
+    LayoutSymbol& k = t.add(LayoutType::key, 0, 0, 0);
+    k.source = nullptr;
+    k.subtype = static_cast<int16_t>(c.old_sharps);
+    k.key_sharps = static_cast<int8_t>(c.new_sharps);
+    symbol_widths(&k, p);
+    EXPECT_FLOAT_EQ(k.width_left, 2) << c.old_sharps << " to " << c.new_sharps;
+    EXPECT_FLOAT_EQ(k.width_right, c.right) << c.old_sharps << " to " << c.new_sharps;
+  }
+  // Explicit signs: 3 more at each change of kind.
+  AbcSymbol explicit_key;
+  KeyData kd;
+  kd.n_acc = 3;
+  kd.acc[0] = acc_sharp;
+  kd.acc[1] = acc_flat;
+  kd.acc[2] = acc_flat;
+  explicit_key.data = kd;
+  LayoutSymbol& k = t.add(LayoutType::key, 0, 0, 0);
+  k.source = &explicit_key;
+  symbol_widths(&k, p);
+  EXPECT_FLOAT_EQ(k.width_right, 4 + 3 + 15);
+  struct MeterCase {
+    const char* top;
+    const char* bot;
+    float left;
+  } meters[] = {{"3", "4", 3.5f}, {"12", "8", 7}, {"C", "", 3.5f}, {"2+3+2", "8", 17.5f}};
+  for (const MeterCase& c : meters) {
+    AbcSymbol src;
+    MeterData md;
+    md.n_entries = 1;
+    std::snprintf(md.entries[0].top, sizeof md.entries[0].top, "%s", c.top);
+    std::snprintf(md.entries[0].bot, sizeof md.entries[0].bot, "%s", c.bot);
+    src.data = md;
+    LayoutSymbol& m = t.add(LayoutType::meter, 0, 0, 0);
+    m.source = &src;
+    symbol_widths(&m, p);
+    EXPECT_FLOAT_EQ(m.width_left, c.left) << c.top;
+    // The right room keeps the drawn signature clear of the next symbol.
+    EXPECT_GE(m.width_right, c.left + 8.5f) << c.top;
+  }
+}
+
+// A bar at a line's end keeps its closing half and gives its opening half
+// to the next line.
+TEST(LineCut, BarCodesSplitAtALineEnd) {
+  struct Case {
+    int code, here, next;
+  } cases[] = {
+      {0x1, 0x1, 0},       // |
+      {0x41, 0x41, 0},     // :|
+      {0x14, 0, 0x14},     // |: moves
+      {0x114, 0, 0x114},   // ||: moves
+      {0x44, 0x41, 0x14},  // :: gives :| and |:
+      {0x414, 0x41, 0x14}, // :|: gives :| and |:
+      {0x4114, 0x41, 0x14},
+      {0x444, 0x44, 0x44},  // the middle character goes to both
+      {0x4, 0x4, 0},        // : alone stays
+      {0x13, 0x13, 0},      // |]
+  };
+  for (const Case& c : cases) {
+    BarCut b = cut_bar_code(c.code);
+    EXPECT_EQ(b.here, c.here) << std::hex << c.code;
+    EXPECT_EQ(b.next, c.next) << std::hex << c.code;
+  }
+}
+
+// Without continueall the first voice's source line ends end the lines.
+TEST(LineLayout, SourceLineEndsEndTheLinesWithoutContinueall) {
+  Messages msg;
+  LayoutParams p = params(3000);
+  p.continueall = false;
+  GenTune g(2, 120, 5, p);
+  std::set<const LayoutSymbol*> ends;
+  int bars = 0;
+  for (LayoutSymbol* s = g.first; s; s = s->time_next)
+    if (s->voice == 0 && is(s, LayoutType::bar) && ++bars % 3 == 0 && s->time_next) {
+      s->layout_flags |= lf_line_end;
+      ends.insert(s);
+    }
+  ASSERT_GE(ends.size(), 3u);
+  auto lines = LineSetter(p, msg).set_lines(g.first, g.voices);
+  ASSERT_EQ(lines.size(), ends.size() + 1);
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    // The line takes the end bar's time step (the other voice's bar too).
+    const LayoutSymbol* l = lines[i].last;
+    bool found = false;
+    for (const LayoutSymbol* t = l; t && t->time == l->time && t->time_order == l->time_order; t = t->time_prev)
+      found |= ends.count(t) > 0;
+    EXPECT_TRUE(found) << "line " << i;
+  }
+}
+
+// The room at a line's end is that of its widest last symbol, whatever
+// voice it comes from: a key change beside another voice's bar fits in.
+TEST(LineLayout, TheLastStepsWidestSymbolEndsTheLine) {
+  HandTune t;
+  LayoutParams p = params(2000);
+  t.note(0, 0, 0, {20}, 1, 0);
+  t.note(1, 0, 0, {12}, 1, 0);
+  LayoutSymbol& key = t.add(LayoutType::key, 0, 0, 384);
+  key.source = nullptr;
+  key.key_sharps = -3;
+  LayoutSymbol& bar = t.add(LayoutType::bar, 1, 0, 384);
+  bar.bar_code = 0x1;
+  key.time_order = bar.time_order = 65;
+  t.link();
+  for (LayoutSymbol& s : t.store) symbol_widths(&s, p);
+  Messages msg;
+  auto lines = LineSetter(p, msg).set_lines(&t.store.front(), 2);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].last, &bar);
+  EXPECT_GE(lines[0].real_width, key.x + key.width_right);
+}
+
+// One voice of hand-built symbols in a VoiceLayout, for the line glue.
+struct GlueTune {
+  Arena arena;
+  Messages msg;
+  VoiceLayout layout{arena, msg};
+  HandTune t;
+  LayoutParams p = params(500);
+
+  void finish() {
+    t.link();
+    for (LayoutSymbol& s : t.store) symbol_widths(&s, p);
+    layout.voices[0].first = &t.store.front();
+    layout.voices[0].last = &t.store.back();
+    layout.first_voice = 0;
+    layout.staves[0].key.sharps = 2;
+  }
+};
+
+// At a cut the voice's list ends, the beam words close on both sides, and a
+// bar's repeat text and opening half go to the next line's start.
+TEST(LineGlue, ACutHandsTheBarOverToTheNextLine) {
+  struct Case {
+    int code;
+    const char* text;
+    int here, start;  // the bar's code at the end, the start bar's (0 none)
+  } cases[] = {
+      {0x44, nullptr, 0x41, 0x14},
+      {0x14, nullptr, 0x1, 0x14},
+      {0x1, "1", 0x1, 0x2},
+      {0x41, nullptr, 0x41, 0},
+  };
+  for (const Case& c : cases) {
+    GlueTune g;
+    LayoutSymbol& n1 = g.t.note(0, 0, 0, {20}, 1, 1);
+    LayoutSymbol& n2 = g.t.note(0, 0, 192, {20}, 1, 1);
+    LayoutSymbol& bar = g.t.add(LayoutType::bar, 0, 0, 384);
+    bar.bar_code = c.code;
+    bar.bar_text = c.text;
+    LayoutSymbol& n3 = g.t.note(0, 0, 384, {20}, 1, 1);
+    g.t.note(0, 0, 576, {20}, 1, 1);
+    n1.layout_flags |= lf_word_start;
+    g.finish();
+    LineGlue glue(g.layout, g.arena, g.p, nullptr);
+    std::string ps;
+    LayoutSymbol* start = glue.begin_line(&n1, ps);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->type, LayoutType::clef);
+    LayoutSymbol* last = &bar;
+    glue.cut_line(start, last);
+    SCOPED_TRACE(testing::Message() << std::hex << c.code);
+    EXPECT_EQ(last, &bar);
+    EXPECT_EQ(bar.bar_code, c.here);
+    EXPECT_EQ(bar.bar_text, nullptr);
+    EXPECT_EQ(bar.voice_next, nullptr);
+    EXPECT_TRUE(word_end(&n2));
+    EXPECT_TRUE(n3.layout_flags & lf_word_start);
+    EXPECT_EQ(glue.carry[0].rest, &n3);
+    // The next line: clef, key, the start bar, then the music.
+    LayoutSymbol* next = glue.begin_line(&n3, ps);
+    std::vector<LayoutType> types;
+    for (LayoutSymbol* s = next; s != &n3; s = s->time_next) {
+      ASSERT_NE(s, nullptr);
+      types.push_back(s->type);
+      EXPECT_EQ(s->time, n3.time);
+    }
+    std::vector<LayoutType> want = {LayoutType::clef, LayoutType::key};
+    if (c.start) want.push_back(LayoutType::bar);
+    EXPECT_EQ(types, want);
+    EXPECT_EQ(n3.voice_prev, n3.time_prev);
+    if (c.start) {
+      EXPECT_EQ(n3.voice_prev->bar_code, c.start);
+      EXPECT_EQ(n3.voice_prev->bar_text, c.text);
+    }
+    EXPECT_EQ(next->time_prev, &bar);  // linked behind the line just set
+    EXPECT_EQ(next->voice_next->key_sharps, 2);
+  }
+}
+
+// '|:' right after another bar at a line's end leaves the line: the bar
+// before it ends the line and '|:' opens the next one.
+TEST(LineGlue, AStartRepeatAfterABarMovesWhole) {
+  GlueTune g;
+  LayoutSymbol& n1 = g.t.note(0, 0, 0, {20}, 1, 0);
+  LayoutSymbol& end = g.t.add(LayoutType::bar, 0, 0, 384);
+  end.bar_code = 0x13;
+  LayoutSymbol& start = g.t.add(LayoutType::bar, 0, 0, 384);
+  start.bar_code = 0x14;
+  start.time_order = 65;
+  LayoutSymbol& n2 = g.t.note(0, 0, 384, {20}, 1, 0);
+  g.finish();
+  LineGlue glue(g.layout, g.arena, g.p, nullptr);
+  std::string ps;
+  LayoutSymbol* first = glue.begin_line(&n1, ps);
+  LayoutSymbol* last = &start;
+  glue.cut_line(first, last);
+  EXPECT_EQ(last, &end);
+  EXPECT_EQ(end.voice_next, nullptr);
+  EXPECT_EQ(end.time_next, &n2);
+  EXPECT_EQ(end.bar_code, 0x13);
+  LayoutSymbol* next = glue.begin_line(&n2, ps);
+  ASSERT_NE(next, nullptr);
+  ASSERT_NE(n2.voice_prev, nullptr);
+  EXPECT_EQ(n2.voice_prev->bar_code, 0x14);
 }
 
 }  // namespace

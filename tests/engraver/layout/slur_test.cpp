@@ -186,4 +186,25 @@ TEST_F(SlurTest, TiesAtTheLineEdgesAndAcrossStaves) {
   EXPECT_NE(out.text().find("lineto stroke\n"), std::string::npos);
 }
 
+// A slur on one head of a chord, ended on a head of the next chord, is drawn
+// as a tie between those heads; open ones run from or to the line's edges.
+TEST_F(SlurTest, SlursOnHeadsOfChordsAreDrawnAsTies) {
+  LayoutSymbol& a = t.note(0, 10, 0, {16, 20}, 1, 0);
+  a.note->slur_start[1] = 1;  // [c(e]
+  LayoutSymbol& b = t.note(0, 60, 384, {18, 22}, 1, 0);
+  b.note->slur_end[0] = 1;    // [d)f]
+  b.note->slur_start[0] = 1;  // still open at the line's end
+  t.link();
+  float staff_y[] = {0};
+  draw_voice_ties(out, env, &t.store.front(), staff_y);
+  std::vector<Curve> cs = curves(out);
+  ASSERT_EQ(cs.size(), 2u);
+  // From the upper head of the first chord to the lower head of the second.
+  EXPECT_NEAR(cs[0].y1(), 3 * 20 - 54, 4);
+  EXPECT_NEAR(cs[0].y2(), 3 * 18 - 54, 4);
+  EXPECT_LT(cs[0].x1(), cs[0].x2());
+  EXPECT_GT(cs[1].x2(), 60);
+  EXPECT_NEAR(cs[1].x2(), env.line_width - 2 - 2, 0.01);
+}
+
 }  // namespace
