@@ -149,7 +149,9 @@ void draw_rest(OutBuffer& out, const LayoutSymbol& r, const NoteDrawEnv& env) {
       break;
     default: break;
   }
+  // A rest sets no head position for dt: its dots are placed directly.
   float dx = 8;
-  for (int i = 0; i < r.dot_count && i < 4; ++i, dx += 3.5f) ps_append(out.text(), " %.1f 3 dt", dx);
+  for (int i = 0; i < r.dot_count && i < 4; ++i, dx += 3.5f)
+    ps_append(out.text(), " %.1f %.1f 1.2 fdot", r.x + r.head_offsets[0] + dx, sy + y + 3);
   out.commit("\n");
 }

@@ -150,20 +150,15 @@ TEST_P(WriterConstructs, RenderCleanly) {
   EXPECT_EQ(e.pages.staves.size(), 1u);
 }
 
-// Engraver fault: a rest's dots are placed from the last note head drawn
-// (draw_notes.cpp draws them with dt, which reads the x y that only a head
-// sets), so a score whose first symbol is a dotted rest stops Ghostscript
-// with /undefined in y.
-TEST(WriterConstructsFaults, DISABLED_AScoreStartingWithADottedRest) {
+// A rest sets no head position: its dots must not read one.
+TEST(WriterRests, AScoreStartingWithADottedRest) {
   Engraved e = engrave_construct({"first note on the last beat", {{0, 0, 12, 20, 0, 4}}, none, 16, 4, 0, {}, {}, {}});
   ASSERT_TRUE(e.ok);
   EXPECT_NE(engraved_abc.find("z12"), std::string::npos) << engraved_abc;
   EXPECT_EQ(page_faults(e.pages), std::vector<std::string>{});
 }
 
-// Engraver fault: a multi-measure rest (Z5) leaves its measure empty: no
-// rest sign and no count are drawn.
-TEST(WriterConstructsFaults, DISABLED_MeasureRestsShowTheirSignAndCount) {
+TEST(WriterRests, MeasureRestsShowTheirSignAndCount) {
   Engraved e = engrave_construct({"measure rest drawn", {{0, 0, 0, 20, 0, 4}, {0, 0, 96, 20, 0, 4}},
                                   [](AbcOut& a) { a.single_voice = true; }, 16, 4, 0, {}, {}, {}});
   ASSERT_TRUE(e.ok);

@@ -86,8 +86,7 @@ TEST_F(SheetMusicExport, TheScriptsHeaderFile) {
   EXPECT_NE(ps.find("0.80000 dup scale"), std::string::npos);
 }
 
-// Engraver fault: annotations ("^A") are parsed but not yet drawn on the page.
-TEST_F(SheetMusicExport, DISABLED_RehearsalMarksShowOnThePage) {
+TEST_F(SheetMusicExport, RehearsalMarksShowOnThePage) {
   ASSERT_TRUE(lirn.load_song(examples + "waltz.sco", examples + "waltz.scr"));
   std::string script = read_file(examples + "waltz.scr") + "out-par annotate:1,3\n";
   ASSERT_TRUE(lirn.app.run_script(script.c_str()));
@@ -97,10 +96,7 @@ TEST_F(SheetMusicExport, DISABLED_RehearsalMarksShowOnThePage) {
   EXPECT_NE(ps.find("(B)"), std::string::npos);
 }
 
-// Engraver fault: the systems start without their bracket (the writer's
-// %%staves [...]), voice names and measure numbers; the line glue does not
-// draw them yet.
-TEST_F(SheetMusicExport, DISABLED_SystemsStartWithBracketNamesAndMeasureNumbers) {
+TEST_F(SheetMusicExport, SystemsStartWithBracketNamesAndMeasureNumbers) {
   lirn.four_voices(32);
   std::vector<int> staves = export_pages("system-starts");
   int systems = std::accumulate(staves.begin(), staves.end(), 0) / 4;
