@@ -86,8 +86,10 @@ HeadShape note_head_shape(int a, bool square_breve, Messages& msg, int line) {
 const char* convert_chord_text(Arena& arena, const char* text, bool free_gchord) {
   if (!text) return nullptr;
   std::string_view in(text);
-  bool annotation = !in.empty() && std::strchr("^_<>@", in[0]);
-  bool signs = !annotation && !free_gchord;
+  // Texts in a row are joined by line ends: each is a chord name or an
+  // annotation by its own first character.
+  auto signs_from = [&](size_t i) { return !free_gchord && !(i < in.size() && std::strchr("^_<>@", in[i])); };
+  bool signs = signs_from(0);
   std::string out;
   out.reserve(in.size());
   auto sign = [](char c) {
@@ -100,6 +102,9 @@ const char* convert_chord_text(Arena& arena, const char* text, bool free_gchord)
       if (n == '#' || n == 'b' || n == '=') out += sign(n);
       else if (n == 'n') out += '\n';
       else out += n;
+    } else if (c == '\n') {
+      out += c;
+      signs = signs_from(i + 1);
     } else if (c == ';') {
       out += '\n';
     } else if (signs && (c == '#' || c == 'b' || c == '=')) {

@@ -198,6 +198,8 @@ TEST(Voices, ChordTextSigns) {
       {"G;D7", false, "G\nD7"},
       {"x\\#y\\nz\\q", true, "x\x81y\nzq"},
       {"end\\", false, "end"},
+      {"Bb\n_b1 Eb", false, "B\x82\n_b1 Eb"},  // a chord, then an annotation
+      {"^rit.\nEb", false, "^rit.\nE\x82"},
   };
   Arena arena;
   for (const Case& c : cases) EXPECT_EQ(convert_chord_text(arena, c.in, c.free), c.out) << c.in;
