@@ -60,7 +60,7 @@ void measure_repeat(std::string& out, const StaffSystem& sys, const VoiceLine& v
 }
 
 void format_change(std::string& out, const StaffSystem& sys, const VoiceLine& v, const LayoutSymbol& s) {
-  if (s.subtype == 1) {
+  if (s.subtype == format_inline_postscript) {
     const char* text = s.source != nullptr ? s.source->text : nullptr;
     if (text != nullptr && std::strlen(text) > postscript_keyword) {
       out += text + postscript_keyword;

@@ -205,6 +205,11 @@ void symbol_widths(LayoutSymbol* s, const LayoutParams& p) {
     case LayoutType::measure_repeat: set(s, 16, 16, 24, 24); break;
     case LayoutType::grace: grace_widths(s); break;
     case LayoutType::format: {
+      // Inline PostScript takes no room.
+      if (s->subtype == format_inline_postscript) {
+        set(s, 0, 0, 0, 0);
+        break;
+      }
       float w = std::isfinite(s->head_shift_max) ? std::clamp(s->head_shift_max, 0.0f, 1000.0f) : 0;
       bool before_clef = s->voice_next && is(s->voice_next, LayoutType::clef);
       set(s, w, before_clef ? 2 : 8, w + 4, (before_clef ? 2 : 8) + 4);

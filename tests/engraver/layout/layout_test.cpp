@@ -469,3 +469,19 @@ TEST(LineGlue, AStartRepeatAfterABarMovesWhole) {
 }
 
 }  // namespace
+
+// A staff break takes its width; a PostScript line carried in the music none.
+TEST(LineLayout, StaffBreakTakesItsWidthInlinePostScriptNone) {
+  HandTune t;
+  LayoutParams p = params(300);
+  LayoutSymbol& brk = t.add(LayoutType::format, 0, 0, 0);
+  brk.head_shift_max = 20;
+  LayoutSymbol& ps = t.add(LayoutType::format, 0, 0, 0);
+  ps.subtype = format_inline_postscript;
+  ps.head_shift_max = 20;
+  t.link();
+  for (LayoutSymbol& s : t.store) symbol_widths(&s, p);
+  EXPECT_EQ(brk.width_left, 20);
+  EXPECT_EQ(brk.width_right, 8);
+  EXPECT_EQ(ps.width_left + ps.width_right + ps.space_left + ps.space_right, 0);
+}
