@@ -19,11 +19,11 @@ void start_run(EngraverRun& run, Messages& msg) {
 
 }  // namespace
 
-int engrave_abc_in(EngraverRun& run, const char* text, const char* ps_path) {
+int engrave_abc_in(EngraverRun& run, const char* text, const char* ps_path, const char* name) {
   Engraving e(run);
   if (!run.started) start_run(run, e.msg);
   e.info = run.default_info;
-  if (!e.out.open(ps_path)) return engrave_cannot_create;
+  if (!e.out.open(ps_path, name)) return engrave_cannot_create;
   int result = engrave_ok;
   try {
     AbcTune* tunes = e.parser.parse_text(text ? std::string_view(text) : std::string_view());
@@ -37,7 +37,7 @@ int engrave_abc_in(EngraverRun& run, const char* text, const char* ps_path) {
   return result;
 }
 
-int engrave_abc(const char* text, const char* ps_path) {
+int engrave_abc(const char* text, const char* ps_path, const char* name) {
   static EngraverRun run;  // kept for the whole run of the program
-  return engrave_abc_in(run, text, ps_path);
+  return engrave_abc_in(run, text, ps_path, name);
 }

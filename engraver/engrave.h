@@ -10,9 +10,10 @@ enum EngraveResult {
   engrave_stopped = 3,  // an internal error stopped the export
 };
 
-// text: the whole ABC document; ps_path: the output file. Returns an EngraveResult.
+// text: the whole ABC document; ps_path: the output file; name: the name the
+// document shows (title, $F), ps_path when null. Returns an EngraveResult.
 // Format, fonts and page number carry over to the next call of the run.
-int engrave_abc(const char* text, const char* ps_path);
+int engrave_abc(const char* text, const char* ps_path, const char* name = nullptr);
 
 // The same with the run's carried state given (tests make a fresh one).
-int engrave_abc_in(EngraverRun& run, const char* text, const char* ps_path);
+int engrave_abc_in(EngraverRun& run, const char* text, const char* ps_path, const char* name = nullptr);

@@ -34,12 +34,12 @@ PsOutput::~PsOutput() {
   if (file_) std::fclose(file_);
 }
 
-bool PsOutput::open(const char* path) {
-  input_name_ = path ? path : "";
+bool PsOutput::open(const char* path, const char* name) {
+  input_name_ = name ? name : path ? path : "";
   buf_.reset();
   file_ = path ? std::fopen(path, "w") : nullptr;
   if (!file_) {
-    msg_.say("Cannot create output file %s", input_name_.c_str());
+    msg_.say("Cannot create output file %s", path ? path : "");
     return false;
   }
   write_failed_ = false;

@@ -22,7 +22,8 @@ class PsOutput {
   PsOutput(const PsOutput&) = delete;
   PsOutput& operator=(const PsOutput&) = delete;
 
-  bool open(const char* path);
+  // name: what the document calls itself (title, $F), path when null.
+  bool open(const char* path, const char* name = nullptr);
   // Closes the last page, writes the trailer; false when a write failed.
   bool close();
   bool is_open() const { return file_ != nullptr; }

@@ -613,7 +613,7 @@ bool AbcOut::write_abc(bool to_file) {
   }
   // The engraving goes to a temporary name first, so that a failure keeps an old file.
   std::string tmp = out_name + ".part";
-  int severity = file_hooks.engrave_abc(doc.c_str(), tmp.c_str());
+  int severity = file_hooks.engrave_abc(doc.c_str(), tmp.c_str(), out_name.c_str());
   if (severity != 0) report("troubles, severity=%d", severity);
   if (severity != 0 || std::rename(tmp.c_str(), out_name.c_str()) != 0) {
     std::remove(tmp.c_str());

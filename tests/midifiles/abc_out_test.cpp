@@ -241,7 +241,7 @@ TEST_F(AbcExport, ExportShowsCreatedOnlyAfterACompleteWrite) {
 
 TEST_F(AbcExport, EngraverGetsTheTextAndTheFileIsRenamed) {
   static std::string seen;
-  file_hooks.engrave_abc = [](const char* text, const char* path) {
+  file_hooks.engrave_abc = [](const char* text, const char* path, const char*) {
     seen = text;
     FILE* f = std::fopen(path, "w");
     std::fputs("%!PS\n", f);
@@ -258,7 +258,7 @@ TEST_F(AbcExport, EngraverGetsTheTextAndTheFileIsRenamed) {
 }
 
 TEST_F(AbcExport, AFailedEngravingKeepsTheOldFile) {
-  file_hooks.engrave_abc = [](const char*, const char* path) {
+  file_hooks.engrave_abc = [](const char*, const char* path, const char*) {
     FILE* f = std::fopen(path, "w");
     std::fputs("%!PS\npartial", f);
     std::fclose(f);

@@ -133,6 +133,8 @@ TEST_F(FileCmds, PostscriptCommandEngravesSheetMusic) {
   std::string t = read_file(ps);
   EXPECT_EQ(t.substr(0, 11), "%!PS-Adobe-");
   EXPECT_NE(t.find("%%Creator: staffset"), std::string::npos);
+  // Written under a temporary name, the document still names its own file.
+  EXPECT_NE(t.find("%%Title: " + ps + "\n"), std::string::npos) << t.substr(0, 200);
   EXPECT_NE(t.find("%%EOF"), std::string::npos);
   if (std::system("gs --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "gs not installed";
   std::string err = dir.file("gs.err");

@@ -18,9 +18,9 @@ namespace {
 
 std::string engraved_abc;
 
-int engrave_and_keep(const char* text, const char* path) {
+int engrave_and_keep(const char* text, const char* path, const char* name) {
   engraved_abc = text;
-  return engrave_abc(text, path);
+  return engrave_abc(text, path, name);
 }
 
 struct Note {
