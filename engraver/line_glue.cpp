@@ -14,6 +14,8 @@ constexpr int code_end_repeat = 0x41;
 constexpr int code_start_repeat = 0x14;
 constexpr int code_open_alone = bar_open;
 constexpr size_t postscript_keyword = 13;  // "%%postscript "
+constexpr int bagpipe_mixed_sharps = 2;     // 'Hp'
+constexpr int bagpipe_mixed_shown = 3;
 
 int bar_length(unsigned code) {
   int n = 0;
@@ -187,7 +189,9 @@ LayoutSymbol* LineGlue::begin_line(LayoutSymbol* start, std::string& out) {
     src->text = "K:";
     src->data = cv.key;
     k->source = src;
-    k->subtype = cv.key.sharps;  // no naturals at a line start
+    // No naturals at a line start, but the bagpipe key of two sharps shows
+    // its natural G as a drop from three.
+    k->subtype = cv.key.bagpipe && cv.key.sharps == bagpipe_mixed_sharps ? bagpipe_mixed_shown : cv.key.sharps;
     k->key_sharps = cv.key.sharps;
     add(v, k);
   }

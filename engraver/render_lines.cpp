@@ -52,9 +52,13 @@ void draw_tuplet(OutBuffer& out, LayoutSymbol* first, float line_width) {
   int number = first->note ? first->note->tuplet_p : 0;
   if (number <= 0) return;
   // On the beam when the tuplet is one beam word of notes on one staff, with
-  // nothing but grace notes between them.
-  bool on_beam = is(first, LayoutType::note) && is(last, LayoutType::note) && one_staff &&
-                 (first->layout_flags & lf_word_start) &&
+  // nothing but grace notes between them. Inside a word it may begin after a
+  // sub-group break or after a note of as many flags at least.
+  const LayoutSymbol* before = first->voice_prev;
+  bool opens_word = (first->layout_flags & lf_word_start) ||
+                    (before && is(before, LayoutType::note) && ((before->layout_flags & lf_subgroup_break) ||
+                                                      before->flag_count >= first->flag_count));
+  bool on_beam = is(first, LayoutType::note) && is(last, LayoutType::note) && one_staff && opens_word &&
                  (word_end(last) || (last->layout_flags & lf_subgroup_break)) && first != last;
   for (LayoutSymbol* s = first; on_beam && s != last; s = s->voice_next) {
     if (word_end(s) || (s->layout_flags & lf_subgroup_break)) on_beam = false;

@@ -344,15 +344,18 @@ TEST_F(Engraved, HostileTextsAndDefinitionsStayHarmless) {
   EXPECT_EQ(ps.find('\x01'), std::string::npos);
 }
 
-// The room a slide and an arpeggio need, and chord texts that meet.
-TEST(DecorationRoom, HeadMarksAndNeighbouringTexts) {
+// An engraving in the default format, and the source of hand-built symbols.
+struct RoomEnv {
   EngraverRun run;
-  Engraving e(run);
-  default_format(run.format, run.fonts, e.msg);
+  Engraving e{run};
   AbcSymbol src;
-  NoteData nd[4];
-  LayoutSymbol s[4];
-  for (int i = 0; i < 4; ++i) {
+  RoomEnv() { default_format(run.format, run.fonts, e.msg); }
+};
+
+// Quarter notes with heads' room, linked in one voice and in time.
+template <size_t N>
+void chain_notes(LayoutSymbol (&s)[N], NoteData (&nd)[N], AbcSymbol& src) {
+  for (size_t i = 0; i < N; ++i) {
     s[i].type = LayoutType::note;
     s[i].source = &src;
     s[i].note = &nd[i];
@@ -364,6 +367,16 @@ TEST(DecorationRoom, HeadMarksAndNeighbouringTexts) {
       s[i - 1].voice_next = s[i - 1].time_next = &s[i];
     }
   }
+}
+
+// The room a slide and an arpeggio need, and chord texts that meet.
+TEST(DecorationRoom, HeadMarksAndNeighbouringTexts) {
+  RoomEnv env;
+  Engraving& e = env.e;
+  AbcSymbol& src = env.src;
+  NoteData nd[4];
+  LayoutSymbol s[4];
+  chain_notes(s, nd, src);
   nd[0].deco = {1, {'J'}};  // a slide
   nd[1].deco = {1, {static_cast<int8_t>(e.parser.decoration_index("arpeggio") - 128)}};
   s[2].gchord = "Am7";
@@ -376,6 +389,34 @@ TEST(DecorationRoom, HeadMarksAndNeighbouringTexts) {
   EXPECT_EQ(s[2].space_right, s[2].width_right);
   EXPECT_EQ(s[3].width_left, 4.5f);  // a short name fits the note's own room
   EXPECT_EQ(s[3].width_right, 4.5f);
+}
+
+// A note after a grace group stands close to it; the room its left text
+// needs goes before the group.
+TEST(DecorationRoom, ANoteAfterAGraceGroupGivesItsTextRoomToTheGroup) {
+  for (bool text : {false, true}) {
+    RoomEnv env;
+    NoteData nd[3];
+    LayoutSymbol s[3];
+    chain_notes(s, nd, env.src);
+    s[1].type = LayoutType::grace;
+    s[1].note = nullptr;
+    s[1].duration = 0;
+    s[1].width_left = 14.4f;
+    s[1].width_right = 12;
+    s[1].space_left = s[1].space_right = 0;
+    if (text) {
+      s[0].gchord = "<Da capo";
+      s[2].gchord = "<Fine al segno";
+    }
+    add_decoration_room(env.e, &s[0]);
+    SCOPED_TRACE(text);
+    EXPECT_EQ(s[2].width_left, 0);
+    EXPECT_EQ(s[2].space_left, 0);
+    if (text) EXPECT_GT(s[1].width_left, 14.4f + 20);
+    else EXPECT_EQ(s[1].width_left, 14.4f);
+    EXPECT_EQ(s[0].width_left, 4.5f);  // after no grace group
+  }
 }
 
 }  // namespace

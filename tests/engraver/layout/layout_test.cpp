@@ -441,6 +441,32 @@ TEST(LineGlue, ACutHandsTheBarOverToTheNextLine) {
   }
 }
 
+// A line's key signature shows no naturals, but the bagpipe key of two
+// sharps is drawn as a drop from three (its natural G).
+TEST(LineGlue, TheLineStartKeyOfTheMixedBagpipeKeyDropsFromThree) {
+  struct Case {
+    int sharps;
+    bool bagpipe;
+    int subtype;
+  } cases[] = {{2, true, 3}, {0, true, 0}, {2, false, 2}, {-3, false, -3}};
+  for (const Case& c : cases) {
+    GlueTune g;
+    LayoutSymbol& n1 = g.t.note(0, 0, 0, {20}, 1, 0);
+    g.t.note(0, 0, 384, {20}, 1, 0);
+    g.finish();
+    g.layout.staves[0].key.sharps = static_cast<int8_t>(c.sharps);
+    g.layout.staves[0].key.bagpipe = c.bagpipe;
+    LineGlue glue(g.layout, g.arena, g.p, nullptr);
+    std::string ps;
+    LayoutSymbol* first = glue.begin_line(&n1, ps);
+    ASSERT_NE(first, nullptr);
+    LayoutSymbol* key = first->voice_next;
+    ASSERT_EQ(key->type, LayoutType::key);
+    EXPECT_EQ(key->key_sharps, c.sharps);
+    EXPECT_EQ(key->subtype, c.subtype) << c.sharps << c.bagpipe;
+  }
+}
+
 // '|:' right after another bar at a line's end leaves the line: the bar
 // before it ends the line and '|:' opens the next one.
 TEST(LineGlue, AStartRepeatAfterABarMovesWhole) {
