@@ -74,6 +74,17 @@ BarCut cut_bar_code(int code) {
   return {static_cast<int>(here), static_cast<int>(next)};
 }
 
+bool ending_closes_soon(const LayoutSymbol* s, int line_time) {
+  constexpr int bars_looked_at = 5;
+  for (int bars = 0; s && bars < bars_looked_at; s = s->voice_next) {
+    if (!is(s, LayoutType::bar)) continue;
+    ++bars;
+    if (bar_length(static_cast<unsigned>(s->bar_code)) > 1 || s->bar_code == bar_close || s->bar_text)
+      return s->time != line_time;
+  }
+  return false;
+}
+
 LineGlue::LineGlue(VoiceLayout& layout, Arena& arena, const LayoutParams& p, const AbcSymbol* header_tempo)
     : layout_(layout), arena_(arena), p_(p), tempo_(header_tempo) {
   // Later sections of a tune show no time signature unless the meter changes.
@@ -216,6 +227,11 @@ LayoutSymbol* LineGlue::begin_line(LayoutSymbol* start, std::string& out) {
   }
   for (int v : order_) {
     VoiceCarry& cv = carry[static_cast<size_t>(v)];
+    if (cv.ending_runs_on && !cv.pending_bar && !cv.pending_text) cv.pending_bar = code_open_alone;
+    cv.ending_runs_on = false;
+    // A lone '[' without text only carries an ending on to a close soon after.
+    if (cv.rest && cv.pending_bar == code_open_alone && !cv.pending_text && !ending_closes_soon(cv.rest, time))
+      cv.pending_bar = 0;
     if (!cv.rest || (!cv.pending_bar && !cv.pending_text)) continue;
     LayoutSymbol* b = make(v, LayoutType::bar, order_start_bar, time);
     b->bar_code = cv.pending_bar ? cv.pending_bar : code_open_alone;

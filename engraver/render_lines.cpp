@@ -428,6 +428,8 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
       music = is(s, LayoutType::note) || is(s, LayoutType::rest) || is(s, LayoutType::bar) ||
               is(s, LayoutType::multi_rest) || is(s, LayoutType::measure_repeat);
     if (!music) break;
+    for (int v : glue.order())
+      glue.carry[static_cast<size_t>(v)].ending_runs_on = decorations.ending_runs_on(static_cast<size_t>(v));
     e.out.check_room();
     e.out.put_text("");
     start = glue.begin_line(next, out.text());

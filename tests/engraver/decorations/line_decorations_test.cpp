@@ -250,6 +250,27 @@ TEST_F(Engraved, EndingsAreBracketedAndGoOnOverALineBreak) {
   renders_cleanly();
 }
 
+// An ending run on over a line break goes on only when it closes within the
+// next line's first five bars.
+TEST_F(Engraved, ARunOnEndingGoesOnOnlyToACloseWithinFiveBars) {
+  struct Case {
+    int plain;       // plain bars on the next line before the close
+    int continued;   // brackets without text drawn there
+  } cases[] = {{1, 1}, {3, 1}, {5, 0}, {7, 0}};
+  std::string m = "cdef gabc|";
+  for (const Case& c : cases) {
+    std::string body, plain;
+    for (int i = 0; i < 6; ++i) body += m;
+    for (int i = 0; i < c.plain; ++i) plain += m;
+    engrave(std::string(head) + "|:" + body + "[1 " + m + plain + "cdef gabc:|[2 " + m + "c8|]\n");
+    SCOPED_TRACE(c.plain);
+    EXPECT_EQ(count_of(ps, "(1) 0 "), 1);
+    EXPECT_EQ(count_of(ps, "() 1 ") + count_of(ps, "() -1 "), c.continued);
+    EXPECT_EQ(count_of(ps, "(2) 2 "), 1);
+    renders_cleanly();
+  }
+}
+
 TEST_F(Engraved, EndingsOnlyOverVoicesThatLeadTheirStaff) {
   // A brace's lower staff and a voice sharing a staff show no endings.
   const char* voices[] = {"%%staves {1 2}\n", "%%staves (1 2)\n", "%%staves 1 2\n"};
