@@ -104,15 +104,15 @@ void bar_text_room(LayoutSymbol* s, const TextMeasure& width, float space) {
 }
 
 // A note after a grace group stands close to it: the group's right room
-// takes the note's head, and the room the note's texts need on the left
-// goes before the group.
+// takes the note's head. A text left of the note reaching past the group's
+// x widens the group's left room to the text's reach.
 void after_grace_room(LayoutSymbol* s, float own_left) {
   LayoutSymbol* g = s->voice_prev;
   if (!g || !is(g, LayoutType::grace)) return;
-  float text_room = std::max(s->width_left - own_left, 0.0f);
+  float reach = s->width_left;  // texts included
   s->width_left = std::max(own_left - grace_note_overlap, 0.0f);
   s->space_left = 0;
-  g->width_left += text_room;
+  g->width_left = std::max(g->width_left, reach - g->width_right - s->width_left);
 }
 
 }  // namespace

@@ -412,10 +412,11 @@ TEST(DecorationRoom, HeadMarksAndNeighbouringTexts) {
   EXPECT_EQ(s[3].width_right, 4.5f);
 }
 
-// A note after a grace group stands close to it; the room its left text
-// needs goes before the group.
-TEST(DecorationRoom, ANoteAfterAGraceGroupGivesItsTextRoomToTheGroup) {
-  for (bool text : {false, true}) {
+// A note after a grace group stands close to it; a left text of the note
+// reaching past the group widens the group's left room to the text's reach.
+TEST(DecorationRoom, ANoteAfterAGraceGroupStandsCloseAndItsTextFits) {
+  const char* texts[] = {nullptr, "<x", "<Fine al segno"};
+  for (const char* text : texts) {
     RoomEnv env;
     NoteData nd[3];
     LayoutSymbol s[3];
@@ -428,16 +429,20 @@ TEST(DecorationRoom, ANoteAfterAGraceGroupGivesItsTextRoomToTheGroup) {
     s[1].space_left = s[1].space_right = 0;
     if (text) {
       s[0].gchord = "<Da capo";
-      s[2].gchord = "<Fine al segno";
+      s[2].gchord = text;
     }
     add_decoration_room(env.e, &s[0]);
-    SCOPED_TRACE(text);
+    SCOPED_TRACE(text ? text : "none");
     EXPECT_EQ(s[2].width_left, 0);
     EXPECT_EQ(s[2].space_left, 0);
-    if (text) EXPECT_GT(s[1].width_left, 14.4f + 20);
-    else EXPECT_EQ(s[1].width_left, 14.4f);
+    TextMeasure width{env.run.format.gchordfont, env.run.format.encoding};
+    float reach = text ? width(text) - width("<") + 4.5f : 0;
+    EXPECT_FLOAT_EQ(s[1].width_left, std::max(14.4f, reach - 12));
     EXPECT_EQ(s[0].width_left, 4.5f);  // after no grace group
   }
+  RoomEnv env;
+  TextMeasure width{env.run.format.gchordfont, env.run.format.encoding};
+  EXPECT_GT(width("<Fine al segno") - width("<") + 4.5f - 12, 14.4f + 10);  // the long one grows
 }
 
 }  // namespace
