@@ -55,9 +55,9 @@ void draw_tuplet(OutBuffer& out, LayoutSymbol* first, float line_width) {
   // nothing but grace notes between them. Inside a word it may begin after a
   // sub-group break or after a note of as many flags at least.
   const LayoutSymbol* before = first->voice_prev;
-  bool opens_word = (first->layout_flags & lf_word_start) ||
-                    (before && is(before, LayoutType::note) && ((before->layout_flags & lf_subgroup_break) ||
-                                                      before->flag_count >= first->flag_count));
+  bool after_break = before && is(before, LayoutType::note) &&
+                     ((before->layout_flags & lf_subgroup_break) || before->flag_count >= first->flag_count);
+  bool opens_word = (first->layout_flags & lf_word_start) || after_break;
   bool on_beam = is(first, LayoutType::note) && is(last, LayoutType::note) && one_staff && opens_word &&
                  (word_end(last) || (last->layout_flags & lf_subgroup_break)) && first != last;
   for (LayoutSymbol* s = first; on_beam && s != last; s = s->voice_next) {
