@@ -12,6 +12,7 @@
 
 namespace {
 constexpr size_t max_chord_chars = 256;
+constexpr float grace_note_overlap = 4.5f;  // a black head's half width
 }  // namespace
 
 LetterMap tune_letters(const AbcTune* tune, const DecoTable& table, const AbcParser& parser, Messages* msg) {
@@ -102,6 +103,18 @@ void bar_text_room(LayoutSymbol* s, const TextMeasure& width, float space) {
   }
 }
 
+// A note after a grace group stands close to it: the group's right room
+// takes the note's head. A text left of the note reaching past the group's
+// x widens the group's left room to the text's reach.
+void after_grace_room(LayoutSymbol* s, float own_left) {
+  LayoutSymbol* g = s->voice_prev;
+  if (!g || !is(g, LayoutType::grace)) return;
+  float reach = s->width_left;  // texts included
+  s->width_left = std::max(own_left - grace_note_overlap, 0.0f);
+  s->space_left = 0;
+  g->width_left = std::max(g->width_left, reach - g->width_right - s->width_left);
+}
+
 }  // namespace
 
 void add_decoration_room(Engraving& e, LayoutSymbol* time_first) {
@@ -119,9 +132,12 @@ void add_decoration_room(Engraving& e, LayoutSymbol* time_first) {
       DecoIndexes d = table.map_quietly(s->note->deco, letters, e.parser);
       s->width_left += decoration_left_room(table, std::span<const uint8_t>(d.d, d.n));
     }
-    if (!has_chord_text(s)) continue;
-    if (note_or_rest) chord_room(s, width, space);
-    else if (is(s, LayoutType::bar)) bar_text_room(s, width, space);
+    float own_left = s->width_left;
+    if (has_chord_text(s)) {
+      if (note_or_rest) chord_room(s, width, space);
+      else if (is(s, LayoutType::bar)) bar_text_room(s, width, space);
+    }
+    if (note_or_rest) after_grace_room(s, own_left);
   }
 }
 

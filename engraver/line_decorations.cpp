@@ -22,6 +22,13 @@ constexpr float parts_room_min = 38;
 
 float head_y(int pitch) { return static_cast<float>(3 * pitch - 54); }
 
+// A voice's line opens with the start bar that carries an ending on.
+bool opens_with_lone_start_bar(const LayoutSymbol* f) {
+  for (const LayoutSymbol* s = f; s && s->time_order < 0; s = s->voice_next)
+    if (is(s, LayoutType::bar)) return s->bar_code == bar_open && !s->bar_text;
+  return false;
+}
+
 const DecoList* deco_list(const LayoutSymbol* s) {
   if ((is(s, LayoutType::note) || is(s, LayoutType::rest)) && s->note) return &s->note->deco;
   if (is(s, LayoutType::bar) && s->source)
@@ -281,7 +288,7 @@ void LineDecorations::repeat_brackets(std::span<LayoutSymbol* const> voice_first
       const BracketStep* es = end < 0 ? nullptr : &steps[static_cast<size_t>(end)];
       open.push_back({from, end, bracket_shape(x0, start_chars, es, has_text, first_voice, width_)});
     };
-    if (bracket_runs_on_[v]) {
+    if (bracket_runs_on_[v] && opens_with_lone_start_bar(f)) {
       shape(-1, std::max(f->x - f->width_left - 4, 0.0f), {}, false);
       Bracket& b = open.back().shape;
       b.drawn = true;  // the line of an ending begun on the last line

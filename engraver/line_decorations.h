@@ -33,6 +33,9 @@ class LineDecorations {
   // Height the last line's tempo and parts line needs above its first staff's
   // symbols (already counted in their extents).
   float tempo_height() const { return tempo_height_; }
+  // Whether the voice's ending reached the last line's end open; it goes on
+  // on a line that opens with a start bar '[' alone.
+  bool ending_runs_on(size_t voice) const { return voice < max_voices && bracket_runs_on_[voice]; }
 
  private:
   bool collect(std::span<LayoutSymbol* const> voice_first);

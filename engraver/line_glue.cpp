@@ -14,6 +14,8 @@ constexpr int code_end_repeat = 0x41;
 constexpr int code_start_repeat = 0x14;
 constexpr int code_open_alone = bar_open;
 constexpr size_t postscript_keyword = 13;  // "%%postscript "
+constexpr int bagpipe_mixed_sharps = 2;     // 'Hp'
+constexpr int bagpipe_mixed_shown = 3;
 
 int bar_length(unsigned code) {
   int n = 0;
@@ -70,6 +72,17 @@ BarCut cut_bar_code(int code) {
   int give = (n + 1) / 2;
   unsigned next = give >= 8 ? c : c & ((1u << (4 * give)) - 1);
   return {static_cast<int>(here), static_cast<int>(next)};
+}
+
+bool ending_closes_soon(const LayoutSymbol* s, int line_time) {
+  constexpr int bars_looked_at = 5;
+  for (int bars = 0; s && bars < bars_looked_at; s = s->voice_next) {
+    if (!is(s, LayoutType::bar)) continue;
+    ++bars;
+    if (bar_length(static_cast<unsigned>(s->bar_code)) > 1 || s->bar_code == bar_close || s->bar_text)
+      return s->time != line_time;
+  }
+  return false;
 }
 
 LineGlue::LineGlue(VoiceLayout& layout, Arena& arena, const LayoutParams& p, const AbcSymbol* header_tempo)
@@ -187,7 +200,9 @@ LayoutSymbol* LineGlue::begin_line(LayoutSymbol* start, std::string& out) {
     src->text = "K:";
     src->data = cv.key;
     k->source = src;
-    k->subtype = cv.key.sharps;  // no naturals at a line start
+    // No naturals at a line start, but the bagpipe key of two sharps shows
+    // its natural G as a drop from three.
+    k->subtype = cv.key.bagpipe && cv.key.sharps == bagpipe_mixed_sharps ? bagpipe_mixed_shown : cv.key.sharps;
     k->key_sharps = cv.key.sharps;
     add(v, k);
   }
@@ -212,6 +227,11 @@ LayoutSymbol* LineGlue::begin_line(LayoutSymbol* start, std::string& out) {
   }
   for (int v : order_) {
     VoiceCarry& cv = carry[static_cast<size_t>(v)];
+    if (cv.ending_runs_on && !cv.pending_bar && !cv.pending_text) cv.pending_bar = code_open_alone;
+    cv.ending_runs_on = false;
+    // A lone '[' without text only carries an ending on to a close soon after.
+    if (cv.rest && cv.pending_bar == code_open_alone && !cv.pending_text && !ending_closes_soon(cv.rest, time))
+      cv.pending_bar = 0;
     if (!cv.rest || (!cv.pending_bar && !cv.pending_text)) continue;
     LayoutSymbol* b = make(v, LayoutType::bar, order_start_bar, time);
     b->bar_code = cv.pending_bar ? cv.pending_bar : code_open_alone;

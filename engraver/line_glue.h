@@ -18,6 +18,7 @@ struct VoiceCarry {
   MeterData meter;
   int pending_bar = 0;  // bar code opening the next line
   const char* pending_text = nullptr;  // repeat-bracket text going with it
+  bool ending_runs_on = false;  // an ending drawn to the last line's end
 };
 
 // Order of the line-start symbols in the time list, ahead of everything else
@@ -76,3 +77,8 @@ struct BarCut {
   int next;  // 0: nothing for the next line
 };
 BarCut cut_bar_code(int code);
+
+// Whether an ending run on into a line closes within the next five bars of
+// the voice from s on (a bar of several characters, ']' or one opening a
+// bracket), after some music of the line that starts at line_time.
+bool ending_closes_soon(const LayoutSymbol* s, int line_time);

@@ -52,9 +52,13 @@ void draw_tuplet(OutBuffer& out, LayoutSymbol* first, float line_width) {
   int number = first->note ? first->note->tuplet_p : 0;
   if (number <= 0) return;
   // On the beam when the tuplet is one beam word of notes on one staff, with
-  // nothing but grace notes between them.
-  bool on_beam = is(first, LayoutType::note) && is(last, LayoutType::note) && one_staff &&
-                 (first->layout_flags & lf_word_start) &&
+  // nothing but grace notes between them. Inside a word it may begin after a
+  // sub-group break or after a note of as many flags at least.
+  const LayoutSymbol* before = first->voice_prev;
+  bool after_break = before && is(before, LayoutType::note) &&
+                     ((before->layout_flags & lf_subgroup_break) || before->flag_count >= first->flag_count);
+  bool opens_word = (first->layout_flags & lf_word_start) || after_break;
+  bool on_beam = is(first, LayoutType::note) && is(last, LayoutType::note) && one_staff && opens_word &&
                  (word_end(last) || (last->layout_flags & lf_subgroup_break)) && first != last;
   for (LayoutSymbol* s = first; on_beam && s != last; s = s->voice_next) {
     if (word_end(s) || (s->layout_flags & lf_subgroup_break)) on_beam = false;
@@ -424,6 +428,8 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
       music = is(s, LayoutType::note) || is(s, LayoutType::rest) || is(s, LayoutType::bar) ||
               is(s, LayoutType::multi_rest) || is(s, LayoutType::measure_repeat);
     if (!music) break;
+    for (int v : glue.order())
+      glue.carry[static_cast<size_t>(v)].ending_runs_on = decorations.ending_runs_on(static_cast<size_t>(v));
     e.out.check_room();
     e.out.put_text("");
     start = glue.begin_line(next, out.text());

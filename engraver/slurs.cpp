@@ -304,7 +304,11 @@ namespace {
 void draw_tie(OutBuffer& out, const SlurEnv& env, LayoutSymbol* l, int i, TieKind kind,
               LayoutSymbol* r, int j, std::span<const float> staff_y) {
   int dir;
+  // Into the top head of a chord that is tied on itself: above, from that
+  // head's offset.
+  bool onto_tied_top = kind != tie_to_end && r->top_head > 0 && j == top(r) && tie_target(r, j);
   if (l->voice_side) dir = l->voice_side > 0 ? 1 : -1;
+  else if (onto_tied_top) dir = 1;
   else if (l->top_head > 0 && i == 0) dir = -1;
   else if (l->top_head > 0 && i == top(l)) dir = 1;
   else dir = slur_direction(l, r);
@@ -312,7 +316,7 @@ void draw_tie(OutBuffer& out, const SlurEnv& env, LayoutSymbol* l, int i, TieKin
   const LayoutSymbol* ends_at = kind == tie_from_start ? r : l;
   int pitch_l = kind == tie_from_start ? r->pitches[j] : l->pitches[i];
   int pitch_r = kind == tie_to_end ? l->pitches[i] : r->pitches[j];
-  float x1 = l->x + (kind == tie_from_start ? 0 : l->head_offsets[i]);
+  float x1 = l->x + (kind == tie_from_start ? 0 : onto_tied_top ? r->head_offsets[j] : l->head_offsets[i]);
   float x2 = r->x + (kind == tie_to_end ? 0 : r->head_offsets[j]);
   if (kind == tie_to_end) x2 = l == r ? env.line_width - 2 : r->x - r->width_left;
   if (kind == tie_from_start) x1 = std::min(l->x + l->width_right, x2 - 20);

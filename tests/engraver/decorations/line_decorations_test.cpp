@@ -250,6 +250,27 @@ TEST_F(Engraved, EndingsAreBracketedAndGoOnOverALineBreak) {
   renders_cleanly();
 }
 
+// An ending run on over a line break goes on only when it closes within the
+// next line's first five bars.
+TEST_F(Engraved, ARunOnEndingGoesOnOnlyToACloseWithinFiveBars) {
+  struct Case {
+    int plain;       // plain bars on the next line before the close
+    int continued;   // brackets without text drawn there
+  } cases[] = {{1, 1}, {3, 1}, {5, 0}, {7, 0}};
+  std::string m = "cdef gabc|";
+  for (const Case& c : cases) {
+    std::string body, plain;
+    for (int i = 0; i < 6; ++i) body += m;
+    for (int i = 0; i < c.plain; ++i) plain += m;
+    engrave(std::string(head) + "|:" + body + "[1 " + m + plain + "cdef gabc:|[2 " + m + "c8|]\n");
+    SCOPED_TRACE(c.plain);
+    EXPECT_EQ(count_of(ps, "(1) 0 "), 1);
+    EXPECT_EQ(count_of(ps, "() 1 ") + count_of(ps, "() -1 "), c.continued);
+    EXPECT_EQ(count_of(ps, "(2) 2 "), 1);
+    renders_cleanly();
+  }
+}
+
 TEST_F(Engraved, EndingsOnlyOverVoicesThatLeadTheirStaff) {
   // A brace's lower staff and a voice sharing a staff show no endings.
   const char* voices[] = {"%%staves {1 2}\n", "%%staves (1 2)\n", "%%staves 1 2\n"};
@@ -344,15 +365,18 @@ TEST_F(Engraved, HostileTextsAndDefinitionsStayHarmless) {
   EXPECT_EQ(ps.find('\x01'), std::string::npos);
 }
 
-// The room a slide and an arpeggio need, and chord texts that meet.
-TEST(DecorationRoom, HeadMarksAndNeighbouringTexts) {
+// An engraving in the default format, and the source of hand-built symbols.
+struct RoomEnv {
   EngraverRun run;
-  Engraving e(run);
-  default_format(run.format, run.fonts, e.msg);
+  Engraving e{run};
   AbcSymbol src;
-  NoteData nd[4];
-  LayoutSymbol s[4];
-  for (int i = 0; i < 4; ++i) {
+  RoomEnv() { default_format(run.format, run.fonts, e.msg); }
+};
+
+// Quarter notes with heads' room, linked in one voice and in time.
+template <size_t N>
+void chain_notes(LayoutSymbol (&s)[N], NoteData (&nd)[N], AbcSymbol& src) {
+  for (size_t i = 0; i < N; ++i) {
     s[i].type = LayoutType::note;
     s[i].source = &src;
     s[i].note = &nd[i];
@@ -364,6 +388,16 @@ TEST(DecorationRoom, HeadMarksAndNeighbouringTexts) {
       s[i - 1].voice_next = s[i - 1].time_next = &s[i];
     }
   }
+}
+
+// The room a slide and an arpeggio need, and chord texts that meet.
+TEST(DecorationRoom, HeadMarksAndNeighbouringTexts) {
+  RoomEnv env;
+  Engraving& e = env.e;
+  AbcSymbol& src = env.src;
+  NoteData nd[4];
+  LayoutSymbol s[4];
+  chain_notes(s, nd, src);
   nd[0].deco = {1, {'J'}};  // a slide
   nd[1].deco = {1, {static_cast<int8_t>(e.parser.decoration_index("arpeggio") - 128)}};
   s[2].gchord = "Am7";
@@ -376,6 +410,39 @@ TEST(DecorationRoom, HeadMarksAndNeighbouringTexts) {
   EXPECT_EQ(s[2].space_right, s[2].width_right);
   EXPECT_EQ(s[3].width_left, 4.5f);  // a short name fits the note's own room
   EXPECT_EQ(s[3].width_right, 4.5f);
+}
+
+// A note after a grace group stands close to it; a left text of the note
+// reaching past the group widens the group's left room to the text's reach.
+TEST(DecorationRoom, ANoteAfterAGraceGroupStandsCloseAndItsTextFits) {
+  const char* texts[] = {nullptr, "<x", "<Fine al segno"};
+  for (const char* text : texts) {
+    RoomEnv env;
+    NoteData nd[3];
+    LayoutSymbol s[3];
+    chain_notes(s, nd, env.src);
+    s[1].type = LayoutType::grace;
+    s[1].note = nullptr;
+    s[1].duration = 0;
+    s[1].width_left = 14.4f;
+    s[1].width_right = 12;
+    s[1].space_left = s[1].space_right = 0;
+    if (text) {
+      s[0].gchord = "<Da capo";
+      s[2].gchord = text;
+    }
+    add_decoration_room(env.e, &s[0]);
+    SCOPED_TRACE(text ? text : "none");
+    EXPECT_EQ(s[2].width_left, 0);
+    EXPECT_EQ(s[2].space_left, 0);
+    TextMeasure width{env.run.format.gchordfont, env.run.format.encoding};
+    float reach = text ? width(text) - width("<") + 4.5f : 0;
+    EXPECT_FLOAT_EQ(s[1].width_left, std::max(14.4f, reach - 12));
+    EXPECT_EQ(s[0].width_left, 4.5f);  // after no grace group
+  }
+  RoomEnv env;
+  TextMeasure width{env.run.format.gchordfont, env.run.format.encoding};
+  EXPECT_GT(width("<Fine al segno") - width("<") + 4.5f - 12, 14.4f + 10);  // the long one grows
 }
 
 }  // namespace

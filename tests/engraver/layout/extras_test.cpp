@@ -19,6 +19,23 @@ int count(const std::string& text, const std::string& word) {
   return n;
 }
 
+// Note i of a triplet.
+void in_triplet(LayoutSymbol& n, int i) {
+  n.note->tuplet_p = 3;
+  if (i < 2) n.layout_flags |= lf_tuplet_more;
+  if (i > 0) n.layout_flags |= lf_tuplet_cont;
+}
+
+// The pass over one voice, linked here, on a line 200 wide.
+std::string extras_of(HandTune& t) {
+  t.link();
+  Messages msg;
+  OutBuffer out;
+  LayoutSymbol* first[] = {&t.store.front()};
+  draw_system_extras(out, msg, first, 200, 1);
+  return out.text();
+}
+
 // Three notes of a triplet; beamed when flags > 0 and one word.
 void triplet(HandTune& t, int flags, bool one_word) {
   for (int i = 0; i < 3; ++i) {
@@ -139,6 +156,29 @@ TEST(SystemExtras, ABarInsideTheTupletGivesABracket) {
   draw_system_extras(out, msg, first, 200, 1);
   EXPECT_EQ(count(out.text(), " hbr "), 2);
   EXPECT_EQ(count(out.text(), "(3) "), 1);
+}
+
+// A tuplet inside a beam word gets its number on the beam when the note
+// before it breaks the sub-groups or has as many flags at least.
+TEST(SystemExtras, ATupletInsideABeamWordNeedsABreakOrEnoughFlagsBefore) {
+  struct Case {
+    int before_flags;
+    bool subgroup_break;
+    int tuplet_flags;
+    int brackets;
+  } cases[] = {{2, false, 1, 0}, {1, false, 1, 0}, {1, false, 2, 2}, {1, true, 2, 0}};
+  for (const Case& c : cases) {
+    HandTune t;
+    LayoutSymbol& b = t.note(0, 10, 0, {18}, 1, c.before_flags);
+    b.layout_flags |= lf_word_start;
+    if (c.subgroup_break) b.layout_flags |= lf_subgroup_break;
+    for (int i = 0; i < 3; ++i)
+      in_triplet(t.note(0, 35.0f + 25.0f * static_cast<float>(i), 96 + 64 * i, {20 + i}, 1, c.tuplet_flags), i);
+    t.store.back().note->flags |= note_word_end;
+    std::string ps = extras_of(t);
+    EXPECT_EQ(count(ps, " hbr "), c.brackets) << c.before_flags << c.subgroup_break << c.tuplet_flags;
+    EXPECT_EQ(count(ps, "(3) "), 1);
+  }
 }
 
 // On a staff shared with another voice, the number on the beam clears that

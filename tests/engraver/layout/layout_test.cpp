@@ -441,6 +441,62 @@ TEST(LineGlue, ACutHandsTheBarOverToTheNextLine) {
   }
 }
 
+// A line's key signature shows no naturals, but the bagpipe key of two
+// sharps is drawn as a drop from three (its natural G).
+TEST(LineGlue, TheLineStartKeyOfTheMixedBagpipeKeyDropsFromThree) {
+  struct Case {
+    int sharps;
+    bool bagpipe;
+    int subtype;
+  } cases[] = {{2, true, 3}, {0, true, 0}, {2, false, 2}, {-3, false, -3}};
+  for (const Case& c : cases) {
+    GlueTune g;
+    LayoutSymbol& n1 = g.t.note(0, 0, 0, {20}, 1, 0);
+    g.t.note(0, 0, 384, {20}, 1, 0);
+    g.finish();
+    g.layout.staves[0].key.sharps = static_cast<int8_t>(c.sharps);
+    g.layout.staves[0].key.bagpipe = c.bagpipe;
+    LineGlue glue(g.layout, g.arena, g.p, nullptr);
+    std::string ps;
+    LayoutSymbol* first = glue.begin_line(&n1, ps);
+    ASSERT_NE(first, nullptr);
+    LayoutSymbol* key = first->voice_next;
+    ASSERT_EQ(key->type, LayoutType::key);
+    EXPECT_EQ(key->key_sharps, c.sharps);
+    EXPECT_EQ(key->subtype, c.subtype) << c.sharps << c.bagpipe;
+  }
+}
+
+// An ending carried into a line goes on to a close among the voice's next
+// five bars, not to one standing at the line's first time.
+TEST(LineGlue, AnEndingGoesOnToACloseWithinFiveBars) {
+  struct Case {
+    std::vector<int> bars;  // codes; 0x100 a plain bar with a bracket text
+    int close_time;         // time of the last bar (the others follow notes)
+    bool goes_on;
+  } cases[] = {
+      {{0x1, 0x41}, 768, true},
+      {{0x1, 0x1, 0x1, 0x1, 0x3}, 1920, true},
+      {{0x1, 0x1, 0x1, 0x1, 0x1, 0x13}, 2304, false},
+      {{0x1, 0x100}, 768, true},
+      {{0x41}, 0, false},
+      {{0x1, 0x1}, 768, false},
+  };
+  for (const Case& c : cases) {
+    HandTune t;
+    for (size_t i = 0; i < c.bars.size(); ++i) {
+      bool last = i + 1 == c.bars.size();
+      int time = last ? c.close_time : 384 * static_cast<int>(i + 1);
+      if (time > 0) t.note(0, 0, time - 384, {20}, 1, 0);
+      LayoutSymbol& b = t.add(LayoutType::bar, 0, 0, time);
+      b.bar_code = c.bars[i] == 0x100 ? 0x1 : c.bars[i];
+      if (c.bars[i] == 0x100) b.bar_text = "2";
+    }
+    t.link();
+    EXPECT_EQ(ending_closes_soon(&t.store.front(), 0), c.goes_on) << c.bars.size() << " " << c.close_time;
+  }
+}
+
 // '|:' right after another bar at a line's end leaves the line: the bar
 // before it ends the line and '|:' opens the next one.
 TEST(LineGlue, AStartRepeatAfterABarMovesWhole) {

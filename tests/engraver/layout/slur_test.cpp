@@ -186,6 +186,34 @@ TEST_F(SlurTest, TiesAtTheLineEdgesAndAcrossStaves) {
   EXPECT_NE(out.text().find("lineto stroke\n"), std::string::npos);
 }
 
+// A tie into the top head of a chord goes above, from that head's offset,
+// when that head is tied on; otherwise it follows the two notes' stems.
+TEST_F(SlurTest, ATieIntoTheTopHeadOfATiedOnChordGoesAbove) {
+  for (bool tied_on : {false, true}) {
+    HandTune h;
+    LayoutSymbol& a = h.note(0, 10, 0, {22}, 1, 0);
+    a.note->tie_start[0] = 2;
+    LayoutSymbol& b = h.note(0, 60, 384, {16, 22}, 1, 0);
+    b.note->tie_end[1] = 1;
+    b.head_offsets[1] = 7;
+    if (tied_on) b.note->tie_start[1] = 2;
+    h.link();
+    OutBuffer o;
+    float staff_y[] = {0};
+    draw_voice_ties(o, env, &h.store.front(), staff_y);
+    std::vector<Curve> cs = curves(o);
+    ASSERT_EQ(cs.size(), tied_on ? 2u : 1u);
+    float head = 3 * 22 - 54;
+    if (tied_on) {
+      EXPECT_GT(cs[0].y1(), head) << "above";
+      EXPECT_GE(cs[0].x1(), 10 + 7);
+    } else {
+      EXPECT_LT(cs[0].y1(), head) << "below, as the up stems give";
+      EXPECT_LT(cs[0].x1(), 10 + 7);
+    }
+  }
+}
+
 // A slur on one head of a chord, ended on a head of the next chord, is drawn
 // as a tie between those heads; open ones run from or to the line's edges.
 TEST_F(SlurTest, SlursOnHeadsOfChordsAreDrawnAsTies) {

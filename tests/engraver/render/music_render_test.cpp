@@ -403,7 +403,9 @@ TEST_F(MusicFiles, TheIndentMovesTheFirstLine) {
 INSTANTIATE_TEST_SUITE_P(Keys, LineStart,
                          ::testing::Values(LineStartCase{"M:3/4\nK:G\n", " tclef\n", " sh0 ", 1, "(3) (4) "},
                                            LineStartCase{"M:C\nK:Eb clef=bass\n", " bclef\n", " ft0 ", 3,
-                                                         " csig\n"}));
+                                                         " csig\n"},
+                                           // The mixed bagpipe key shows its natural G on every line.
+                                           LineStartCase{"M:3/4\nK:Hp\n", " tclef\n", " nt0 ", 1, "(3) (4) "}));
 
 INSTANTIATE_TEST_SUITE_P(Documents, MusicRender,
                          ::testing::Values("music_phrases.abc", "layout_hostile.abc"));
