@@ -174,6 +174,15 @@ const std::string& placement_start(std::string& out, const DecoTable& table, con
   }
   return name;
 }
+// The italic letters of "pf" hang 5 below its baseline: above the staff the
+// baseline is set that much and 2 more over the mark's level, so that the
+// letters clear the heads and stems under it.
+constexpr float dynamic_depth = 7;
+float written_y(const DecoTable& table, const DecoPlacement& p) {
+  const DecoDef& d = table.entry(p.deco);
+  bool hangs = d.kind == DecoKind::dynamic && table.function_name(d.function) == "pf";
+  return p.above && hangs ? p.y + dynamic_depth : p.y;
+}
 void placement_end(std::string& out, const std::string& name, bool inverted) {
   if (inverted)
     ps_append(out, "gsave 1 -1 scale neg %s grestore\n", name.c_str());
@@ -185,7 +194,7 @@ void placement_end(std::string& out, const std::string& name, bool inverted) {
 void write_placement(std::string& out, const DecoTable& table, const DecoPlacement& p, float staff_y) {
   const std::string& name = placement_start(out, table, p);
   if (name.empty()) return;
-  ps_append(out, "%.1f %1.2f ", p.x, p.y + staff_y);
+  ps_append(out, "%.1f %1.2f ", p.x, written_y(table, p) + staff_y);
   placement_end(out, name, p.inverted);
 }
 
@@ -193,7 +202,7 @@ void write_placement(OutBuffer& out, const DecoTable& table, const DecoPlacement
   const std::string& name = placement_start(out.text(), table, p);
   if (name.empty()) return;
   ps_append(out.text(), "%.1f ", p.x);
-  out.staff_y_field(p.staff, p.y);
+  out.staff_y_field(p.staff, written_y(table, p));
   out.commit(" ");
   placement_end(out.text(), name, p.inverted);
 }

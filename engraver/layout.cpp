@@ -67,7 +67,11 @@ void note_widths(LayoutSymbol* s, const LayoutParams& p) {
     float off = s->head_offsets[i];
     if (off < 0) left = std::max(left, 5 - off);
     if (off > 0) right = std::max(right, off + 5);
-    if (accidental(s, i)) left = std::max(left, s->accidental_offsets[i] + 4.5f - off);
+    if (accidental(s, i)) {
+      // A double flat's two signs reach 3 further left than any other sign.
+      float wide = accidental(s, i) == acc_dflat ? 3.0f : 0.0f;
+      left = std::max(left, s->accidental_offsets[i] + 4.5f - off + wide);
+    }
   }
   bool lone_flag_up = is(s, LayoutType::note) && s->top_head == 0 && s->flag_count > 0 && s->stem_dir > 0 &&
                       (s->layout_flags & lf_word_start) && word_end(s);

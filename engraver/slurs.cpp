@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "engraver/symbol_facts.h"
@@ -257,40 +258,33 @@ void draw_voice_slurs(OutBuffer& out, const SlurEnv& env, LayoutSymbol* first) {
   for (LayoutSymbol* s = first; s; s = s->voice_next) syms.push_back(s);
   size_t n = syms.size();
   std::vector<int> starts(n), ends(n);
-  std::vector<size_t> next_end(n + 1);  // union-find over symbols with ends left
   for (size_t i = 0; i < n; ++i) {
     bool d = has_duration(syms[i]);
     starts[i] = d ? slurs_started(syms[i]) : 0;
     ends[i] = d ? slurs_ended(syms[i]) : 0;
   }
-  for (size_t i = 0; i <= n; ++i) next_end[i] = i;
-  // The first symbol from i on with an end left; skipped runs are jumped over.
-  auto step = [&](size_t j) { return next_end[j] > j ? next_end[j] : j + 1; };
-  auto find = [&](size_t i) {
-    size_t r = i;
-    while (r < n && ends[r] == 0) r = step(r);
-    for (size_t j = i; j < r;) {
-      size_t k = step(j);
-      next_end[j] = r;
-      j = k;
-    }
-    return r;
-  };
+  // Slurs nest like parentheses: an end closes the latest start still open.
+  // Inner slurs come first, so that the outer ones arch over them.
+  std::vector<size_t> open;
+  std::vector<std::pair<size_t, size_t>> pairs;
   for (size_t i = 0; i < n; ++i) {
-    while (starts[i] > 0) {
-      size_t j = find(i + 1);
-      if (j >= n) break;
-      --starts[i];
-      --ends[j];
-      LayoutSymbol* bar = nullptr;
-      for (size_t k = i + 1; k < j && !bar; ++k)
-        if (closes_section(syms[k])) bar = syms[k];
-      if (bar) {
-        draw_slur(out, env, syms[i], bar);
-        draw_slur(out, env, repeat_start_before(syms[j]), syms[j]);
-      } else {
-        draw_slur(out, env, syms[i], syms[j]);
-      }
+    for (int e = ends[i]; e > 0 && !open.empty(); --e) {
+      pairs.emplace_back(open.back(), i);
+      open.pop_back();
+    }
+    open.insert(open.end(), static_cast<size_t>(std::max(starts[i], 0)), i);
+  }
+  for (auto [i, j] : pairs) {
+    --starts[i];
+    --ends[j];
+    LayoutSymbol* bar = nullptr;
+    for (size_t k = i + 1; k < j && !bar; ++k)
+      if (closes_section(syms[k])) bar = syms[k];
+    if (bar) {
+      draw_slur(out, env, syms[i], bar);
+      draw_slur(out, env, repeat_start_before(syms[j]), syms[j]);
+    } else {
+      draw_slur(out, env, syms[i], syms[j]);
     }
   }
   for (size_t i = 0; i < n; ++i) {

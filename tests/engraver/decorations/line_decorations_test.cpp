@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -337,6 +338,26 @@ TEST_F(Engraved, DynamicsOfAStaffShareOneLevel) {
   std::vector<double> y = operands("pf", 1);
   ASSERT_EQ(y.size(), 4u);
   for (double v : y) EXPECT_EQ(v, y[0]);
+  renders_cleanly();
+}
+
+// Over lyrics the marks go above the staff; their letters hang 5 below the
+// baseline and must not touch the heads (3.2 above and below their centre).
+TEST_F(Engraved, DynamicsAboveTheStaffClearTheHeadsUnderThem) {
+  engrave(std::string(head) + "!mf!g4 !p!f4|!f!e'4 g4|]\nw:a b c d\n");
+  std::vector<double> mark = operands("pf", 1);
+  ASSERT_EQ(mark.size(), 3u);
+  double highest = -1e9;
+  std::istringstream in(ps);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    double x, y;
+    std::string proc;
+    if (words >> x >> y >> proc && (proc == "hd" || proc == "Hd")) highest = std::max(highest, y);
+  }
+  ASSERT_GT(highest, -1e9);
+  for (double y : mark) EXPECT_GT(y - 5, highest + 3.2) << ps;
   renders_cleanly();
 }
 

@@ -240,6 +240,21 @@ TEST(LineLayout, WidthsByType) {
   EXPECT_FLOAT_EQ(q.width_right, 12);
 }
 
+// A sign before the head takes room on the left; the double flat, two flats
+// side by side, takes 3 more than the others.
+TEST(LineLayout, AccidentalsTakeRoomBeforeTheHead) {
+  HandTune t;
+  LayoutParams p = params(100);
+  const Accidental signs[] = {acc_sharp, acc_natural, acc_flat, acc_dsharp, acc_dflat};
+  for (Accidental a : signs) {
+    LayoutSymbol& n = t.note(0, 0, 0, {19}, 1, 0);
+    n.note->acc[0] = a;
+    n.accidental_offsets[0] = 9;
+    symbol_widths(&n, p);
+    EXPECT_FLOAT_EQ(n.width_left, a == acc_dflat ? 16.5f : 13.5f) << int(a);
+  }
+}
+
 // Key signatures make room for the naturals of the old key and the new signs,
 // time signatures for their longest string.
 TEST(LineLayout, SignatureWidths) {

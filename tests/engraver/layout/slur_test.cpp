@@ -1,6 +1,7 @@
 // Slur and tie curves for hand-built voices: how many, and where they end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -88,6 +89,8 @@ TEST_F(SlurTest, CurvesByVoice) {
       {"n(n1nr2n)", {{0, 4}, {5, 6}}},  // over a first ending: two arcs
       {"n((n", {{0, 1}, {0, 1}}},         // left open: to the voice's end
       {"nbn)n)", {{0, 2}, {0, 3}}},        // closed twice: from the line start
+      {"n(n(n)n)", {{1, 2}, {0, 3}}},      // nested: the inner slur closes first
+      {"n(n(n)", {{1, 2}, {0, 2}}},          // the outer one is left open
   };
   for (const Case& c : cases) {
     HandTune fresh;
@@ -103,6 +106,16 @@ TEST_F(SlurTest, CurvesByVoice) {
       EXPECT_NEAR(cs[i].x2(), x_of(b), 8) << c.text << " curve " << i;
     }
   }
+}
+
+TEST_F(SlurTest, AnOuterSlurArchesOverTheInnerOne) {
+  draw_voice_slurs(out, env, voice("n(n(nn)n)"));
+  std::vector<Curve> cs = curves(out);
+  ASSERT_EQ(cs.size(), 2u);
+  float inner_top = std::max(cs[0].v[8], cs[0].v[10]);
+  float outer_top = std::max(cs[1].v[8], cs[1].v[10]);
+  EXPECT_NEAR(cs[1].x1(), x_of(0), 8);
+  EXPECT_GT(outer_top, inner_top + 2);
 }
 
 TEST_F(SlurTest, SlurToTheLineEnd) {

@@ -408,6 +408,23 @@ INSTANTIATE_TEST_SUITE_P(Keys, LineStart,
                                            LineStartCase{"M:3/4\nK:Hp\n", " tclef\n", " nt0 ", 1, "(3) (4) "}));
 
 INSTANTIATE_TEST_SUITE_P(Documents, MusicRender,
-                         ::testing::Values("music_phrases.abc", "layout_hostile.abc"));
+                         ::testing::Values("music_phrases.abc",
+                                           "layout_hostile.abc",
+                                           "notation_changes.abc",
+                                           "notation_choir.abc",
+                                           "notation_chords.abc",
+                                           "notation_double_signs.abc",
+                                           "notation_endings.abc",
+                                           "notation_grace.abc",
+                                           "notation_long_slurs.abc",
+                                           "notation_longchoir.abc",
+                                           "notation_lyrdyn.abc",
+                                           "notation_melody.abc",
+                                           "notation_mrest.abc",
+                                           "notation_overlay.abc",
+                                           "notation_piano.abc",
+                                           "notation_ties.abc",
+                                           "notation_triplets.abc",
+                                           "notation_twovoice.abc"));
 
 }  // namespace
