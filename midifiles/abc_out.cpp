@@ -346,15 +346,28 @@ bool same_chord_note(const AbcNote& a, const AbcNote& b, int k) {
 
 }  // namespace
 
+void AbcOut::open_note(AbcSubVoice& s, int m, int k, int letter, char rest, int time, int length) {
+  if (!single_voice && s.text.empty()) {
+    for (int i = 0; i < m; ++i) {
+      if (int li = letter_of(i)) appendf(s.text, "\"^%c\"", li);
+      appendf(s.text, "%c%d|", rest, meter);
+    }
+  }
+  if (k == 0 || single_voice) {
+    if (single_voice) skip_measures(s, m);
+    if (letter && !s.wrote) appendf(s.text, "\"^%c\"", letter);
+  }
+  rest_span(s.text, s.reached, time - s.reached, rest);
+  if (time != 0 && time % 4 == 0) s.text += ' ';
+  s.reached = time + length;
+  s.wrote = s.got_note = true;
+}
+
 bool AbcOut::fill_subvoice(int m, int k, int letter) {
   if (file_hooks.debug) std::printf("fsub meas=%d subv_nr=%d\n", m, k);
   char r = k == 0 || single_voice ? 'z' : 'x';
   for (auto& g : voices)
-    for (auto& v : g) {
-      v.sub[k].reached = 0;
-      v.sub[k].wrote = false;
-      v.sub[k].got_note = false;
-    }
+    for (auto& v : g) v.sub[k].begin_measure();
   for (auto& p : perc) p.sub[k].reached = 0;
   std::list<AbcNote>& l = measures[static_cast<size_t>(m)];
   for (auto it = l.begin(); it != l.end();) {
@@ -365,23 +378,10 @@ bool AbcOut::fill_subvoice(int m, int k, int letter) {
       ++it;
       continue;
     }
-    if (!single_voice && s.text.empty()) {
-      for (int i = 0; i < m; ++i) {
-        if (int li = letter_of(i)) appendf(s.text, "\"^%c\"", li);
-        appendf(s.text, "%c%d|", r, meter);
-      }
-    }
     if (single_voice && k > 0)
       report("warning: multiple voice in measure %d (color:%s group:%d)", m, colour_names[n.colour],
              n.group);
-    if (k == 0 || single_voice) {
-      if (single_voice) skip_measures(s, m);
-      if (letter && !s.wrote) appendf(s.text, "\"^%c\"", letter);
-    }
-    rest_span(s.text, s.reached, n.time - s.reached, r);
-    if (n.time != 0 && n.time % 4 == 0) s.text += ' ';
-    s.reached = n.time + n.length;
-    s.wrote = s.got_note = true;
+    open_note(s, m, k, letter, r, n.time, n.length);
     int end = n.time + n.length;
     bool chord = false;
     for (auto j = std::next(it); j != l.end() && j->time < end; ++j)
@@ -435,11 +435,7 @@ bool AbcOut::fill_subvoice(int m, int k, int letter) {
 
 bool AbcOut::fill_perc_subv(int m, int k, int letter) {
   char r = k == 0 || single_voice ? 'z' : 'x';
-  for (auto& p : perc) {
-    p.sub[k].reached = 0;
-    p.sub[k].wrote = false;
-    p.sub[k].got_note = false;
-  }
+  for (auto& p : perc) p.sub[k].begin_measure();
   std::list<AbcNote>& l = measures[static_cast<size_t>(m)];
   for (auto it = l.begin(); it != l.end();) {
     AbcNote& n = *it;
@@ -448,21 +444,8 @@ bool AbcOut::fill_perc_subv(int m, int k, int letter) {
       ++it;
       continue;
     }
-    if (!single_voice && s.text.empty()) {
-      for (int i = 0; i < m; ++i) {
-        if (int li = letter_of(i)) appendf(s.text, "\"^%c\"", li);
-        appendf(s.text, "%c%d|", r, meter);
-      }
-    }
-    if (k == 0 || single_voice) {
-      if (single_voice) skip_measures(s, m);
-      if (letter && !s.wrote) appendf(s.text, "\"^%c\"", letter);
-    }
-    rest_span(s.text, s.reached, n.time - s.reached, r);
-    if (n.time != 0 && n.time % 4 == 0) s.text += ' ';
+    open_note(s, m, k, letter, r, n.time, n.length);
     int end = n.time + n.length;
-    s.reached = end;
-    s.wrote = s.got_note = true;
     bool chord = false;
     for (auto j = std::next(it); j != l.end() && j->time < end; ++j) chord |= j->perc;
     if (s.text.size() > abc_subvoice_check) {

@@ -37,6 +37,11 @@ struct AbcSubVoice {
   int written = 0;     // measures written (single-voice mode)
   bool wrote = false;  // something was written in the current measure
   bool got_note = false;
+  // A new measure: nothing reached or written yet.
+  void begin_measure() {
+    reached = 0;
+    wrote = got_note = false;
+  }
 };
 
 struct AbcVoice {
@@ -96,6 +101,10 @@ class AbcOut {
   int letter_of(int m) const;
   bool fill_subvoice(int m, int k, int letter);
   bool fill_perc_subv(int m, int k, int letter);
+  // What comes before a note of measure m in sub-voice k: the rests of the
+  // measures a sub-voice missed, the rehearsal letter, the rests up to the
+  // note's time; then the note's span counts as reached.
+  void open_note(AbcSubVoice& s, int m, int k, int letter, char rest, int time, int length);
   void close_subvoice(AbcSubVoice& s, int k, int letter, char rest);
   // Closes the sub-voice's measure when it holds anything; false, with where's
   // message, when its text grew past the limit.
