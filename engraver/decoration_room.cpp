@@ -15,26 +15,6 @@ constexpr size_t max_chord_chars = 256;
 constexpr float grace_note_overlap = 4.5f;  // a black head's half width
 }  // namespace
 
-LetterMap tune_letters(const AbcTune* tune, const DecoTable& table, const AbcParser& parser, Messages* msg) {
-  LetterMap m = default_letters();
-  if (!tune) return m;
-  const AbcTune* first = tune;
-  while (first->prev) first = first->prev;
-  for (const AbcTune* t = first; t; t = t->next) {
-    for (const AbcSymbol* s = t->first; s; s = s->next) {
-      if (s->kind != SymKind::info || !s->text || s->text[0] != 'U') continue;
-      if (t != tune && s->state != ParseState::outside) continue;
-      const UserDecoData* d = std::get_if<UserDecoData>(&s->data);
-      if (!d || static_cast<unsigned char>(d->letter) >= m.size()) continue;
-      const char* name = parser.deco_name(d->deco);
-      int index = !name ? 0 : msg ? table.decoration_index(name, *msg) : table.find(name);
-      m[static_cast<unsigned char>(d->letter)] = static_cast<uint8_t>(index);
-    }
-    if (t == tune) break;
-  }
-  return m;
-}
-
 float TextMeasure::operator()(std::string_view text) const {
   std::string tmp;
   // Room for every character escaped (at most four output characters each),
@@ -118,11 +98,8 @@ void after_grace_room(LayoutSymbol* s, float own_left) {
 }  // namespace
 
 void add_decoration_room(Engraving& e, LayoutSymbol* time_first) {
-  // Line-start symbols made by the layout belong to no tune.
-  const LayoutSymbol* src = time_first;
-  while (src && !(src->source && src->source->tune)) src = src->time_next;
   const DecoTable& table = e.run.decos;
-  LetterMap letters = tune_letters(src ? src->source->tune : nullptr, table, e.parser);
+  const LetterMap& letters = e.letters;
   const FormatParams& fmt = e.run.format;
   TextMeasure width{fmt.gchordfont, fmt.encoding};
   float space = width(" ");

@@ -1,5 +1,5 @@
-// The notation letters of a tune, and the room decorations and chord texts
-// need beside the symbols, added to their widths before the lines are set.
+// The room decorations and chord texts need beside the symbols, added to
+// their widths before the lines are set.
 #pragma once
 
 #include <string_view>
@@ -7,11 +7,8 @@
 #include "engraver/decorations.h"
 #include "engraver/layout_symbol.h"
 
-struct AbcTune;
 struct Engraving;
 struct FontSpec;
-class AbcParser;
-class Messages;
 
 // Width of a chord text or annotation line in a font; the sharp, flat and
 // natural bytes count as the signs drawn for them.
@@ -23,12 +20,6 @@ struct TextMeasure {
 
 inline bool has_chord_text(const LayoutSymbol* s) { return s && s->gchord && *s->gchord; }
 inline std::string_view first_text_line(std::string_view t) { return t.substr(0, t.find('\n')); }
-
-// The tune's notation letters: the default ones changed by the U: fields
-// outside the tunes up to it and by its own. Names not in the table are
-// reported to msg when given.
-LetterMap tune_letters(const AbcTune* tune, const DecoTable& table, const AbcParser& parser,
-                       Messages* msg = nullptr);
 
 // Room decorations and chord texts need beside the symbols of a time list,
 // added to the widths symbol_widths gave them.

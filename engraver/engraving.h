@@ -34,4 +34,8 @@ struct Engraving {
   TuneInfo info;                             // of the tune being processed
   TuneTexts texts;                           // text lists and the open paragraph
   std::optional<FormatParams> saved_format;  // the format at X:, restored at the tune's end
+  // Notation letters: those set by U: fields outside the tunes, and the
+  // current tune's (a copy of the former at X:, changed by its own U: fields).
+  LetterMap outside_letters = default_letters();
+  LetterMap letters = default_letters();
 };

@@ -121,7 +121,7 @@ void LineDecorations::build_line_decorations() {
     const LayoutSymbol* s = syms_[i];
     const DecoList* dl = deco_list(s);
     if (!dl || dl->n == 0) continue;
-    DecoIndexes ix = table_.map_decorations(*dl, letters_, e_.parser, source_line(s), e_.msg);
+    DecoIndexes ix = table_.map_decorations(*dl, e_.letters, e_.parser, source_line(s), e_.msg);
     deco_count_[i] = ix.n;
     bool on_note = is(s, LayoutType::note);
     for (int k = ix.n - 1; k >= 0; --k) {
@@ -499,17 +499,6 @@ void LineDecorations::place_line(std::span<LayoutSymbol* const> voice_first, flo
   if (!collect(voice_first)) return;
   width_ = line_width;
   start_x_ = start_x;
-  if (!letters_set_) {
-    const LayoutSymbol* src = nullptr;
-    // Line-start symbols made by the layout belong to no tune.
-    for (const LayoutSymbol* s : syms_)
-      if (s->source && s->source->tune) {
-        src = s;
-        break;
-      }
-    letters_ = tune_letters(src ? src->source->tune : nullptr, table_, e_.parser, &e_.msg);
-    letters_set_ = true;
-  }
   std::vector<float> top(cells_.size()), bottom(cells_.size());
   for (size_t i = 0; i < cells_.size(); ++i) {
     top[i] = std::max(cells_[i].top, sky_top_min);

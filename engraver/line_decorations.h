@@ -56,8 +56,6 @@ class LineDecorations {
   Engraving& e_;
   const VoiceLayout& layout_;
   const DecoTable& table_;
-  LetterMap letters_{};
-  bool letters_set_ = false;
   MeasureCounter counter_;
   MeterData meter_;  // the first voice's, for the tempo's beat
   std::array<bool, max_voices> bracket_runs_on_{};

@@ -29,6 +29,17 @@ void start_reference(Engraving& e, std::string_view value) {
   e.saved_format = e.run.format;
   e.info = e.run.default_info;
   e.info.reference = std::string(value);
+  e.letters = e.outside_letters;
+}
+
+// U: maps a letter to the table entry of its name, reported once when unknown.
+void user_letter(Engraving& e, const AbcSymbol* s) {
+  const UserDecoData* d = std::get_if<UserDecoData>(&s->data);
+  if (!d || static_cast<unsigned char>(d->letter) >= e.letters.size()) return;
+  const char* name = e.parser.deco_name(d->deco);
+  int index = name ? e.run.decos.decoration_index(name, e.msg) : 0;
+  LetterMap& map = s->state == ParseState::outside ? e.outside_letters : e.letters;
+  map[static_cast<unsigned char>(d->letter)] = static_cast<uint8_t>(index);
 }
 
 TuneInfo& info_for(Engraving& e, const AbcSymbol* s) {
@@ -77,6 +88,7 @@ void info_field(Engraving& e, const AbcSymbol* s) {
     case 'K':
       if (s->state == ParseState::header) start_tune_output(e);
       break;
+    case 'U': user_letter(e, s); break;
     case 'A': info.area = value; break;
     case 'B': info.book = value; break;
     case 'O': info.origin = value; break;
@@ -120,6 +132,7 @@ void process_tune(Engraving& e, AbcTune* tune) {
   e.out.set_buffering(!e.run.format.splittune);
   e.saved_format.reset();
   clear_tune_texts(e.texts);
+  e.letters = e.outside_letters;
   VoiceLayout layout(e.arena, e.msg);
   layout.begin_tune();
   layout_options(layout, e.run.format);

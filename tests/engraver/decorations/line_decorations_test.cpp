@@ -305,6 +305,18 @@ TEST_F(Engraved, PartsInTheBodyRenderCleanly) {
   renders_cleanly();
 }
 
+// Letters set outside the tunes hold in every tune after them; an unknown
+// name is reported once, where its U: field stands; a tune's own letter ends
+// with the tune.
+TEST_F(Engraved, OutsideLettersHoldForTheTunesAfterThem) {
+  engrave("U:W=!fermata!\nU:Y=!nosuch!\n\nX:1\nT:One\nU:V=!trill!\nM:4/4\nL:1/4\nK:C\nWc Vd e f|]\n\n"
+          "X:2\nT:Two\nM:4/4\nL:1/4\nK:C\nWc Vd e f|]\n");
+  EXPECT_EQ(count_of(ps, " hld\n"), 2);
+  EXPECT_EQ(count_of(ps, " trl\n"), 1);
+  EXPECT_EQ(std::count(cap.all().begin(), cap.all().end(), "Decoration nosuch not treated"), 1);
+  renders_cleanly();
+}
+
 TEST_F(Engraved, HairpinsOpenAndCloseAndRunToTheirEnds) {
   engrave(std::string(head) + "!crescendo(!c2 d2 e2 !crescendo)!f2 | !diminuendo(!g2 f2 e2 !diminuendo)!d2|]\n");
   std::vector<double> cresc = operands("cresc", 0);
