@@ -8,12 +8,12 @@
 #include "engraver/layout_symbol.h"
 
 struct Engraving;
-struct FontSpec;
+struct FontChoice;
 
 // Width of a chord text or annotation line in a font; the sharp, flat and
 // natural bytes count as the signs drawn for them.
 struct TextMeasure {
-  const FontSpec& font;
+  const FontChoice& font;
   int encoding;
   float operator()(std::string_view text) const;
 };

@@ -35,7 +35,7 @@ int FontRegistry::register_font(std::string_view name, bool header_written, Mess
   return size() - 1;
 }
 
-void set_font_choice(FontSpec& font, FontRegistry& fonts, std::string_view name, float size,
+void set_font_choice(FontChoice& font, FontRegistry& fonts, std::string_view name, float size,
                      bool header_written, Messages& msg) {
   if (!name.empty()) font.index = fonts.register_font(name, header_written, msg);
   font.size = size;

@@ -8,7 +8,7 @@
 
 class Messages;
 
-struct FontSpec {
+struct FontChoice {
   int index = 0;       // into the font registry
   float size = 0;      // points
   float width_factor = 1.0f;  // scales the Times-Roman width tables
@@ -42,5 +42,5 @@ class FontRegistry {
 
 // Sets the font choice to name (empty: keep the font) and size; marks it used
 // while the header is not written.
-void set_font_choice(FontSpec& font, FontRegistry& fonts, std::string_view name, float size,
+void set_font_choice(FontChoice& font, FontRegistry& fonts, std::string_view name, float size,
                      bool header_written, Messages& msg);

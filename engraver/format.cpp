@@ -21,7 +21,7 @@ struct Row {
   Kind kind;
   int FP::*i = nullptr;
   float FP::*f = nullptr;
-  FontSpec FP::*font = nullptr;
+  FontChoice FP::*font = nullptr;
   std::string FP::*text = nullptr;
   int FP::*box = nullptr;  // box flag set by the word "box" in a font value
   Extra extra = Extra::none;
@@ -39,7 +39,7 @@ constexpr Row N(const char* n, float FP::*m, Extra x = Extra::none) {
 constexpr Row L(const char* n, float FP::*m, Extra x = Extra::none) {
   return {n, Kind::length, nullptr, m, nullptr, nullptr, nullptr, x};
 }
-constexpr Row F(const char* n, FontSpec FP::*m, int FP::*box = nullptr) {
+constexpr Row F(const char* n, FontChoice FP::*m, int FP::*box = nullptr) {
   return {n, Kind::font, nullptr, nullptr, m, nullptr, box, Extra::none};
 }
 constexpr Row S(const char* n, std::string FP::*m) {
@@ -231,7 +231,7 @@ FormatResult set_logical(FormatContext& ctx, const Row& r, std::string_view valu
 FormatResult set_font_setting(FormatContext& ctx, const Row& r, std::string_view value) {
   TextScan s(value);
   std::string name(s.word_or_quoted(80));
-  FontSpec& font = ctx.fmt.*r.font;
+  FontChoice& font = ctx.fmt.*r.font;
   float size = font.size;
   s.skip_blanks();
   if (s.at_number()) {
@@ -268,8 +268,8 @@ FormatResult set_text(FormatContext& ctx, const Row& r, std::string_view value) 
 
 }  // namespace
 
-std::array<FontSpec FormatParams::*, 14> const& font_settings() {
-  static const std::array<FontSpec FP::*, 14> order = {
+std::array<FontChoice FormatParams::*, 14> const& font_settings() {
+  static const std::array<FontChoice FP::*, 14> order = {
       &FP::titlefont, &FP::subtitlefont, &FP::composerfont, &FP::partsfont, &FP::tempofont,
       &FP::vocalfont, &FP::textfont,     &FP::wordsfont,    &FP::gchordfont, &FP::infofont,
       &FP::footerfont, &FP::headerfont,  &FP::repeatfont,   &FP::measurefont};
@@ -314,7 +314,7 @@ void default_format(FormatParams& fmt, FontRegistry& fonts, Messages& msg) {
   f.space_table = {10, 14.15f, 20, 28.3f, 40, 56.6f, 80, 113, 150, 1.2f};
 
   struct Default {
-    FontSpec FP::*font;
+    FontChoice FP::*font;
     const char* name;
     float size;
   };
@@ -338,7 +338,7 @@ void apply_fixed_options(FormatParams& fmt) {
 }
 
 void mark_used_fonts(const FormatParams& fmt, FontRegistry& fonts) {
-  for (FontSpec FP::*s : font_settings()) fonts.mark_used((fmt.*s).index);
+  for (FontChoice FP::*s : font_settings()) fonts.mark_used((fmt.*s).index);
 }
 
 float parse_length(std::string_view text, Messages& msg, bool* ok) {

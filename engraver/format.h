@@ -20,23 +20,23 @@ struct FormatParams {
   int autoclef = 0;
   int barsperstaff = 0;
   float botmargin = 0;
-  FontSpec composerfont;
+  FontChoice composerfont;
   float composerspace = 0;
   int continueall = 0;
   int encoding = 0;
   int exprabove = 0;
   int exprbelow = 0;
   std::string footer;
-  FontSpec footerfont;
+  FontChoice footerfont;
   int freegchord = 0;
   int flatbeams = 0;
   int gchordbox = 0;
-  FontSpec gchordfont;
+  FontChoice gchordfont;
   int graceslurs = 0;
   std::string header;
-  FontSpec headerfont;
+  FontChoice headerfont;
   float indent = 0;
-  FontSpec infofont;
+  FontChoice infofont;
   int infoline = 0;
   float infospace = 0;
   int landscape = 0;
@@ -45,7 +45,7 @@ struct FormatParams {
   float maxshrink = 0;
   int measurebox = 0;
   int measurefirst = 0;
-  FontSpec measurefont;
+  FontChoice measurefont;
   int measurenb = 0;
   int musiconly = 0;
   float musicspace = 0;
@@ -55,11 +55,11 @@ struct FormatParams {
   float pagewidth = 0;
   float parskipfac = 0;
   int partsbox = 0;
-  FontSpec partsfont;
+  FontChoice partsfont;
   float partsspace = 0;
   int printparts = 0;
   int printtempo = 0;
-  FontSpec repeatfont;
+  FontChoice repeatfont;
   float rightmargin = 0;
   float scale = 0;
   float slurheight = 0;
@@ -70,23 +70,23 @@ struct FormatParams {
   int straightflags = 0;
   int stretchlast = 0;
   int stretchstaff = 0;
-  FontSpec subtitlefont;
+  FontChoice subtitlefont;
   float subtitlespace = 0;
   float sysstaffsep = 0;
-  FontSpec tempofont;
-  FontSpec textfont;
+  FontChoice tempofont;
+  FontChoice textfont;
   float textspace = 0;
   int titlecaps = 0;
-  FontSpec titlefont;
+  FontChoice titlefont;
   int titleleft = 0;
   float titlespace = 0;
   float topmargin = 0;
   float topspace = 0;
   int vocalabove = 0;
-  FontSpec vocalfont;
+  FontChoice vocalfont;
   float vocalspace = 0;
   int withxrefs = 0;
-  FontSpec wordsfont;
+  FontChoice wordsfont;
   float wordsspace = 0;
   int writehistory = 0;
 
@@ -112,7 +112,7 @@ struct FormatContext {
 enum FormatResult { format_changed = 0, format_end = 1, format_nothing = 2 };
 
 // The 14 font settings in registration order.
-std::array<FontSpec FormatParams::*, 14> const& font_settings();
+std::array<FontChoice FormatParams::*, 14> const& font_settings();
 
 void default_format(FormatParams& fmt, FontRegistry& fonts, Messages& msg);
 // The settings that always win over the format.

@@ -72,7 +72,7 @@ LineDecorations::LineDecorations(Engraving& e, const VoiceLayout& layout)
       counter_(layout.header_meter.wmeasure > 0 ? layout.header_meter.wmeasure : whole_note),
       meter_(layout.header_meter) {}
 
-float LineDecorations::text_width(std::string_view text, const FontSpec& font) const {
+float LineDecorations::text_width(std::string_view text, const FontChoice& font) const {
   return TextMeasure{font, e_.run.format.encoding}(text);
 }
 

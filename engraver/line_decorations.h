@@ -15,7 +15,7 @@
 #include "engraver/decorations.h"
 #include "engraver/decorations_place.h"
 
-struct FontSpec;
+struct FontChoice;
 struct Engraving;
 struct LayoutSymbol;
 class VoiceLayout;
@@ -51,7 +51,7 @@ class LineDecorations {
   void centre_measure_rests();
   void write_decorations();
   void draw_tempo_and_parts(const LayoutSymbol* first);
-  float text_width(std::string_view text, const FontSpec& font) const;
+  float text_width(std::string_view text, const FontChoice& font) const;
 
   Engraving& e_;
   const VoiceLayout& layout_;

@@ -61,7 +61,7 @@ void LyricReader::reset() {
 
 void LyricReader::say(const char* what, int source_line) { msg_.say("%s (line %d)", what, source_line); }
 
-const LyricFont* LyricReader::lyric_font(const FontSpec& font, int encoding) {
+const LyricFont* LyricReader::lyric_font(const FontChoice& font, int encoding) {
   for (int i = 0; i < font_count_; ++i)
     if (fonts_[i].font.index == font.index && fonts_[i].font.size == font.size) return &fonts_[i];
   if (font_count_ >= max_lyric_fonts) return nullptr;
@@ -73,7 +73,7 @@ const LyricFont* LyricReader::lyric_font(const FontSpec& font, int encoding) {
   return &f;
 }
 
-void LyricReader::read(std::string_view text, int source_line, const FontSpec& font, int encoding) {
+void LyricReader::read(std::string_view text, int source_line, const FontChoice& font, int encoding) {
   if (!continued_ && line_count_ >= max_lyric_lines) {
     say("Too many lyric lines", source_line);
     return;

@@ -19,7 +19,7 @@ constexpr int max_lyric_lines = 16;
 constexpr int max_lyric_fonts = 8;  // (font, size) pairs of one tune
 
 struct LyricFont {
-  FontSpec font;
+  FontChoice font;
   float space_width = 0;  // points
   float digit_width = 0;
 };
@@ -54,10 +54,10 @@ class LyricReader {
 
   // One w: line (its text after "w:") on the notes of the last music line;
   // font is the vocal font in force, encoding the text encoding.
-  void read(std::string_view text, int source_line, const FontSpec& font, int encoding);
+  void read(std::string_view text, int source_line, const FontChoice& font, int encoding);
 
  private:
-  const LyricFont* lyric_font(const FontSpec& font, int encoding);
+  const LyricFont* lyric_font(const FontChoice& font, int encoding);
   bool place(LayoutSymbol*& note, int lyric_line, const LyricSyllable* syl, int source_line);
   void say(const char* what, int source_line);
 

@@ -157,7 +157,7 @@ bool PsOutput::font_defined(int index) const {
          defined_[static_cast<size_t>(index)];
 }
 
-void PsOutput::set_font(const FontSpec& font) {
+void PsOutput::set_font(const FontChoice& font) {
   if (!in_page_) start_page();
   int index = font.index;
   if (!font_defined(index)) {
@@ -212,7 +212,7 @@ void PsOutput::start_page() {
 
 float PsOutput::write_page_text(bool is_header, float width, float height) {
   const FormatParams& f = run_.format;
-  const FontSpec& font = is_header ? f.headerfont : f.footerfont;
+  const FontChoice& font = is_header ? f.headerfont : f.footerfont;
   float y = is_header ? 2.0f : -(height - f.topmargin - f.botmargin) - font.size + 2.0f;
   int index = font_defined(font.index) ? font.index : 0;
   emitf("%.1f F%d ", static_cast<double>(font.size), index);

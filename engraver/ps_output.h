@@ -11,7 +11,7 @@
 #include "engraver/out_buffer.h"
 
 struct EngraverRun;
-struct FontSpec;
+struct FontChoice;
 struct TuneInfo;
 class Messages;
 
@@ -42,7 +42,7 @@ class PsOutput {
   OutBuffer& buffer() { return buf_; }
 
   // Selects a text font in the buffer; one this file does not define falls back to font 0.
-  void set_font(const FontSpec& font);
+  void set_font(const FontChoice& font);
   bool font_defined(int index) const;
 
   void new_page();

@@ -61,7 +61,7 @@ void write_words_line(Engraving& e, std::string_view line, float x, bool left) {
 
 void write_titled_list(Engraving& e, const char* title, const std::vector<TextLine>& lines) {
   if (lines.empty()) return;
-  const FontSpec& f = fmt(e).textfont;
+  const FontChoice& f = fmt(e).textfont;
   bool first = true;
   for (const TextLine& l : lines) {
     e.out.skip(f.size * fmt(e).lineskipfac);
@@ -94,7 +94,7 @@ void clear_tune_texts(TuneTexts& t) {
     if (i != list_postscript) t.lists[static_cast<size_t>(i)].clear();
 }
 
-void set_text_font(Engraving& e, const FontSpec& font) {
+void set_text_font(Engraving& e, const FontChoice& font) {
   e.out.set_font(font);
   int index = e.out.font_defined(font.index) ? font.index : 0;
   e.out.set_text_font_selection(ps_format("%.1f F%d ", static_cast<double>(font.size), index));
@@ -122,7 +122,7 @@ void write_title(Engraving& e, int n) {
 
 void write_title_line(Engraving& e, std::string_view text, bool first) {
   const FormatParams& f = fmt(e);
-  const FontSpec& font = first ? f.titlefont : f.subtitlefont;
+  const FontChoice& font = first ? f.titlefont : f.subtitlefont;
   e.out.skip((first ? f.titlespace : f.subtitlespace) + font.size);
   e.out.set_font(font);
   std::string title(text.substr(0, 199));
@@ -238,7 +238,7 @@ void end_paragraph(Engraving& e, TextMode mode, bool flush) {
   if (mode == text_justify || mode == text_fill) {
     float w = text_width(e);
     e.out.put(") %.1f P%d\n", static_cast<double>(w), mode == text_justify ? 2 : 1);
-    const FontSpec& font = f.textfont;
+    const FontChoice& font = f.textfont;
     float tw = font.width_factor * t.paragraph_width * font.size;
     float a = ps_char_width(encoding(e), 'a');
     int n = w > 0 ? static_cast<int>((font.width_factor * a * 5 *
@@ -260,7 +260,7 @@ void write_words(Engraving& e) {
   const FormatParams& f = fmt(e);
   const std::vector<TextLine>& lines = e.texts.lists[list_words];
   if (lines.empty()) return;
-  const FontSpec& font = f.wordsfont;
+  const FontChoice& font = f.wordsfont;
   e.out.set_font(font);
   float g = text_width(e) / 2;
   float limit = (g - 45) / (font.width_factor * font.size);

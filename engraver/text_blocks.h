@@ -8,7 +8,7 @@
 #include <vector>
 
 struct Engraving;
-struct FontSpec;
+struct FontChoice;
 
 enum TextList { list_history, list_words, list_transcription, list_notes, list_discography,
                 list_postscript, text_list_count };
@@ -43,7 +43,7 @@ void add_text_line(Engraving& e, std::string_view text, TextList list);
 void clear_tune_texts(TuneTexts& t);
 
 // Selects the font and remembers it as the text font a new page repeats.
-void set_text_font(Engraving& e, const FontSpec& font);
+void set_text_font(Engraving& e, const FontChoice& font);
 // Converts (at most 800 characters) and commits.
 void write_ps_text(Engraving& e, std::string_view text);
 void write_text_parts(Engraving& e, std::string_view prefix, std::string_view text,

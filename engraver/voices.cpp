@@ -573,7 +573,7 @@ void VoiceLayout::info_field(const AbcSymbol* s) {
 namespace {
 constexpr float default_staff_break = 14.175f;
 constexpr float max_staff_break = 1000;
-const FontSpec default_vocal_font{0, 13, 1.05f};
+const FontChoice default_vocal_font{0, 13, 1.05f};
 }  // namespace
 
 // Syllables on the notes of the music line before the w: line.

@@ -20,18 +20,18 @@ void drop(const char*) {}
 
 // 48 voices, three per (group, colour), so that the ABC writer fills every sub-voice.
 std::unique_ptr<NoteBufs> bench_bufs() {
-  std::vector<EvSpec> specs;
+  std::vector<EvRow> rows;
   int per_voice = total_notes / 48;
   for (int v = 0; v < 48; ++v) {
     int gc = v % 18, col = v / 18;  // voices of one (group, colour) start a column apart
     for (int i = 0; i < per_voice; ++i) {
       int start = col + i * 4;
       int line = 10 + (i * 5 + v) % 30;
-      specs.push_back({v, eNote, gc % 6, gc / 6, start, 1 + (i + v) % 3, line, i % 4 == 0 ? 2 : 0,
+      rows.push_back({v, eNote, gc % 6, gc / 6, start, 1 + (i + v) % 3, line, i % 4 == 0 ? 2 : 0,
                        40 + (i * 5 + v) % 50, 5, 90});
     }
   }
-  return make_bufs(specs);
+  return make_bufs(rows);
 }
 
 std::string tmp_dir() {

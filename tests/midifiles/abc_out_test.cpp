@@ -309,7 +309,7 @@ TEST_F(AbcExport, Abc2midiHearsTheNotesOfOurMidiExport) {
     GTEST_SKIP() << "no abc2midi or python3-mido";
   // Black group 0 (channel 0): accidentals, ties, beat splits; red group 0
   // (channel 1): chords, transposed by +2; blue group 1: overlapping notes.
-  std::vector<EvSpec> specs = {
+  std::vector<EvRow> rows = {
       {0, eNote, 0, 0, 0, 2, 27, 1},  {0, eNote, 0, 0, 2, 2, 27, 0},
       {0, eNote, 0, 0, 4, 2, 24, 1},  {0, eNote, 0, 0, 6, 6, 24, 0},
       {0, eNote, 0, 0, 12, 4, 22, 2}, {0, eNote, 0, 0, 18, 20, 26, 2},
@@ -319,8 +319,8 @@ TEST_F(AbcExport, Abc2midiHearsTheNotesOfOurMidiExport) {
       {2, eNote, 1, 0, 8, 12, 18, 0}, {4, eNote, 2, 1, 16, 8, 30, 0},
       {5, eNote, 2, 1, 18, 4, 32, 1}, {5, eNote, 2, 1, 24, 2, 33, 0},
   };
-  for (EvSpec& s : specs) s.key = lnr_to_midinr(s.line, s.sign);
-  auto b = make_bufs(specs);
+  for (EvRow& s : rows) s.key = lnr_to_midinr(s.line, s.sign);
+  auto b = make_bufs(rows);
   std::string mid = dir.file("ours.mid"), abc = dir.file("ours.abc"), amid = dir.file("abc.mid");
   ASSERT_TRUE(midi_out().open(mid.c_str(), 3, 4, 8, midi_time_factor(11)));
   ASSERT_TRUE(midi_out().export_midi(*b));
@@ -336,7 +336,7 @@ TEST_F(AbcExport, Abc2midiHearsTheNotesOfOurMidiExport) {
   NoteSet ours = mido_notes(dir.path, mid, 3, 2), theirs = mido_notes(dir.path, amid, 120, 0);
   // abc2midi plays every voice on its own channel: compare without channels.
   EXPECT_EQ(ours, theirs) << read_file(abc);
-  EXPECT_EQ(ours.size(), specs.size());
+  EXPECT_EQ(ours.size(), rows.size());
 }
 
 TEST_F(AbcExport, Abc2midiAgreesOnSeededScores) {
@@ -348,7 +348,7 @@ TEST_F(AbcExport, Abc2midiAgreesOnSeededScores) {
   for (unsigned seed = 1; seed <= 8; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(seed);
-    std::vector<EvSpec> specs;
+    std::vector<EvRow> rows;
     // Two voices for each of four (group, colour) pairs, notes apart within a voice.
     for (int v = 0; v < 8; ++v) {
       int colour = (v / 2) % 3 * 2, group = v / 6, t = static_cast<int>(rng() % 5);
@@ -364,11 +364,11 @@ TEST_F(AbcExport, Abc2midiAgreesOnSeededScores) {
         if (dur == 5) dur = 4;
         if (line % 7 == 0 || line % 7 == 4) sign = sign == 1 ? 0 : sign;  // no B or E sharp
         if (line % 7 == 3 || line % 7 == 6) sign = sign == 2 ? 0 : sign;  // no F or C flat
-        specs.push_back({v, eNote, colour, group, t, dur, line, sign, lnr_to_midinr(line, sign)});
+        rows.push_back({v, eNote, colour, group, t, dur, line, sign, lnr_to_midinr(line, sign)});
         t += dur + static_cast<int>(rng() % 4);
       }
     }
-    auto b = make_bufs(specs);
+    auto b = make_bufs(rows);
     std::string mid = dir.file("r.mid"), abc = dir.file("r.abc"), amid = dir.file("ra.mid");
     ASSERT_TRUE(midi_out().open(mid.c_str(), 3, 4, 8, midi_time_factor(11)));
     ASSERT_TRUE(midi_out().export_midi(*b));

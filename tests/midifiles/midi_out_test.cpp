@@ -102,9 +102,9 @@ TEST_F(MidiExport, ProgramChangeRepeatsTheOpeningBlock) {
 }
 
 TEST_F(MidiExport, SixteenListsShareChannelZeroOnce) {
-  std::vector<EvSpec> specs;
-  for (int i = 0; i < 17; ++i) specs.push_back({i, eNote, i % 6, i / 6, i, 1, 27, 0, 60, 0});
-  auto b = make_bufs(specs);
+  std::vector<EvRow> rows;
+  for (int i = 0; i < 17; ++i) rows.push_back({i, eNote, i % 6, i / 6, i, 1, 27, 0, 60, 0});
+  auto b = make_bufs(rows);
   Bytes f = run(*b);
   std::vector<int> chans;
   for (size_t i = 0; i + 2 < f.size(); ++i)
@@ -178,9 +178,9 @@ TEST(GmNames, NamesByProgram) {
 }
 
 // A seeded score of many notes over all colours and groups, and some drums.
-std::vector<EvSpec> random_specs(unsigned seed, int n) {
+std::vector<EvRow> random_rows(unsigned seed, int n) {
   std::mt19937 rng(seed);
-  std::vector<EvSpec> specs;
+  std::vector<EvRow> rows;
   std::vector<int> voice_end(max_voices, 0);
   for (int i = 0; i < n; ++i) {
     int start = static_cast<int>(rng() % 400), dur = 1 + static_cast<int>(rng() % 9);
@@ -190,15 +190,15 @@ std::vector<EvSpec> random_specs(unsigned seed, int n) {
     voice_end[v] = start + dur;
     bool drum = rng() % 8 == 0;
     int key = 30 + static_cast<int>(rng() % 78);
-    specs.push_back({v, drum ? eSampled : eNote, int(rng() % 6), int(rng() % 3), start,
+    rows.push_back({v, drum ? eSampled : eNote, int(rng() % 6), int(rng() % 3), start,
                      drum ? 1 : dur, 27, 0, key, drum ? 35 + int(rng() % 20) : int(rng() % 128),
                      1 + int(rng() % 127)});
   }
   // Each voice's events in time order.
-  std::stable_sort(specs.begin(), specs.end(), [](const EvSpec& a, const EvSpec& b) {
+  std::stable_sort(rows.begin(), rows.end(), [](const EvRow& a, const EvRow& b) {
     return a.voice != b.voice ? a.voice < b.voice : a.start < b.start;
   });
-  return specs;
+  return rows;
 }
 
 bool have(const char* prog) {
@@ -227,8 +227,8 @@ TEST_F(MidiExport, ReadersAndPlayersNoOneHereWroteAcceptTheFile) {
   if (!have("/usr/bin/python3") ||
       std::system("/usr/bin/python3 -c 'import mido' 2>/dev/null") != 0)
     GTEST_SKIP() << "no python3-mido";
-  std::vector<EvSpec> specs = random_specs(7, 600);
-  auto b = make_bufs(specs);
+  std::vector<EvRow> rows = random_rows(7, 600);
+  auto b = make_bufs(rows);
   run(*b);
   write_bytes(dir.file("notes.py"), Bytes(mido_notes, mido_notes + std::strlen(mido_notes)));
   std::string got = command_output("/usr/bin/python3 " + dir.file("notes.py") + " " + out + " 12 2>&1");
@@ -239,13 +239,13 @@ TEST_F(MidiExport, ReadersAndPlayersNoOneHereWroteAcceptTheFile) {
   for (int g = 0; g < 3; ++g)
     for (int c = 0; c < 6; ++c) {
       bool used = false;
-      for (const EvSpec& s : specs) used |= s.cat == eNote && s.group == g && s.colour == c;
+      for (const EvRow& s : rows) used |= s.cat == eNote && s.group == g && s.colour == c;
       chan[g][c] = used ? (next < 15 ? (next < 9 ? next : next + 1) : 0) : -1;
       if (used) ++next;
     }
   std::vector<std::string> want;
   char line[80];
-  for (const EvSpec& s : specs) {
+  for (const EvRow& s : rows) {
     if (s.cat == eSampled)
       std::snprintf(line, sizeof line, "9 %d %d 0", s.instr, 3 * s.start);
     else

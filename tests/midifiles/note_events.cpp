@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-std::unique_ptr<NoteBufs> make_bufs(const std::vector<EvSpec>& specs) {
+std::unique_ptr<NoteBufs> make_bufs(const std::vector<EvRow>& rows) {
   auto b = std::make_unique<NoteBufs>();
-  for (const EvSpec& s : specs) {
+  for (const EvRow& s : rows) {
     NoteEvent& e = b->voices[s.voice].append();
     e.cat = static_cast<uint8_t>(s.cat);
     e.colour = static_cast<uint8_t>(s.colour);
@@ -23,6 +23,6 @@ std::unique_ptr<NoteBufs> make_bufs(const std::vector<EvSpec>& specs) {
   return b;
 }
 
-std::unique_ptr<NoteBufs> make_bufs(std::initializer_list<EvSpec> specs) {
-  return make_bufs(std::vector<EvSpec>(specs));
+std::unique_ptr<NoteBufs> make_bufs(std::initializer_list<EvRow> rows) {
+  return make_bufs(std::vector<EvRow>(rows));
 }

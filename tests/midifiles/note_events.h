@@ -5,7 +5,8 @@
 
 #include "sound/note_bufs.h"
 
-struct EvSpec {
+// One note-list event as a test writes it.
+struct EvRow {
   int voice;
   int cat;
   int colour, group;
@@ -14,6 +15,6 @@ struct EvSpec {
   int key = 60, instr = 5, velocity = 100;
 };
 
-// Note lists of the specs, each voice ended by an eSleep.
-std::unique_ptr<NoteBufs> make_bufs(std::initializer_list<EvSpec> specs);
-std::unique_ptr<NoteBufs> make_bufs(const std::vector<EvSpec>& specs);
+// Note lists of the rows, one event each, every voice ended by an eSleep.
+std::unique_ptr<NoteBufs> make_bufs(std::initializer_list<EvRow> rows);
+std::unique_ptr<NoteBufs> make_bufs(const std::vector<EvRow>& rows);

@@ -143,7 +143,7 @@ TEST_F(FormatLines, IntegerKeywords) {
 
 struct FontRow {
   const char* keyword;
-  FontSpec FP::*member;
+  FontChoice FP::*member;
 };
 const FontRow font_rows[] = {
     {"composerfont", &FP::composerfont}, {"footerfont", &FP::footerfont},
@@ -158,7 +158,7 @@ const FontRow font_rows[] = {
 TEST_F(FormatLines, FontKeywordsSetNameAndSize) {
   for (const FontRow& r : font_rows) {
     EXPECT_EQ(line(r.keyword, "Courier 11"), format_changed);
-    const FontSpec& f = fmt.*r.member;
+    const FontChoice& f = fmt.*r.member;
     EXPECT_EQ(fonts.name(f.index), "Courier") << r.keyword;
     EXPECT_FLOAT_EQ(f.size, 11) << r.keyword;
     EXPECT_TRUE(fonts.used(f.index));

@@ -171,7 +171,7 @@ TEST(Lyrics, ANinthLyricFontDropsItsLine) {
   reader.start_music_line(&note);
   const LyricFont* fonts[10] = {};
   for (int i = 0; i < 10; ++i) {
-    FontSpec f{i % 9, 10.0f + static_cast<float>(i / 9), 1};
+    FontChoice f{i % 9, 10.0f + static_cast<float>(i / 9), 1};
     reader.read("x", 10 + i, f, 0);
     fonts[i] = note.lyric_lines && note.lyric_lines->line[i] ? note.lyric_lines->line[i]->font : nullptr;
   }
@@ -182,7 +182,7 @@ TEST(Lyrics, ANinthLyricFontDropsItsLine) {
                                                  "Too many lyric fonts (line 19)"}));
   // A pair seen before is no new font.
   reader.start_music_line(&note);
-  reader.read("y", 30, FontSpec{3, 10, 1}, 0);
+  reader.read("y", 30, FontChoice{3, 10, 1}, 0);
   EXPECT_EQ(note.lyric_lines->line[0]->font, fonts[3]);
 }
 

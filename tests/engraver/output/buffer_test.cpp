@@ -143,7 +143,7 @@ TEST_F(PsBuffer, OnePerPageStartsEveryLaterTuneOnANewPage) {
 TEST_F(PsBuffer, FontsTheFileDoesNotDefineFallBackToTheFirst) {
   open();
   out.put("%% start\n");
-  FontSpec late;
+  FontChoice late;
   set_font_choice(late, run.fonts, "Courier", 9, out.header_written(), msg);
   out.set_font(late);
   EXPECT_TRUE(cap.has("Font \"Courier\" not predefined; using first in list"));
