@@ -9,6 +9,7 @@
 #include "sound/jack_out.h"
 #include "sound/player.h"
 #include "sound/wave_listen.h"
+#include "tests/sound/jack_player.h"
 #include "tests/sound/keyboard/keyboard_fixture.h"
 #include "tests/support/jack_server.h"
 
@@ -26,9 +27,7 @@ float peak(const JackRecorder& rec, int from, int to) {
 TEST_F(Keyboard, JackPlaysAndRecordsLiveNotesAtTheirColumns) {
   JackServer server(48000, 256);
   ASSERT_TRUE(server.ready);
-  testing::internal::CaptureStdout();
-  std::unique_ptr<JackOut> out(open_player_jack(fill_jack, &play_ctx().jack_run, false));
-  testing::internal::GetCapturedStdout();
+  std::unique_ptr<JackOut> out = open_test_player_jack();
   ASSERT_NE(out, nullptr);
   out->idle_fill = mix_live_period;
   set_player_jack(out.get());

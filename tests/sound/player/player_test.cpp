@@ -21,6 +21,7 @@
 #include "sound/uev_post.h"
 #include "sound/wave_dump.h"
 #include "sound/wave_listen.h"
+#include "tests/sound/jack_player.h"
 #include "tests/sound/play_fixture.h"
 #include "tests/support/capture.h"
 #include "tests/support/jack_server.h"
@@ -95,9 +96,7 @@ class Player : public PlayFixture {
 TEST_F(Player, JackGetsTheMixersFloatsWithLeftOnOutLeft) {
   JackServer server(48000, 256);
   ASSERT_TRUE(server.ready);
-  testing::internal::CaptureStdout();
-  std::unique_ptr<JackOut> out(open_player_jack(fill_jack, &play_ctx().jack_run, false));
-  testing::internal::GetCapturedStdout();
+  std::unique_ptr<JackOut> out = open_test_player_jack();
   ASSERT_NE(out, nullptr);
   ASSERT_EQ(sample_rate, 48000);
   set_player_jack(out.get());

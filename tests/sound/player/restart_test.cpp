@@ -10,6 +10,7 @@
 #include "sound/player.h"
 #include "sound/uev_post.h"
 #include "sound/wave_listen.h"
+#include "tests/sound/jack_player.h"
 #include "tests/sound/play_fixture.h"
 #include "tests/support/capture.h"
 #include "tests/support/jack_server.h"
@@ -27,9 +28,7 @@ TEST_F(Restart, StopPlayAndRepeatManyTimes) {
   JackServer server(48000, 256);
   ASSERT_TRUE(server.ready);
   alsa_home();
-  testing::internal::CaptureStdout();
-  std::unique_ptr<JackOut> out(open_player_jack(fill_jack, &play_ctx().jack_run, false));
-  testing::internal::GetCapturedStdout();
+  std::unique_ptr<JackOut> out = open_test_player_jack();
   ASSERT_NE(out, nullptr);
   set_player_jack(out.get());
   alloc_sound_bufs();
