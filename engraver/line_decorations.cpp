@@ -424,21 +424,12 @@ void LineDecorations::write_decorations() {
   for (const DecoPlacement& p : list_) write_placement(out, table_, p);
 }
 
-// The tempo and parts texts of the first voice, the tune header's tempo on
-// the first line, above the staff and the line's other marks.
+// The tempo and parts texts of the first voice (the tune header's tempo is a
+// symbol of the first line's start), above the staff and the line's other marks.
 void LineDecorations::draw_tempo_and_parts(const LayoutSymbol* first) {
   tempo_height_ = 0;
   if (!first) return;
   const FormatParams& fmt = e_.run.format;
-  const AbcSymbol* header_tempo = nullptr;
-  if (first_line_ && fmt.printtempo && first->source && first->source->tune) {
-    for (const AbcSymbol* s = first->source->tune->first; s; s = s->next)
-      if (s->kind == SymKind::info && s->state == ParseState::header && s->text && s->text[0] == 'Q' &&
-          std::holds_alternative<TempoData>(s->data))
-        header_tempo = s;
-    for (const LayoutSymbol* s = first; s && header_tempo; s = s->voice_next)
-      if (is(s, LayoutType::tempo) && s->source == header_tempo) header_tempo = nullptr;
-  }
   Skyline sky(cells_);
   float top = sky_top_min;
   for (size_t i = 0; i < cells_.size(); ++i)
@@ -485,7 +476,6 @@ void LineDecorations::draw_tempo_and_parts(const LayoutSymbol* first) {
     sky.raise(at, true, x - 5, span, room + b);
     needed = std::max(needed, b + room - top);
   };
-  if (header_tempo) tempo(std::get<TempoData>(header_tempo->data), first->x, cell_of(first));
   for (const LayoutSymbol* s = first; s; s = s->voice_next) {
     if (is(s, LayoutType::meter) && s->source)
       if (const MeterData* m = std::get_if<MeterData>(&s->source->data)) meter_ = *m;
@@ -518,5 +508,4 @@ void LineDecorations::place_line(std::span<LayoutSymbol* const> voice_first, flo
     if (cells_[i].top > top[i]) syms_[i]->extent_top = cells_[i].top;
     if (cells_[i].bottom < bottom[i]) syms_[i]->extent_bottom = cells_[i].bottom;
   }
-  first_line_ = false;
 }

@@ -59,7 +59,6 @@ class LineDecorations {
   MeasureCounter counter_;
   MeterData meter_;  // the first voice's, for the tempo's beat
   std::array<bool, max_voices> bracket_runs_on_{};
-  bool first_line_ = true;
   float tempo_height_ = 0;
   float width_ = 0;
   float start_x_ = 0;
