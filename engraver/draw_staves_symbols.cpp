@@ -61,11 +61,7 @@ void measure_repeat(std::string& out, const StaffSystem& sys, const VoiceLine& v
 
 void format_change(std::string& out, const StaffSystem& sys, const VoiceLine& v, const LayoutSymbol& s) {
   if (s.subtype == format_inline_postscript) {
-    const char* text = s.source != nullptr ? s.source->text : nullptr;
-    if (text != nullptr && std::strlen(text) > postscript_keyword) {
-      out += text + postscript_keyword;
-      out += '\n';
-    }
+    write_inline_postscript(out, s);
     return;
   }
   if (!v.first_voice) return;
@@ -75,6 +71,14 @@ void format_change(std::string& out, const StaffSystem& sys, const VoiceLine& v,
 }
 
 }  // namespace
+
+void write_inline_postscript(std::string& out, const LayoutSymbol& s) {
+  const char* text = s.source != nullptr ? s.source->text : nullptr;
+  if (text != nullptr && std::strlen(text) > postscript_keyword) {
+    out += text + postscript_keyword;
+    out += '\n';
+  }
+}
 
 void draw_system_symbols(std::string& out, StaffSystem& sys, VoiceLine& v, const SystemDrawHooks& hooks,
                          const SystemDrawOptions& opt, Messages& msg) {

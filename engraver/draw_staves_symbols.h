@@ -35,5 +35,9 @@ struct SystemDrawOptions {
   std::string_view gchord_font;  // selection written before a repeat count
 };
 
+// The PostScript a "%%postscript" line carried in the music holds, on a line
+// of its own.
+void write_inline_postscript(std::string& out, const LayoutSymbol& s);
+
 void draw_system_symbols(std::string& out, StaffSystem& sys, VoiceLine& v, const SystemDrawHooks& hooks,
                          const SystemDrawOptions& opt, Messages& msg);

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "engraver/arena.h"
+#include "engraver/draw_staves_symbols.h"
 #include "engraver/symbol_facts.h"
 
 namespace {
@@ -13,7 +14,6 @@ constexpr int code_double_dots = 0x44;
 constexpr int code_end_repeat = 0x41;
 constexpr int code_start_repeat = 0x14;
 constexpr int code_open_alone = bar_open;
-constexpr size_t postscript_keyword = 13;  // "%%postscript "
 constexpr int bagpipe_mixed_sharps = 2;     // 'Hp'
 constexpr int bagpipe_mixed_shown = 3;
 
@@ -25,7 +25,7 @@ int bar_length(unsigned code) {
 
 bool is_front_change(const LayoutSymbol* s) {
   return is(s, LayoutType::clef) || is(s, LayoutType::key) || is(s, LayoutType::meter) ||
-         (is(s, LayoutType::format) && s->subtype == 1);
+         (is(s, LayoutType::format) && s->subtype == format_inline_postscript);
 }
 
 // Anchors of a symbol without pitch, as the preparation gives them.
@@ -132,12 +132,8 @@ void LineGlue::absorb_front(int v, LayoutSymbol*& start, std::string& out) {
     } else if (is(s, LayoutType::meter)) {
       if (const MeterData* m = s->source ? std::get_if<MeterData>(&s->source->data) : nullptr) c.meter = *m;
       request_ = true;
-    } else if (const char* text = s->source ? s->source->text : nullptr) {
-      std::string_view t(text);
-      if (t.size() > postscript_keyword) {
-        out += t.substr(postscript_keyword);
-        out += '\n';
-      }
+    } else {
+      write_inline_postscript(out, *s);
     }
     LayoutSymbol* next = s->voice_next;
     unlink_time(s, start);
