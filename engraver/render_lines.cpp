@@ -371,6 +371,8 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
   e.out.put_text("");  // opens the page
   LayoutSymbol* start = glue.begin_line(time_first, out.text());
   bool first_line = true;
+  LayoutSymbol* previous_next = nullptr;
+  int stalled = 0;
   while (start) {
     StaffSystem sys;
     for (int k = 0; k < staves; ++k) sys.staves.push_back({0, layout.staves[static_cast<size_t>(k)].flags, {}});
@@ -428,6 +430,19 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
       music = is(s, LayoutType::note) || is(s, LayoutType::rest) || is(s, LayoutType::bar) ||
               is(s, LayoutType::multi_rest) || is(s, LayoutType::measure_repeat);
     if (!music) break;
+    // A line too narrow for anything but its opening symbols hands its start
+    // bar on to the next: drop the start bar once, then give up on the rest.
+    stalled = next == previous_next ? stalled + 1 : 0;
+    previous_next = next;
+    if (stalled == 1)
+      for (int v : glue.order()) {
+        glue.carry[static_cast<size_t>(v)].pending_bar = 0;
+        glue.carry[static_cast<size_t>(v)].pending_text = nullptr;
+      }
+    if (stalled > 1) {
+      e.msg.say("Line %d: no room for the music: the rest of the tune is not set", static_cast<int>(lines.size()));
+      break;
+    }
     for (int v : glue.order())
       glue.carry[static_cast<size_t>(v)].ending_runs_on = decorations.ending_runs_on(static_cast<size_t>(v));
     e.out.check_room();
