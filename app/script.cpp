@@ -67,7 +67,11 @@ void apply_patch(int col, const uint8_t* values) {
   if (MSynthEditor* ed = col2editor(col)) ed->apply_patch(patch, false);
 }
 
-void ms_eq(int col, int from) { col2msynth(col)->share_settings(from == col ? nullptr : &col2msynth(from)->own); }
+// Through the editor, so that its shared colour follows; 'msis' redraws its mark.
+void ms_eq(int col, int from) {
+  if (MSynthEditor* ed = col2editor(col); ed && ed->colour == col) ed->use_settings_of(from);
+  else col2msynth(col)->share_settings(from == col ? nullptr : &col2msynth(from)->own);
+}
 }  // namespace
 
 void App::init_scripts() {
