@@ -49,7 +49,10 @@ int main(int argc, char** argv) {
   int n = read_conf(msgs, 4);
   font_size = conf.font_size;
   init_xwindows();
-  if (debug) set_alert_echo(true);
+  if (debug) {
+    set_alert_echo(true);
+    set_event_trace(true);
+  }
   for (int i = 0; i < n; ++i) alert("%s", msgs[i].c_str());
   init_look();
   set_uev_post(send_uev);
