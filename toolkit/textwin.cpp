@@ -79,11 +79,16 @@ void TextWin::draw() {
     TabSegment segs[16];
     int n = tab_segments(line, segs, 16);
     char piece[textwin_line_len];
+    // A field starts at its tab, or a blank after the text before it.
+    int end = 0;
     for (int s = 0; s < n; ++s) {
       std::memcpy(piece, line + segs[s].start, segs[s].len);
       piece[segs[s].len] = 0;
-      xft_draw_string(xft, colors[slot] ? colors[slot] : xft_black,
-                      Point(4 + segs[s].offset, 12 + 14 * k), piece);
+      int x = imax(4 + segs[s].offset, end);
+      xft_draw_string(xft, colors[slot] ? colors[slot] : xft_black, Point(x, 12 + 14 * k), piece);
+      if (segs[s].len == 0) continue;
+      end = x + text_width(piece);
+      if (piece[segs[s].len - 1] != ' ') end += text_width(" ");
     }
   }
 }
