@@ -138,6 +138,25 @@ bool LirnSession::widget_rect(int x, int y, int* wx, int* wy, int* w, int* h) {
   return true;
 }
 
+void LirnSession::choose_menu(int x, int row) {
+  press_button(dpy, top, x, 8);
+  settle(150);
+  move_pointer(dpy, top, x + 5, 28 + 18 * row);
+  settle(100);
+  release_button(dpy);
+  settle(200);
+}
+
+void LirnSession::answer_prompt(const std::string& text) {
+  click_at(500, 240);
+  for (int i = 0; i < 300; ++i) tap_key(dpy, XK_Right);
+  for (int i = 0; i < 300; ++i) tap_key(dpy, XK_BackSpace);
+  settle(200);
+  type(text);
+  key(XK_Return);
+  settle(300);
+}
+
 bool LirnSession::screenshot(const std::string& path) {
   XWindowAttributes at;
   if (!top || !XGetWindowAttributes(dpy, top, &at)) return false;
