@@ -80,10 +80,11 @@ void TextWin::draw() {
     int n = tab_segments(line, segs, 16);
     char piece[textwin_line_len];
     for (int s = 0; s < n; ++s) {
+      if (segs[s].offset >= width) break;  // a tab mark past the window's edge
       std::memcpy(piece, line + segs[s].start, segs[s].len);
       piece[segs[s].len] = 0;
       xft_draw_string(xft, colors[slot] ? colors[slot] : xft_black,
-                      Point(4 + segs[s].offset, 12 + 14 * k), piece);
+                      Point(4 + segs[s].offset, 12 + 14 * k), piece, 0, width);
     }
   }
 }
