@@ -142,6 +142,17 @@ TEST_F(ScriptTest, RecordsFollowTheGrowingScoreWithTheirChains) {
   EXPECT_EQ(all_recs(music), "");
 }
 
+TEST_F(ScriptTest, RecordsOfAColumnKeepTheScriptsOrderAcrossGrowthAndResets) {
+  // The score grows (its slots move) between appends to the same columns.
+  const char* script = "set red time:1 dc:1\nset red time:2 dc:1\n"
+                       "set red time:1 dc:2 time:600 dc:5 time:1 dc:3 time:2 dc:2 time:1 dc:4";
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(run(script));
+    EXPECT_EQ(all_recs(music), "8=[23:1; 23:2; 23:3; 23:4] 16=[23:1; 23:2] 4800=[23:5] ");
+    music->reset(false);
+  }
+}
+
 TEST(InfoCmdChain, ALongChainIsFreedWithoutRecursion) {
   auto* head = new InfoCmd(info_red_decay);
   InfoCmd* last = head;
