@@ -46,7 +46,6 @@ void noop_rbut(int, int, int, int) {}
 void noop_fill(int, int) {}
 void noop_item(int, int, MenuItem*) {}
 void noop_fill0() {}
-void noop_button(int, int) {}
 void noop_action(const char*) {}
 
 TEST(LongText, ShownCharsStopAtTheEdge) {
@@ -179,7 +178,7 @@ TEST(LongText, EveryWidgetShowsTheStartOfAHugeTextAndTheServerGoesOn) {
       {"command menu list",
        [&] {
          auto* m = new CmdMenu(test_top(), Rect(320, 260, 0, 0), 0, noop_fill0, "C", col_white);
-         m->add_mbut(t, noop_button, 0, 0);
+         m->add_mbut(t, noop_cmd, 0, 0);
          m->open_popup();
          pump();
          m->draw_button(0);
