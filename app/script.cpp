@@ -94,7 +94,7 @@ void App::drop_scripts() {
   music = nullptr;
 }
 
-bool App::run_script(const char* text) {
+bool App::run_script(std::string_view text) {
   ScriptEnv env{music, scratch, script_ui.sco_basename ? script_ui.sco_basename() : "", &key, &nupq};
   bool ok = ::run_script(text, env, true);
   if (ok) {
@@ -114,7 +114,7 @@ bool App::run_script_cmd() {
   if (refused_while_playing("run script")) return false;
   reset_music();
   std::string text = script_ui.editor_text ? script_ui.editor_text() : std::string();
-  return run_script(text.c_str());
+  return run_script(text);
 }
 
 bool App::mod_times_cmd() {
@@ -162,5 +162,5 @@ bool App::read_script(const char* path) {
   reset_music();  // a script always starts from an empty music score
   if (script_ui.editor_read_file && !script_ui.editor_read_file(path)) return false;
   if (script_ui.set_editor_text && !script_ui.editor_read_file) script_ui.set_editor_text(text);
-  return run_script(text.c_str());
+  return run_script(text);
 }

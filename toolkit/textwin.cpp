@@ -82,10 +82,12 @@ void TextWin::draw() {
     // A field starts at its tab, or a blank after the text before it.
     int end = 0;
     for (int s = 0; s < n; ++s) {
+      if (segs[s].offset >= width) break;  // a tab mark past the window's edge
       std::memcpy(piece, line + segs[s].start, segs[s].len);
       piece[segs[s].len] = 0;
       int x = imax(4 + segs[s].offset, end);
-      xft_draw_string(xft, colors[slot] ? colors[slot] : xft_black, Point(x, 12 + 14 * k), piece);
+      if (x >= width) break;
+      xft_draw_string(xft, colors[slot] ? colors[slot] : xft_black, Point(x, 12 + 14 * k), piece, 0, width);
       if (segs[s].len == 0) continue;
       end = x + text_width(piece);
       if (piece[segs[s].len - 1] != ' ') end += text_width(" ");
