@@ -1,5 +1,7 @@
 #include "engraver/tune_proc.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -105,7 +107,14 @@ void info_field(Engraving& e, const AbcSymbol* s) {
       else
         info.composers.emplace_back(value);
       break;
-    default: break;
+    default:
+      // M:, Q:, V: and w: are the voices' (VoiceLayout); the others here have no effect.
+      if (std::string_view("MQVwEFGILdu").find(letter) == std::string_view::npos) {
+        static constexpr const char* where[] = {"global", "header", "tune", "embedded"};
+        size_t state = std::min<size_t>(static_cast<size_t>(s->state), std::size(where) - 1);
+        e.msg.say("%s info '%c:' not treated (line %d)", where[state], letter, s->line);
+      }
+      break;
   }
 }
 

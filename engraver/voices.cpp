@@ -193,6 +193,7 @@ LayoutSymbol* VoiceLayout::new_layout_symbol(int voice, LayoutType type) {
   s->type = type;
   s->time_order = order_key(type);
   s->time = voices[static_cast<size_t>(cur_)].time;
+  s->line = line_;
   append_to_voice(s);
   return s;
 }
@@ -206,6 +207,7 @@ LayoutSymbol* VoiceLayout::symbol_like(LayoutType type, const LayoutSymbol* ref)
   s->voice = ref->voice;
   s->staff = ref->staff;
   s->time = ref->time;
+  s->line = ref->source ? ref->source->line : ref->line;
   return s;
 }
 
@@ -255,13 +257,18 @@ void VoiceLayout::use_voice(int v, bool merge) {
     staff_count = std::max(staff_count, 1);
     return;
   }
+  if (!merge && staff_count >= max_staves) {
+    // Left out of the staff order: its music is not set.
+    msg_.say("Too many staves (line %d)", line_);
+    vs.staff = max_staves - 1;
+    return;
+  }
   link_after(v, last);
   if (merge) {
     vs.staff = voices[static_cast<size_t>(last)].staff;
     vs.voice_flags |= vf_secondary;
   } else {
-    vs.staff = std::min(staff_count, max_staves - 1);
-    staff_count = std::min(staff_count + 1, max_staves);
+    vs.staff = staff_count++;
   }
 }
 
@@ -456,6 +463,7 @@ int VoiceLayout::new_copy_voice(int of) {
 }
 
 void VoiceLayout::add(const AbcSymbol* s) {
+  line_ = s->line;
   if (s->kind != SymKind::note || !is_grace(s)) {
     grace_ = grace_last_ = nullptr;
   }
@@ -849,12 +857,18 @@ void VoiceLayout::overlay(const AbcSymbol* s, const OverlayData& o) {
     case OverlayKind::open:
     case OverlayKind::open_double:
       overlay_start_ = voices[static_cast<size_t>(cur_)].time;
+      overlay_start_voice_ = cur_;
       return;
     case OverlayKind::close: close_overlay(s); return;
     case OverlayKind::next:
     case OverlayKind::next_double: break;
   }
   if (o.voice < 0 || o.voice >= max_voices) return;  // dropped by the scanner
+  // A '(&' of another voice is left open; the overlay starts with the measure.
+  if (overlay_start_ >= 0 && overlay_start_voice_ != cur_) {
+    msg_.say("Voice overlay not closed (line %d)", s->line);
+    overlay_start_ = -1;
+  }
   int main = overlay_main_ >= 0 ? overlay_main_ : cur_;
   int ov = o.voice;
   VoiceState& mv = voices[static_cast<size_t>(main)];

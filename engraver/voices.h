@@ -146,6 +146,7 @@ class VoiceLayout {
   int overlay_voice_ = -1;
   int overlay_main_ = -1;
   int overlay_start_ = -1;
+  int overlay_start_voice_ = -1;  // the voice of that '(&'
   LyricReader lyrics_;
   bool music_line_next_ = true;  // the next music symbol starts a music line
   // A music line started: its voice and the symbol its own ones follow,
@@ -154,4 +155,5 @@ class VoiceLayout {
   int line_voice_ = 0;
   LayoutSymbol* line_before_ = nullptr;
   int pending_bar_number_ = 0;   // for the next bar of the first voice
+  int line_ = 0;                 // source line of the symbol being taken
 };
