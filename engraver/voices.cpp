@@ -130,6 +130,7 @@ void VoiceLayout::reset_voices() {
   music_line_next_ = true;
   line_pending_ = false;
   cur_ = first_voice;
+  measures.restart_time();
 }
 
 // The first note of a music line, once it is appended.
@@ -378,6 +379,7 @@ void VoiceLayout::begin_tune() {
   header_meter = MeterData{};
   meter_request = true;
   header_tempo = nullptr;
+  measures = MeasureCounter(whole_note);
   reset_voices();
 }
 
@@ -527,6 +529,9 @@ void VoiceLayout::info_field(const AbcSymbol* s) {
           v.sharps = k->sharps;
         }
         for (StaffState& st : staves) st.key = *k;
+        // The tune starts: its first measure has the format's number.
+        measures = MeasureCounter(header_meter.wmeasure > 0 ? header_meter.wmeasure : whole_note,
+                                  format ? format->measurefirst : 1);
         in_header_ = false;
       } else if (!k->empty) {  // a K: of a clef alone keeps the key
         use_voice(cur_, false);

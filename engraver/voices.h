@@ -7,6 +7,7 @@
 
 #include "engraver/layout_symbol.h"
 #include "engraver/lyrics.h"
+#include "engraver/measure_counter.h"
 
 class Arena;
 class Messages;
@@ -103,6 +104,8 @@ class VoiceLayout {
   bool meter_request = true;
   // The header's Q: while tempos are printed, until the tune's first music is set.
   const AbcSymbol* header_tempo = nullptr;
+  // Numbers the measures from the tune's first to its last, over its sections.
+  MeasureCounter measures{whole_note};
   int voice_count = 0;  // voices met
   int staff_count = 0;
   int first_voice = 0;  // head of the staff order
