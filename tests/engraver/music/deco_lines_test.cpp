@@ -5,11 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engraver/engrave.h"
-#include "engraver/run_state.h"
 #include "tests/engraver/music/music_fixture.h"
-#include "tests/engraver/render/dsc_check.h"
-#include "tests/engraver/text/spans.h"
+#include "tests/engraver/render/engrave_check.h"
 
 namespace {
 
@@ -100,24 +97,18 @@ TEST(DecoLines, NeedAMusicLineOfTheirTune) {
 
 TEST(DecoLines, MarksAreDrawnOnThePage) {
   MsgCapture cap;
-  EngraverRun run;
   TempFiles temp;
-  std::string ps_path = temp("decolines.ps");
-  const char* abc =
+  std::string ps = engrave_checked(
       "X:1\nT:Marks from d: lines\nM:4/4\nL:1/4\nK:D\n"
       "d2 f a|b a f d|\nd: . . T | H * * !accent!\n"
-      "A B c d|e4|\nd: !p! * * * | !fermata!\n";
-  ASSERT_EQ(engrave_abc_in(run, abc, ps_path.c_str()), engrave_ok);
+      "A B c d|e4|\nd: !p! * * * | !fermata!\n",
+      temp("decolines.ps"), temp);
   EXPECT_TRUE(cap.all().empty()) << cap.all().front();
-  std::string ps = read_file(ps_path);
-  auto problems = dsc_problems(ps);
-  EXPECT_TRUE(problems.empty()) << problems.front();
   EXPECT_EQ(count_of(ps, " stc\n"), 2);
   EXPECT_EQ(count_of(ps, " trl\n"), 1);
   EXPECT_EQ(count_of(ps, " hld\n"), 2);
   EXPECT_EQ(count_of(ps, " accent\n"), 1);
   EXPECT_EQ(count_of(ps, " pf\n"), 1);
-  expect_clean_render(ps_path, temp);
 }
 
 }  // namespace

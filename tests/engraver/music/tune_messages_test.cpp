@@ -5,13 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engraver/engrave.h"
 #include "engraver/render_lines.h"
-#include "engraver/run_state.h"
 #include "tests/engraver/msg_capture.h"
-#include "tests/engraver/output/out_fixture.h"
-#include "tests/engraver/render/dsc_check.h"
-#include "tests/engraver/text/spans.h"
+#include "tests/engraver/render/engrave_check.h"
 
 namespace {
 
@@ -21,13 +17,8 @@ struct TuneMessages : ::testing::Test {
   std::string ps = temp("messages.ps");
 
   void engrave(const std::string& abc) {
-    EngraverRun run;
     cap.clear();
-    ASSERT_EQ(engrave_abc_in(run, abc.c_str(), ps.c_str()), engrave_ok);
-    std::string text = read_file(ps);
-    auto problems = dsc_problems(text);
-    EXPECT_TRUE(problems.empty()) << problems.front();
-    expect_clean_render(ps, temp);
+    engrave_checked(abc, ps, temp);
   }
 };
 

@@ -3,17 +3,15 @@
 // headers and footers; and a page whose margins stay on the paper.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "engraver/engrave.h"
-#include "engraver/run_state.h"
 #include "tests/engraver/msg_capture.h"
-#include "tests/engraver/output/out_fixture.h"
-#include "tests/engraver/render/dsc_check.h"
-#include "tests/engraver/text/spans.h"
+#include "tests/engraver/render/engrave_check.h"
 
 namespace {
 
@@ -26,13 +24,8 @@ struct PageText : ::testing::Test {
   // Engraves abc, which Ghostscript must render without a word, and reads
   // the texts of its pages.
   void engrave(const std::string& abc) {
-    EngraverRun run;
     cap.clear();
-    ASSERT_EQ(engrave_abc_in(run, abc.c_str(), ps.c_str()), engrave_ok);
-    std::string text = read_file(ps);
-    auto problems = dsc_problems(text);
-    EXPECT_TRUE(problems.empty()) << problems.front();
-    expect_clean_render(ps, temp);
+    engrave_checked(abc, ps, temp);
     spans = have_gs() ? spans_of(ps, temp) : std::vector<Span>{};
   }
   // The numbers on the pages in their order (the meters are drawn as C).
