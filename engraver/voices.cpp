@@ -259,10 +259,9 @@ void VoiceLayout::use_voice(int v, bool merge) {
     return;
   }
   if (!merge && staff_count >= max_staves) {
-    // Left out of the staff order: its music is not set.
+    // No staff left: it shares the last one, as a merged voice would.
     msg_.say("Too many staves (line %d)", line_);
-    vs.staff = max_staves - 1;
-    return;
+    merge = true;
   }
   link_after(v, last);
   if (merge) {

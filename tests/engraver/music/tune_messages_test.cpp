@@ -2,6 +2,7 @@
 // line they name, from whole documents that still engrave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,7 @@ TEST_F(TuneMessages, OverlayBarsNameTheirLine) {
   for (const std::string& m : cap.all()) EXPECT_NE(m.find("(line 6)"), std::string::npos) << m;
 }
 
-// A 17th voice of its own staff is left out; the other 16 are set.
+// A 17th voice of its own staff has none left: it shares the 16th.
 TEST_F(TuneMessages, ASeventeenthStaffFromAVoiceFieldIsRefused) {
   std::string dump;
   set_layout_dump_target(&dump);
@@ -64,8 +65,12 @@ TEST_F(TuneMessages, ASeventeenthStaffFromAVoiceFieldIsRefused) {
   engrave(abc);
   set_layout_dump_target(nullptr);
   EXPECT_EQ(cap.all(), std::vector<std::string>{"Too many staves (line 38)"});
-  EXPECT_NE(dump.find(" 15:1@"), std::string::npos) << dump;
-  EXPECT_EQ(dump.find(" 16:1@"), std::string::npos) << dump;
+  EXPECT_NE(dump.find(" 16:1@"), std::string::npos) << dump;
+  // The staves of the first line: 16 positions.
+  size_t staff = dump.find(" staff"), end = dump.find(';', staff);
+  ASSERT_NE(end, std::string::npos) << dump;
+  EXPECT_EQ(std::count(dump.begin() + static_cast<long>(staff) + 6, dump.begin() + static_cast<long>(end), ' '), 16)
+      << dump.substr(0, 400);
 }
 
 }  // namespace
