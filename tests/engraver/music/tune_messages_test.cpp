@@ -57,7 +57,7 @@ TEST_F(TuneMessages, OverlayBarsNameTheirLine) {
 }
 
 // A 17th voice of its own staff has none left: it shares the 16th.
-TEST_F(TuneMessages, ASeventeenthStaffFromAVoiceFieldIsRefused) {
+TEST_F(TuneMessages, ASeventeenthStaffFromAVoiceFieldSharesTheLast) {
   std::string dump;
   set_layout_dump_target(&dump);
   std::string abc = "X:1\nT:t\nM:2/4\nL:1/8\nK:C\n";
