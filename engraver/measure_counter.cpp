@@ -1,6 +1,7 @@
 #include "engraver/measure_counter.h"
 
 #include <algorithm>
+#include <cstdint>
 
 void MeasureCounter::line_start(const MeasureStep& first_bar) {
   if (first_bar.kind != MeasureStep::bar) return;
@@ -10,7 +11,6 @@ void MeasureCounter::line_start(const MeasureStep& first_bar) {
 
 std::vector<MeasureCounter::Mark> MeasureCounter::walk(std::span<const MeasureStep> line, int every) {
   std::vector<Mark> marks;
-  constexpr int max_counter = 1 << 30;
   for (const MeasureStep& s : line) {
     switch (s.kind) {
       case MeasureStep::time_signature:
@@ -18,7 +18,7 @@ std::vector<MeasureCounter::Mark> MeasureCounter::walk(std::span<const MeasureSt
         continue;
       case MeasureStep::multi_rest:
       case MeasureStep::measure_repeat:
-        if (s.value > 1) counter_ = std::min(counter_ + s.value - 1, max_counter);
+        if (s.value > 1) counter_ = static_cast<int>(std::min<int64_t>(int64_t{counter_} + s.value - 1, max_number));
         continue;
       case MeasureStep::other:
         continue;
@@ -27,7 +27,7 @@ std::vector<MeasureCounter::Mark> MeasureCounter::walk(std::span<const MeasureSt
     }
     bool counted = s.number > 0 || (s.chars != "[" && s.chars != "]" && s.time >= next_end_);
     if (s.number > 0) counter_ = s.number;
-    else if (counted) counter_ = std::min(counter_ + 1, max_counter);
+    else if (counted) counter_ = std::min(counter_ + 1, max_number);
     // An ending opened by a bar of its own at the same time still keeps or
     // gives back the number.
     if (!s.bracket.empty()) {

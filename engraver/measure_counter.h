@@ -2,6 +2,7 @@
 // from its first measure to its last across the sections it is set in.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -20,9 +21,14 @@ struct MeasureStep {
 };
 class MeasureCounter {
  public:
+  // Numbers stay within this, so that counting on cannot overflow.
+  static constexpr int max_number = 1 << 30;
   // first: the number of the first measure.
   explicit MeasureCounter(int measure_length, int first = 1)
-      : length_(measure_length), next_end_(measure_length), counter_(first), saved_(first) {}
+      : length_(measure_length),
+        next_end_(measure_length),
+        counter_(std::clamp(first, -max_number, max_number)),
+        saved_(counter_) {}
   int value() const { return counter_; }
   // The voices' times start again from 0 (a title or staves line in the
   // body); the numbers go on.
