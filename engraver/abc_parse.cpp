@@ -165,6 +165,12 @@ void AbcParser::music_line(AbcTune* tune, std::string_view line) {
 void AbcParser::end_of_tune() {
   if (chord_open_) syntax_error("EOF reached while parsing guitar chord", nullptr);
   chord_open_ = false;
+  forget_music_line();
+}
+
+void AbcParser::forget_music_line() {
+  music_line_seen_ = music_line_goes_on_ = deco_goes_on_ = false;
+  music_line_first_ = deco_resume_ = nullptr;
 }
 
 void AbcParser::history_lines(AbcTune* tune) {
@@ -211,8 +217,7 @@ void AbcParser::begin_tune() {
   voice_count_ = 0;
   current_voice_ = 0;
   has_music_ = false;
-  music_line_seen_ = music_line_goes_on_ = deco_goes_on_ = false;
-  music_line_first_ = deco_resume_ = nullptr;
+  forget_music_line();
   tune_unit_ = doc_unit_;
   state_ = ParseState::header;
 }

@@ -87,6 +87,7 @@ class AbcParser {
   void set_unit_length(int length);
   void music_line(AbcTune* tune, std::string_view line);
   void deco_line(std::string_view value);
+  void forget_music_line();
   void end_of_tune();
 
   Arena& arena_;

@@ -86,6 +86,7 @@ TEST(DecoLines, NeedAMusicLineOfTheirTune) {
       {"X:1\nT:t\nd: .\nK:C\nGA|\n", "Erroneous 'd:' (line:3 char:3)"},
       {"X:1\nT:t\nK:C\nd: .\nGA|\n", "Erroneous 'd:' (line:4 char:3)"},
       {"X:1\nT:t\nK:C\nGA|\n\nX:2\nT:u\nK:C\nd: .\nGA|\n", "Erroneous 'd:' (line:9 char:3)"},
+      {"X:1\nT:t\nK:C\nGA|\n\nd: .\n", "Erroneous 'd:' (line:6 char:3)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.doc);
