@@ -36,6 +36,7 @@ struct App {
   std::string script_name;      // base names
   std::string score_name;
   std::string midi_name;        // name used by the MIDI import
+  bool tunes_saved = true;      // no change to the tunes since they were loaded or saved (the score lamp)
   int active_view = no_view;    // ScoreView whose "active" button is on; below -98 none
   int cur_colour = 0;           // NoteColor of new notes and of the panel shown
   int meter = 8;                // global meter: columns per measure

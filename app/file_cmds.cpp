@@ -135,6 +135,11 @@ bool save_score_cmd(const char* path) {
 
 bool read_script_cmd(const char* path) {
   if (refused("read script") || !name_fits(path)) return false;
+  // Its score file would replace tunes that hold unsaved work.
+  if (app->score_name.empty() && !app->tunes_saved) {
+    report("read script: the tunes are not saved; save them, or load %s, first", with_ext(path, ".sco").c_str());
+    return false;
+  }
   call_hook(app->hooks.clear_music);
   // Reading the same script again keeps the play marks; another one starts from the top.
   if (app->script_name != path) call_hook(app->files.set_play_marks, 0, -1);

@@ -57,6 +57,7 @@ void build_file_info(MainWindow& mw) {
 }
 
 void score_lamp(bool saved) {
+  if (app) app->tunes_saved = saved;
   if (FileInfo* fi = info()) fi->score_lamp->set_color(saved ? col_bright_green : col_red);
 }
 void script_lamp(bool saved) {

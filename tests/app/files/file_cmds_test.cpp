@@ -319,6 +319,23 @@ TEST_F(FileCmds, ReadScriptLoadsItsScoreAndKeepsMarksOnlyForTheSameScript) {
   EXPECT_TRUE(showed("read"));
 }
 
+TEST_F(FileCmds, ReadScriptNeverReplacesUnsavedTunes) {
+  write_file(dir.file("c.sco"), "4m8\n7m0e0g0k0 \"theirs\" \n");
+  a.files.read_script = [](const char*) { return true; };
+  Score* mine = new Score("mine", tune_len0, kind_tune);
+  scores.add(mine);
+  a.score_name.clear();
+  a.tunes_saved = false;  // a note was drawn
+  EXPECT_FALSE(read_script_cmd(dir.file("c.scr").c_str()));
+  EXPECT_TRUE(msgs.has("read script: the tunes are not saved; save them, or load " + dir.file("c.sco") + ", first"));
+  EXPECT_EQ(scores.find("mine"), mine);
+  EXPECT_EQ(scores.find("theirs"), nullptr);
+  EXPECT_TRUE(a.score_name.empty());
+  a.tunes_saved = true;  // saved, or nothing was changed
+  ASSERT_TRUE(read_script_cmd(dir.file("c.scr").c_str()));
+  EXPECT_NE(scores.find("theirs"), nullptr);
+}
+
 TEST(About, ThreeLines) {
   auto l = about_lines();
   ASSERT_EQ(l.size(), 3u);
