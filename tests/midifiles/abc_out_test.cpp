@@ -236,6 +236,7 @@ TEST_F(AbcExport, GridsThatAreNotPowersOfTwo) {
     int meter, nupq;
     std::vector<N> notes;
     const char *m, *l, *body;
+    bool single = false;
   } cases[] = {
       {"thirds of a quarter",
        6,
@@ -273,9 +274,20 @@ TEST_F(AbcExport, GridsThatAreNotPowersOfTwo) {
        "M:2/4",
        "L:1/16",
        "[K:C](5:4:2Cz4(5:4:2D4z1||"},
+      {"single voice, 8 thirds: no multi-measure rest without a time signature",
+       8,
+       3,
+       {{0, 0, 16, 27, 0, 8}},
+       "M:none",
+       "L:1/8",
+       "[K:C](3:2:2z7z1|(3:2:2z7z1|(3:2:2C7-C||",
+       true},
+      {"single voice, thirds in 2/4", 6, 3, {{0, 0, 12, 27, 0, 6}}, "M:2/4", "L:1/8", "[K:C]Z2|C4||",
+       true},
   };
   for (const Case& c : cases) {
     std::string d;
+    a.single_voice = c.single;
     a.init(c.meter, c.nupq, 0, "t");
     for (const N& n : c.notes) a.insert_note(n.colour, n.group, n.start, n.line, n.sign, n.dur);
     ASSERT_TRUE(a.build(d)) << c.what;

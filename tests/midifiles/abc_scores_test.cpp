@@ -132,6 +132,7 @@ TEST_F(AbcScores, Abc2midiHearsTheNotesOfTheMidiExport) {
     lirn.app.score_name = "piece.sco";
     lirn.app.meter = p.meter;
     lirn.app.nupq = p.nupq;
+    lirn.app.play.tempo = 6 + seed % 11;  // the tempo slider's 60 to 160
     int placed = fill_piece(lirn.app.music, p, ++seed);
     msgs.lines.clear();
     std::string mid = dir.file("ours.mid"), abc = dir.file("ours.abc"), amid = dir.file("abc.mid");
@@ -145,9 +146,9 @@ TEST_F(AbcScores, Abc2midiHearsTheNotesOfTheMidiExport) {
     NoteSet ours = heard_notes(dir.path, mid, p.nupq), theirs = heard_notes(dir.path, amid, p.nupq);
     EXPECT_EQ(static_cast<int>(ours.size()), placed);
     EXPECT_EQ(note_difference(ours, theirs), "");
-    // The tempo, to a whole number of beats a minute.
-    long us = first_tempo(dir.path, mid);
-    EXPECT_NEAR(first_tempo(dir.path, amid), us, us / 150.0);
+    // The tempo, to a whole number of quarters a minute.
+    double ours_bpm = 60e6 / first_tempo(dir.path, mid), abc_bpm = 60e6 / first_tempo(dir.path, amid);
+    EXPECT_NEAR(abc_bpm, ours_bpm, 0.501);
   }
 }
 
@@ -164,10 +165,15 @@ TEST_F(AbcScores, TheSheetMusicRendersInGhostscript) {
     lirn.app.score_name = "piece.sco";
     lirn.app.meter = p.meter;
     lirn.app.nupq = p.nupq;
+    int tempo = 6 + (seed - 1) % 11;
+    lirn.app.play.tempo = tempo;
     fill_piece(lirn.app.music, p, seed);
     std::string stem = "abc-piece-" + std::to_string(++n), ps = pages + "/" + stem + ".ps";
     ASSERT_TRUE(lirn.save(ps)) << joined(msgs.copy());
     EXPECT_EQ(lirn.result, "postscript file created");
+    // The tempo over the first staff: quarters a minute, 40 x tempo/10 / nupq.
+    std::string beats = std::to_string((40 * tempo + p.nupq / 2) / p.nupq);
+    EXPECT_NE(read_file(ps).find("( = " + beats + ") show"), std::string::npos) << beats;
     SheetPages sheet = check_pages(ps, pages, stem);
     EXPECT_EQ(page_faults(sheet), std::vector<std::string>{});
     EXPECT_EQ(msgs.copy(), std::vector<std::string>{});
@@ -205,6 +211,14 @@ TEST_F(AbcScores, SubVoicesBeyondTheEngraversVoicesAreReported) {
   EXPECT_EQ(msgs.copy(), std::vector<std::string>{});
   EXPECT_NE(all.find("\nV:brown2v2\n[K:C]"), std::string::npos);
   EXPECT_NE(all.find("\nV:black0v4\n[K:C]"), std::string::npos);
+  if (have_mido_and_abc2midi()) {
+    // Eighteen voices on fifteen MIDI channels.
+    write_file(dir.file("crowd.abc"), all);
+    std::string log = command_output("abc2midi " + dir.file("crowd.abc") + " -o " +
+                                     dir.file("crowd.mid") + " 2>&1");
+    EXPECT_EQ(log.find("rror"), std::string::npos) << log;
+    EXPECT_EQ(heard_notes(dir.path, dir.file("crowd.mid"), 4).size(), 39u);
+  }
   EXPECT_NE(all.find("\nV:P1\nz4"), std::string::npos);
   std::string pages = LIRN_PAGES_DIR, ps = pages + "/abc-crowd.ps";
   std::filesystem::create_directories(pages);
