@@ -427,44 +427,38 @@ void AbcOut::fill_subvoice(int m, int k, int letter) {
       s.text += '-';
       x.tied_to->pref = k;
     };
-    std::string name = note_name(v, n.line, n.sign);
-    if (!chord) {
-      // Tied parts: at the first beat it crosses, where a part would stand
-      // alone in a tuplet, and where no one note has its length.
-      int stretch = n.time + n.length - n.split;  // to the beat, then to the end
-      for (int t = n.time; t < end;) {
-        int part = stretch - t;
-        int cut = time.alone_cut(s.tuplet, t, part);
-        if (cut == 0) cut = time.drawable_cut(t, part);
-        if (cut) part = cut;
-        if (t > n.time) {
+    // The note and, in a chord, the equal notes that sound with it.
+    std::vector<AbcNote> heads{n};
+    for (auto j = std::next(it); chord && j != l.end() && j->time < end;) {
+      if (!same_chord_note(n, *j, k)) {
+        ++j;
+        continue;
+      }
+      heads.push_back(*j);
+      if (!j->cont) s.notes.push_back({m * meter + j->time, j->score_line});
+      j = l.erase(j);
+    }
+    // Tied parts: at the first beat a lone note crosses, where a part would
+    // stand alone in a tuplet, and where no one note has its length.
+    int stretch = chord ? end : n.time + n.length - n.split;
+    for (int t = n.time; t < end;) {
+      int part = stretch - t;
+      int cut = time.alone_cut(s.tuplet, t, part);
+      if (cut == 0) cut = time.drawable_cut(t, part);
+      if (cut) part = cut;
+      time.begin(s.text, s.tuplet, t, part);
+      if (chord) s.text += '[';
+      for (AbcNote& h : heads) {
+        s.text += note_name(v, h.line, h.sign) + time.length_text(t, part);
+        if (t + part < end)
           s.text += '-';
-          name = note_name(v, n.line, n.sign);
-        }
-        time.begin(s.text, s.tuplet, t, part);
-        s.text += name + time.length_text(t, part);
-        time.end(s.text, s.tuplet, t, part);
-        t += part;
-        if (t == stretch) stretch = end;
+        else
+          tie(h);
       }
-      tie(n);
-    } else {
-      std::string len = time.length_text(n.time, n.length);
-      time.begin(s.text, s.tuplet, n.time, n.length);
-      s.text += '[' + name + len;
-      tie(n);
-      for (auto j = std::next(it); j != l.end() && j->time < end;) {
-        if (!same_chord_note(n, *j, k)) {
-          ++j;
-          continue;
-        }
-        s.text += note_name(v, j->line, j->sign) + len;
-        tie(*j);
-        if (!j->cont) s.notes.push_back({m * meter + j->time, j->score_line});
-        j = l.erase(j);
-      }
-      s.text += ']';
-      time.end(s.text, s.tuplet, n.time, n.length);
+      if (chord) s.text += ']';
+      time.end(s.text, s.tuplet, t, part);
+      t += part;
+      if (t == stretch) stretch = end;
     }
     it = l.erase(it);
   }

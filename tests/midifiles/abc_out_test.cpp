@@ -86,6 +86,11 @@ TEST_F(AbcExport, BodiesOfSmallScores) {
        {}},
       {"chord", {{0, 0, 0, 27, 0, 1}, {0, 0, 0, 25, 0, 1}}, "black0", "[K:C][CE]z3 z4||", {}},
       {"chord of 4", {{1, 0, 0, 27, 0, 4}, {1, 0, 0, 25, 0, 4}}, "red0", "[K:C][C4E4] z4||", {}},
+      {"a chord of 5 up to the bar, which no one chord shows",
+       {{0, 0, 3, 27, 0, 9}, {0, 0, 3, 25, 0, 9}},
+       "black0",
+       "[K:C]z3[C4-E4-][C-E-]|[E4C4] z4||",
+       {}},
       {"first note in measure 3", {{0, 0, 24, 27, 0, 4}}, "black0", "[K:C]z8|z8|z8|C4 z4||", {}},
       {"sharp then natural",
        {{0, 0, 0, 27, 1, 2}, {0, 0, 2, 27, 0, 2}},
@@ -228,9 +233,10 @@ TEST_F(AbcExport, MeterHeadersAreReducedFractions) {
   EXPECT_EQ(body(d, "P1"), "Cz3||");
 }
 
-// Units that are thirds of a power of two: a valid L:, tuplets around what
-// does not fill whole cells, M:none for a measure no time signature gives.
-TEST_F(AbcExport, GridsThatAreNotPowersOfTwo) {
+// Units that are thirds (fifths) of a power of two: a valid L:, tuplets
+// around what does not fill whole cells, M:none for a measure no time
+// signature gives; parts of notes that no one note shows are tied parts.
+TEST_F(AbcExport, EveryLengthIsOneReadersCanPlayAndShow) {
   struct Case {
     const char* what;
     int meter, nupq;
@@ -282,8 +288,29 @@ TEST_F(AbcExport, GridsThatAreNotPowersOfTwo) {
        "L:1/8",
        "[K:C](3:2:2z7z1|(3:2:2z7z1|(3:2:2C7-C||",
        true},
-      {"single voice, thirds in 2/4", 6, 3, {{0, 0, 12, 27, 0, 6}}, "M:2/4", "L:1/8", "[K:C]Z2|C4||",
+      {"single voice, thirds in 2/4",
+       6,
+       3,
+       {{0, 0, 12, 27, 0, 6}},
+       "M:2/4",
+       "L:1/8",
+       "[K:C]Z2|C4||",
        true},
+      {"a part before the beat that no one note shows",
+       16,
+       8,
+       {{0, 0, 3, 27, 0, 15}},
+       "M:2/4",
+       "L:1/32",
+       "[K:C]z3C4-C-C8-|C2z6 z8||"},
+      {"a chord at the end of 8 thirds",
+       8,
+       3,
+       {{0, 0, 6, 27, 0, 2}, {0, 0, 6, 25, 0, 2}},
+       "M:none",
+       "L:1/8",
+       "[K:C]z4(3:2:2[C-E-][CE]||"},
+
   };
   for (const Case& c : cases) {
     std::string d;

@@ -147,7 +147,8 @@ TEST_F(AbcScores, Abc2midiHearsTheNotesOfTheMidiExport) {
     EXPECT_EQ(static_cast<int>(ours.size()), placed);
     EXPECT_EQ(note_difference(ours, theirs), "");
     // The tempo, to a whole number of quarters a minute.
-    double ours_bpm = 60e6 / first_tempo(dir.path, mid), abc_bpm = 60e6 / first_tempo(dir.path, amid);
+    double ours_bpm = 60e6 / first_tempo(dir.path, mid),
+           abc_bpm = 60e6 / first_tempo(dir.path, amid);
     EXPECT_NEAR(abc_bpm, ours_bpm, 0.501);
   }
 }
