@@ -115,7 +115,7 @@ const Piece pieces[] = {
     {"triplets in a measure of 8 thirds", 1, 24, 3, 8, {1, 2, 3}, {4, 6}, 2, true},
     {"sixths of a quarter, six at a time", 2, 48, 6, 24, {1, 2, 3}, {3, 4, 6, 8, 12}, 6, true},
     {"sixths of a quarter in 3/8", 4, 128, 6, 9, {1, 2, 3}, {2, 3, 6}, 2, false},
-    {"fifths of a quarter", 2, 32, 5, 10, {1, 2, 3, 4}, {6, 8}, 3, true},
+    {"fifths of a quarter", 2, 8, 5, 10, {1, 2, 3, 4}, {6, 8}, 3, true},
 };
 
 struct AbcScores : ::testing::Test {
