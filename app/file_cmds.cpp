@@ -48,6 +48,7 @@ bool export_midi_now() { return last_export_ok = midi_out().export_midi(note_buf
 
 bool export_abc_now() {
   abc_out().take_script(abc_script);
+  abc_out().tempo = app->play.tempo.load();
   return last_export_ok = abc_out().export_abc(note_bufs(), app->meter, app->nupq, app->key,
                                                sco_basename(), app->play.task.load() == task_abc);
 }

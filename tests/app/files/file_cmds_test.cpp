@@ -113,7 +113,7 @@ TEST_F(FileCmds, PostscriptCommandWritesAbcForAnAbcName) {
   EXPECT_TRUE(msgs.has("warning: start has been set to 0"));
   std::string t = read_file(abc);
   EXPECT_EQ(t.substr(0, 4), "X:1\n");
-  EXPECT_NE(t.find("V:1\n[K:C]"), std::string::npos) << t;  // from column 0 on
+  EXPECT_NE(t.find("V:black0\n[K:C]"), std::string::npos) << t;  // from column 0 on
   EXPECT_TRUE(showed("abc file created"));
   // Without an engraver the PostScript name gives a message and no file.
   EXPECT_FALSE(ps_export_cmd(dir.file("song.ps").c_str()));
