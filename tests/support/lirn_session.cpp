@@ -110,7 +110,27 @@ void LirnSession::key(unsigned long keysym) {
   settle(150);
 }
 
+void LirnSession::retype(const std::string& text) {
+  key_down(dpy, XK_Control_L);
+  tap_key(dpy, 'u');
+  key_up(dpy, XK_Control_L);
+  type(text);
+  key(XK_Return);
+}
+
 unsigned long LirnSession::pixel(int x, int y) { return pixel_at(dpy, top, x, y); }
+
+std::vector<unsigned long> LirnSession::area(int x, int y, int w, int h) {
+  XSync(dpy, False);
+  XImage* img = XGetImage(dpy, top, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+  if (!img) return {};
+  std::vector<unsigned long> px;
+  px.reserve(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) px.push_back(XGetPixel(img, i, j) & 0xffffff);
+  XDestroyImage(img);
+  return px;
+}
 
 bool LirnSession::widget_rect(int x, int y, int* wx, int* wy, int* w, int* h) {
   Window win = top, found = 0;

@@ -44,7 +44,11 @@ struct LirnSession {
   void click_at(int x, int y, unsigned button = 1);
   void type(const std::string& text);
   void key(unsigned long keysym);
+  // Ctrl-U empties the entry that has the text focus; then text and Return.
+  void retype(const std::string& text);
   unsigned long pixel(int x, int y);
+  // 0xRRGGBB of the w x h pixels at (x, y), row by row; empty on failure.
+  std::vector<unsigned long> area(int x, int y, int w, int h);
   // Place in the top window and size of the innermost widget window under the point.
   bool widget_rect(int x, int y, int* wx, int* wy, int* w, int* h);
   // Chooses entry row of the menu whose title is at x of the menu bar.
