@@ -133,7 +133,8 @@ struct App {
 
   // Tunes list commands.
   void add_tune(const char* name);
-  void copy_tune(const char* name);
+  // True when the copy was made.
+  bool copy_tune(const char* name);
   void rename_tune(const char* name);
   // The file-info panel's measure line: slot / meter.
   void show_measure(int slot);

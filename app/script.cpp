@@ -49,14 +49,6 @@ void add_group_radios() {
     if (panel(c)) panel(c)->make_group_radio();
 }
 
-// A tune that "put" names for the first time, with its tunes-list button.
-Score* put_new_tune(const char* name) {
-  auto* sc = new Score(name, tune_len0, kind_tune);
-  scores.add(sc);
-  if (app && app->hooks.add_tune_button) sc->rbut = app->hooks.add_tune_button(tune_name(sc));
-  return sc;
-}
-
 int shown_group(int col) { return panel(col) ? panel(col)->shown_group() : 0; }
 
 // The editor's widgets take the patch; their redraws are posted.
@@ -82,7 +74,7 @@ void App::init_scripts() {
   script_hooks.sample_dirs_clear = app_sample_dirs_clear;
   script_hooks.sample_dir_add = app_sample_dir_add;
   script_hooks.reset_eq = reset_eq;
-  script_hooks.new_tune = put_new_tune;
+  script_hooks.new_tune = new_tune;
   script_hooks.add_group_radios = add_group_radios;
   timed_hooks.apply_patch = apply_patch;
   timed_hooks.ms_eq = ms_eq;
