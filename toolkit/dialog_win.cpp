@@ -105,6 +105,14 @@ void DialogWin::ask_hist(const char* text, DialogAction a, bool hist_on, DialogH
   close_popup();
 }
 
+void DialogWin::take_focus() {
+  drop_text_focus();
+  entry.cursor = entry.text.len;
+  focus_dialog = this;
+  note_focus_taken();
+  draw_entry();
+}
+
 void DialogWin::add_hist(const char* text) { hist.add(copy_hist ? copy_text(text) : text, xft_black); }
 
 void DialogWin::do_action() {

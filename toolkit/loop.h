@@ -29,6 +29,9 @@ extern void* focus_edit;
 bool text_focus();
 // Both lose their cursors (through their kinds' unfocus) and the focus.
 void drop_text_focus();
+// A widget took the text focus from a command: the button press that ran the
+// command keeps it.
+void note_focus_taken();
 
 // A held scroll-bar arrow: the press is replayed every 100 ms until a release.
 void start_repeat(const XEvent& press);

@@ -52,6 +52,12 @@ struct Menus : testing::Test {
     EXPECT_TRUE(saved == text) << saved.size() << " bytes: " << saved.substr(0, 40) << "|"
                                << s.output().substr(0, 3000);
   }
+  // A MIDI file of one violin note in the working folder.
+  void violin_midi(const std::string& name) {
+    Bytes f = cat(
+        {smf_header(1, 96), smf_track({{0, {0xC0, 40}}, {0, {0x90, 60, 90}}, {96, {0x80, 60, 0}}})});
+    write_file(s.work.file(name), std::string(f.begin(), f.end()));
+  }
   bool wait_file(const std::string& path) {
     for (int i = 0; i < 100; ++i) {
       if (access(path.c_str(), F_OK) == 0) return true;
@@ -168,9 +174,7 @@ TEST_F(Menus, AScriptWithAHugeLineNamedAtStartIsShown) {
 }
 
 TEST_F(Menus, ReadMidiFileInTwoSteps) {
-  Bytes f = cat(
-      {smf_header(1, 96), smf_track({{0, {0xC0, 40}}, {0, {0x90, 60, 90}}, {96, {0x80, 60, 0}}})});
-  write_file(s.work.file("in.mid"), std::string(f.begin(), f.end()));
+  violin_midi("in.mid");
   ASSERT_TRUE(s.start({"-db", "-nt"}));
   unsigned long empty_row = s.pixel(430, 45);
   choose(imp_exp_menu, 3);  // read MIDI file...
@@ -186,6 +190,36 @@ TEST_F(Menus, ReadMidiFileInTwoSteps) {
     for (int y = 38; y < 52 && !drawn; ++y) drawn = s.pixel(x, y) != empty_row;
   EXPECT_TRUE(drawn) << s.output();
   EXPECT_FALSE(has(s.output(), "alert: ")) << s.output();
+  EXPECT_EQ(s.close_window(), 0);
+}
+
+// The second import proposes the file read first: Return alone reads it
+// again, now with its edited map.
+TEST_F(Menus, MidiImportProposesTheFileJustRead) {
+  violin_midi("piece.mid");
+  ASSERT_TRUE(s.start({"-db", "-nt"}));
+  unsigned long empty_row = s.pixel(430, 45);
+  choose(imp_exp_menu, 3);
+  s.retype("piece.mid");  // the prompt has the keyboard at once
+  ASSERT_TRUE(wait_file(s.work.file("piece.gm-map"))) << s.output();
+  write_file(s.work.file("piece.gm-map"), "set format:2 key:C acc:flat\nchannel=1 time=0 x (1) red violin 0\n");
+  choose(imp_exp_menu, 3);
+  s.key(XK_Return);
+  EXPECT_TRUE(wait_until([&] { return s.pixel(430, 45) != empty_row; }, 3000)) << s.output();
+  EXPECT_FALSE(has(s.output(), "alert: ")) << s.output();
+  EXPECT_EQ(s.close_window(), 0);
+}
+
+TEST_F(Menus, ANewMessageRaisesTheAlertWindow) {
+  ASSERT_TRUE(s.start({"-db"}));
+  choose(help_menu, 1);  // about: three lines in the Alert window
+  Window alert = 0;
+  ASSERT_TRUE(wait_until([&] { return (alert = find_top_window(s.dpy, "Alert")) != 0; }, 3000));
+  XRaiseWindow(s.dpy, s.top);  // the user went on in the main window
+  XSync(s.dpy, False);
+  ASSERT_GT(stacking_place(s.dpy, s.top), stacking_place(s.dpy, alert));
+  choose(help_menu, 1);
+  EXPECT_TRUE(wait_until([&] { return stacking_place(s.dpy, alert) > stacking_place(s.dpy, s.top); }, 3000));
   EXPECT_EQ(s.close_window(), 0);
 }
 

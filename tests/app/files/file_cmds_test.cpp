@@ -204,6 +204,7 @@ TEST_F(FileCmds, MidiImportWritesTheTemplateThenReadsWithTheMap) {
   EXPECT_EQ(a.script_name, dir.file("in.scr"));
   EXPECT_NE(read_file(map).find("\"Violin\" (41)"), std::string::npos);
   EXPECT_EQ(scores.count(), 0);
+  EXPECT_EQ(a.midi_name, mid);  // proposed again for the import with the map
   write_file(map, "set format:2 key:C acc:flat tinc:1.5\nchannel=1 time=0 x (1) red violin 0\n");
   ASSERT_TRUE(midi_import_cmd(mid.c_str()));
   EXPECT_TRUE(showed("midi file read"));
@@ -294,7 +295,8 @@ TEST_F(FileCmds, ManualStartsTheBrowserWithoutAShell) {
   EXPECT_TRUE(wait_for([&] { return msgs.has(hint); }));
 }
 
-TEST_F(FileCmds, ReadScriptLoadsItsScoreAndKeepsMarksOnlyForTheSameScript) {
+// The play marks go back to none only when another script replaces notes.
+TEST_F(FileCmds, ReadScriptLoadsItsScoreAndKeepsMarksUnlessAnotherScriptReplacesNotes) {
   static std::vector<std::string> calls;
   calls.clear();
   EXPECT_FALSE(read_script_cmd(dir.file("a.scr").c_str()));  // no score a.sco, no interpreter
@@ -306,6 +308,7 @@ TEST_F(FileCmds, ReadScriptLoadsItsScoreAndKeepsMarksOnlyForTheSameScript) {
   EXPECT_NE(scores.find("t1"), nullptr);
   a.files.read_script = [](const char* p) {
     calls.push_back(std::string("read ") + p);
+    app->music->last_col = 5;  // the script put notes into the music score
     return true;
   };
   a.files.set_play_marks = [](int s, int e) {
@@ -315,7 +318,8 @@ TEST_F(FileCmds, ReadScriptLoadsItsScoreAndKeepsMarksOnlyForTheSameScript) {
   ASSERT_TRUE(read_script_cmd(b.c_str()));
   EXPECT_EQ(a.script_name, "b.scr");  // the folder became the working one
   ASSERT_TRUE(read_script_cmd("b.scr"));
-  EXPECT_EQ(calls, (std::vector<std::string>{"0,-1", "read " + b, "read b.scr"}));
+  ASSERT_TRUE(read_script_cmd("c.scr"));
+  EXPECT_EQ(calls, (std::vector<std::string>{"read " + b, "read b.scr", "0,-1", "read c.scr"}));
   EXPECT_TRUE(showed("read"));
 }
 

@@ -80,6 +80,20 @@ TEST(Alert, LinesAreDrawnInTheWindow) {
   EXPECT_EQ(pixel_at(dpy, tw->win, 300, 60), 0xFFFFFFu);
 }
 
+TEST(Alert, NewMessageRaisesTheWindow) {
+  alert("first");
+  pump();
+  ASSERT_NE(alert_record(), nullptr);
+  Window alert_win = alert_record()->sub->win;
+  Window top = test_top_win()->win;
+  XRaiseWindow(dpy, top);  // the user went on in the main window
+  pump();
+  ASSERT_GT(stacking_place(dpy, top), stacking_place(dpy, alert_win));
+  alert("second");
+  pump();
+  EXPECT_GT(stacking_place(dpy, alert_win), stacking_place(dpy, top));
+}
+
 TEST(TextWin, HeightFromLinesAndTabMarksDrawnAtOffsets) {
   TopWin* top = test_top_win();
   TextWin tw(top->win, Rect(10, 10, 200, 0), 0, 8, Id(1));
