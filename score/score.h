@@ -71,6 +71,8 @@ struct Score {
   // False, after a report, when the pool has no room; nothing is copied then.
   bool copy(const Score& src);
   void set_key(int key);
+  // The tune's group and that of every note, chain notes included.
+  void set_group(int g);
   // Copies the notes of src's columns from..to-1 to columns at.. of this score,
   // shift semitones or raise lines higher (shift wins), merged with the notes
   // there; the music score gets a tune marker at column at. src may be this

@@ -132,6 +132,8 @@ struct ScoreView : ScoreViewBase {
 
   void draw_end(bool on) override;
   void set_score(Score* sc, bool redraw_now);
+  // The "gr#" radio: the shown tune and all its notes get group g.
+  void group_cmd(int g);
   // Draws the chord or scale name into the name strip; a null text keeps the last one.
   void show_chord_name(const char* text);
   void unshow();
