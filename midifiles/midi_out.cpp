@@ -132,7 +132,8 @@ void MidiOut::tempo_track() {
   }
   long us = static_cast<long>(nupq) * time_factor / 4;
   int t = static_cast<int>(std::clamp(us, 1L, static_cast<long>(max_tempo_us)));
-  put({0, 0xFF, 0x58, 4, std::min(mf.num, 255), dd, 0x18, std::min(2 * nupq, 255)});
+  // 24 MIDI clocks per click; 8 32nd notes per MIDI quarter note, whatever the grid.
+  put({0, 0xFF, 0x58, 4, std::min(mf.num, 255), dd, 0x18, 8});
   put({0, 0xFF, 0x51, 3, t >> 16 & 0xFF, t >> 8 & 0xFF, t & 0xFF});
   end_track();
 }
