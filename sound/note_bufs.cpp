@@ -145,14 +145,16 @@ NoteEvent& NoteBufs::add_event(NoteBuf& vb) {
 }
 
 // Slots for a full voice: twice as many, or more when the walk so far says
-// the voice will need them, but not more than the notes left can fill (a rest
-// and a note each, then the closing rest and the end).
+// the voice will need them, but not more than the notes left (the one being
+// placed too) can fill: a rest and a note each, then the closing rest, the
+// end and the free slot behind it.
 int NoteBufs::room_for(const NoteBuf& vb) const {
   const int64_t have = vb.last + 1;
   const int64_t doubled = 2 * static_cast<int64_t>(vb.capacity());
   const int64_t walked = walk_col - walk_from + 1, span = walk_to - walk_from;
+  const int64_t left = std::max(0, range_notes - placed) + 1;
   int64_t want = walked > 0 && span > walked ? have * span / walked * 5 / 4 : 0;
-  want = std::min<int64_t>(want, have + 2LL * std::max(0, range_notes - placed) + 3);
+  want = std::min<int64_t>(want, have + 2 * left + 3);
   return static_cast<int>(std::min<int64_t>(std::max(doubled, want), 1 << 30));
 }
 
