@@ -82,6 +82,9 @@ struct Score {
   void clear_marks(int from);
 
   void ins_midi_note(int start3, int end3, int line, int colour, int sign);
+  // The note of that colour and group that holds (line, col) starts a note
+  // there: a fitting note in the column before ends with staccato.
+  void sep_midi_note(int col, int line, int colour, int group);
   void ins_midi_perc(int time3, int line, int colour);
   void ins_keyb_notes(const KeybNote* notes, int count);
 

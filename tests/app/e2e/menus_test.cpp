@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <sstream>
 #include <string>
@@ -206,6 +207,31 @@ TEST_F(Menus, MidiImportProposesTheFileJustRead) {
   choose(imp_exp_menu, 3);
   s.key(XK_Return);
   EXPECT_TRUE(wait_until([&] { return s.pixel(430, 45) != empty_row; }, 3000)) << s.output();
+  EXPECT_FALSE(has(s.output(), "alert: ")) << s.output();
+  EXPECT_EQ(s.close_window(), 0);
+}
+
+// abc2midi sets no program; its first voice holds a C that the second plays
+// four times. The template as written takes the file; every C starts a note.
+TEST_F(Menus, AConvertersFileComesInThroughItsOwnTemplate) {
+  if (std::system("command -v abc2midi >/dev/null 2>&1") != 0) GTEST_SKIP() << "no abc2midi";
+  write_file(s.work.file("a.abc"), "X:1\nT:t\nM:4/4\nL:1/8\nK:C\nV:1\nC8|\nV:2\nC2 C2 C2 C2|\n");
+  ASSERT_EQ(std::system(("abc2midi " + s.work.file("a.abc") + " -o " + s.work.file("in.mid") +
+                         " >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  ASSERT_TRUE(s.start({"-db", "-nt"}));
+  choose(imp_exp_menu, 3);  // read MIDI file...
+  answer("in.mid");
+  ASSERT_TRUE(wait_file(s.work.file("in.gm-map"))) << s.output();
+  choose(imp_exp_menu, 3);
+  answer("in.mid");
+  choose(file_menu, 2);  // save scorefile...
+  answer("in.sco");
+  ASSERT_TRUE(wait_file(s.work.file("in.sco"))) << s.output();
+  std::vector<std::pair<int, int>> want = {{27, 0}, {27, 4}, {27, 8}, {27, 12}};  // C4 quarters
+  EXPECT_EQ(notes_of(read_file(s.work.file("in.sco")), "midi"), want)
+      << read_file(s.work.file("in.gm-map")) << read_file(s.work.file("in.sco"));
   EXPECT_FALSE(has(s.output(), "alert: ")) << s.output();
   EXPECT_EQ(s.close_window(), 0);
 }
