@@ -301,7 +301,8 @@ TEST_F(MusicFiles, NamedVoicesOverStaffGroups) {
   }
 }
 
-// A plain bar just before a repeat or double bar of the same voice is dropped.
+// A plain bar just before or after a repeat or double bar of the same voice
+// is dropped.
 TEST_F(MusicFiles, PlainBarsBeforeRepeatsAreDropped) {
   if (run("gs --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "gs not installed";
   struct Case {
@@ -309,7 +310,7 @@ TEST_F(MusicFiles, PlainBarsBeforeRepeatsAreDropped) {
     std::vector<BarKind> bars;
   } cases[] = {
       {"cdef gabc | |: gabc cdef :|\n", {BarKind::start, BarKind::end}},
-      {"cdef gabc :| | cdef gabc |\n", {BarKind::end, BarKind::plain, BarKind::plain}},
+      {"cdef gabc :| | cdef gabc |\n", {BarKind::end, BarKind::plain}},
       {"cdef gabc | || cdef gabc |\n", {BarKind::other, BarKind::plain}},
   };
   for (const Case& c : cases) {
