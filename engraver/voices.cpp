@@ -703,6 +703,7 @@ void VoiceLayout::note(const AbcSymbol* s, const NoteData& src) {
   NoteData& n = *l->note;
   l->top_head = n.heads;
   for (int h = 0; h <= n.heads; ++h) l->pitches[h] = n.pitch[h];
+  l->clef = v.clef;
   if (n.flags & note_grace) {
     bool alone = !grace_ && !is_grace(s->next);
     int div = v.key.bagpipe ? 8 : alone ? 2 : 4;

@@ -1,0 +1,143 @@
+// What the pages of small documents show: note heads by clef and format,
+// flags and beams of bagpipe voices.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/engraver/render/music_files.h"
+
+namespace {
+
+bool have_gs() { return std::system("gs --version >/dev/null 2>&1") == 0; }
+
+// The pages of a document, without its prologue.
+std::string pages_of(const std::string& ps) {
+  size_t setup = ps.find("%%EndSetup");
+  return setup == std::string::npos ? ps : ps.substr(setup);
+}
+
+size_t occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The lines of text that end with the procedure name.
+std::vector<std::string> calls_of(const std::string& text, const std::string& name) {
+  std::vector<std::string> calls;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.size() > name.size() && line.compare(line.size() - name.size() - 1, std::string::npos, " " + name) == 0)
+      calls.push_back(line);
+  return calls;
+}
+
+// The numbers of a line, in order.
+std::vector<double> numbers_of(const std::string& line) {
+  std::vector<double> v;
+  std::istringstream in(line);
+  std::string t;
+  while (in >> t) {
+    char* end = nullptr;
+    double d = std::strtod(t.c_str(), &end);
+    if (end && *end == 0) v.push_back(d);
+  }
+  return v;
+}
+
+struct PageMarks : MusicFiles {
+  void SetUp() override {
+    if (!have_gs()) GTEST_SKIP() << "gs not installed";
+    MusicFiles::SetUp();
+  }
+};
+
+// Accidentals of a voice in the percussion clef make x-shaped heads; the
+// notes before a change to that clef, or after one from it, keep theirs.
+TEST_F(PageMarks, PercussionHeadsFollowTheClefWhereTheNotesStand) {
+  struct Case {
+    const char* body;
+    size_t x_heads_before, x_heads_after;  // around the clef change
+  } cases[] = {
+      {"^c d ^e f|\nK:clef=perc\n^c d ^e f|\n", 0, 2},
+      {"^c d ^e f|\nK:clef=treble\n^c d ^e f|\n", 2, 0},
+  };
+  for (const Case& c : cases) {
+    std::string head = std::string("X:1\nT:Perc\nM:4/4\nL:1/4\nK:C") + (c.x_heads_before ? " clef=perc" : "") + "\n";
+    std::string ps = pages_of(engrave_text(*this, head + c.body, "perc.abc"));
+    size_t change = ps.find(c.x_heads_before ? " stclef\n" : " spclef\n");
+    ASSERT_NE(change, std::string::npos) << c.body;
+    std::string before = ps.substr(0, change), after = ps.substr(change);
+    EXPECT_EQ(occurrences(before, " dsh0"), c.x_heads_before) << c.body;
+    EXPECT_EQ(occurrences(after, " dsh0"), c.x_heads_after) << c.body;
+    // An x-head's note shows no accidental of its own.
+    EXPECT_EQ(occurrences(before, " sh\n") + occurrences(before, " sh "), 2 - c.x_heads_before) << c.body;
+    EXPECT_EQ(occurrences(after, " sh\n") + occurrences(after, " sh "), 2 - c.x_heads_after) << c.body;
+  }
+}
+
+// A breve is a whole head between two bars unless squarebreve asks for the
+// square head; a longa is always square with its tail.
+TEST_F(PageMarks, BreveHeadsFollowSquarebreve) {
+  struct Case {
+    const char* format;
+    const char* breve;
+    const char* not_drawn;
+  } cases[] = {
+      {"", " HDD\n", " breve\n"},
+      {"%%squarebreve 1\n", " breve\n", " HDD\n"},
+  };
+  for (const Case& c : cases) {
+    std::string abc = std::string("X:1\nT:Long notes\n") + c.format + "M:4/4\nL:1/1\nK:C\nc2|d2|e4|\n";
+    std::string ps = pages_of(engrave_text(*this, abc, "breve.abc"));
+    EXPECT_EQ(occurrences(ps, c.breve), 2u) << c.format;
+    EXPECT_EQ(occurrences(ps, c.not_drawn), 0u) << c.format;
+    EXPECT_EQ(occurrences(ps, " longa\n"), 1u) << c.format;
+  }
+}
+
+// In a bagpipe voice straightflags draws straight flags on the stems (all
+// down, so of negative length) and flatbeams sets every beam level 11 under
+// the staff; other voices keep curved flags and sloped beams.
+TEST_F(PageMarks, StraightFlagsAndFlatBeamsOfBagpipeVoices) {
+  struct Case {
+    const char* format;
+    const char* key;
+    bool straight, flat;
+  } cases[] = {
+      {"%%straightflags 1\n%%flatbeams 1\n", "Hp", true, true},
+      {"", "Hp", false, false},
+      {"%%straightflags 1\n%%flatbeams 1\n", "A", false, false},
+  };
+  for (const Case& c : cases) {
+    std::string abc = std::string("X:1\nT:Pipes\n") + c.format + "M:4/4\nL:1/8\nK:" + c.key +
+                      "\nAc eg fd B2|A3/2 c/ e4 z2|\n";
+    std::string ps = pages_of(engrave_text(*this, abc, "pipes.abc"));
+    SCOPED_TRACE(abc);
+    std::vector<std::string> staff = calls_of(ps, "staff");
+    ASSERT_EQ(staff.size(), 1u);
+    double staff_y = numbers_of(staff[0]).back();
+    // The dotted eighth and the sixteenth have their own flags.
+    EXPECT_EQ(occurrences(ps, " sfs\n") + occurrences(ps, " sfs "), c.straight ? 2u : 0u);
+    for (const std::string& f : calls_of(ps, "sfs")) EXPECT_LT(numbers_of(f).back(), 0) << f;
+    std::vector<std::string> beams = calls_of(ps, "bm");
+    ASSERT_EQ(beams.size(), 3u);
+    bool sloped = false;
+    for (const std::string& b : beams) {
+      std::vector<double> n = numbers_of(b);  // step width rise x y
+      ASSERT_EQ(n.size(), 5u) << b;
+      sloped |= n[2] != 0;
+      if (c.flat) {
+        EXPECT_EQ(n[2], 0) << b;
+        EXPECT_NEAR(n[4], staff_y - 11, 0.051) << b;
+      }
+    }
+    EXPECT_EQ(sloped, !c.flat);
+  }
+}
+
+}  // namespace
