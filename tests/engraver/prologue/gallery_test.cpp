@@ -16,6 +16,7 @@
 
 #include "engraver/prologue.h"
 #include "tests/engraver/prologue/gallery.h"
+#include "tests/engraver/render/gray_image.h"
 
 namespace {
 
@@ -28,39 +29,6 @@ std::string slurp(const fs::path& p) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-struct Gray {
-  int w = 0, h = 0;
-  std::string px;
-};
-
-// Reads a binary PGM; its header may hold comment lines.
-Gray read_pgm(const fs::path& p) {
-  Gray g;
-  std::string data = slurp(p);
-  size_t pos = 0;
-  auto token = [&]() {
-    for (;;) {
-      while (pos < data.size() && std::isspace(static_cast<unsigned char>(data[pos]))) ++pos;
-      if (pos < data.size() && data[pos] == '#') {
-        while (pos < data.size() && data[pos] != '\n') ++pos;
-        continue;
-      }
-      break;
-    }
-    size_t b = pos;
-    while (pos < data.size() && !std::isspace(static_cast<unsigned char>(data[pos]))) ++pos;
-    return data.substr(b, pos - b);
-  };
-  if (token() != "P5") return g;
-  g.w = std::atoi(token().c_str());
-  g.h = std::atoi(token().c_str());
-  token();  // maxval
-  ++pos;
-  if (g.w <= 0 || g.h <= 0 || data.size() < pos + static_cast<size_t>(g.w) * g.h) return Gray{};
-  g.px = data.substr(pos);
-  return g;
 }
 
 constexpr int page_pt = 200, origin_pt = 100, dpi = 144;
@@ -133,7 +101,7 @@ struct Gallery : ::testing::Test {
     for (size_t i = 0; i < gallery.size(); ++i) {
       char name[32];
       std::snprintf(name, sizeof name, "g%03zu.pgm", i + 1);
-      pages.push_back(read_pgm(dir / name));
+      pages.push_back(read_pgm((dir / name).string()));
     }
     return pages;
   }

@@ -2,11 +2,14 @@
 // flags and beams of bagpipe voices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/engraver/render/gray_image.h"
 #include "tests/engraver/render/music_files.h"
 
 namespace {
@@ -50,11 +53,52 @@ std::vector<double> numbers_of(const std::string& line) {
 }
 
 struct PageMarks : MusicFiles {
+  static constexpr int dpi = 144;
   void SetUp() override {
     if (!have_gs()) GTEST_SKIP() << "gs not installed";
     MusicFiles::SetUp();
   }
+  // The first page of ps in grey.
+  Gray first_page(const std::string& ps) {
+    std::string src = (dir / "page.ps").string(), pgm = (dir / "page.pgm").string();
+    std::ofstream(src, std::ios::binary) << ps;
+    std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r" + std::to_string(dpi) +
+                      " -dFirstPage=1 -dLastPage=1 -o '" + pgm + "' '" + src + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    return read_pgm(pgm);
+  }
 };
+
+// Pixels dark in a and not in b: their count and box, in points.
+struct InkBox {
+  int count = 0;
+  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+  double width() const { return x1 - x0; }
+  double height() const { return y1 - y0; }
+};
+InkBox ink_added(const Gray& a, const Gray& b, int dpi) {
+  InkBox k;
+  if (a.w != b.w || a.h != b.h) return k;
+  double pt = 72.0 / dpi;
+  for (int r = 0; r < a.h; ++r)
+    for (int c = 0; c < a.w; ++c) {
+      if (!a.dark(c, r) || b.dark(c, r)) continue;
+      ++k.count;
+      k.x0 = std::min(k.x0, c * pt);
+      k.x1 = std::max(k.x1, (c + 1) * pt);
+      k.y0 = std::min(k.y0, r * pt);
+      k.y1 = std::max(k.y1, (r + 1) * pt);
+    }
+  return k;
+}
+
+// ps with the procedures named redefined, after the setup, to draw nothing.
+std::string without(const std::string& ps, const std::string& redefinitions) {
+  std::string out = ps;
+  size_t setup = out.find("%%EndSetup\n");
+  if (setup != std::string::npos) out.insert(setup + 11, redefinitions + "\n");
+  return out;
+}
 
 // Accidentals of a voice in the percussion clef make x-shaped heads; the
 // notes before a change to that clef, or after one from it, keep theirs.
@@ -137,6 +181,20 @@ TEST_F(PageMarks, StraightFlagsAndFlatBeamsOfBagpipeVoices) {
       }
     }
     EXPECT_EQ(sloped, !c.flat);
+  }
+}
+
+// The common-time signs after the header's tempo: their ink is their own,
+// no line runs to them from the tempo text.
+TEST_F(PageMarks, CommonTimeSignsAfterATempoDrawOnlyThemselves) {
+  for (const char* meter : {"C", "C|"}) {
+    std::string abc = std::string("X:1\nT:Common time\nM:") + meter + "\nL:1/8\nQ:1/4=96\nK:C\nCDEF GABc|c8|]\n";
+    std::string ps = engrave_text(*this, abc, "common.abc");
+    ASSERT_NE(ps.find(meter == std::string("C") ? " csig\n" : " ctsig\n"), std::string::npos);
+    InkBox k = ink_added(first_page(ps), first_page(without(ps, "/csig{pop pop}def /ctsig{pop pop}def")), dpi);
+    EXPECT_GT(k.count, 20) << meter;
+    EXPECT_LE(k.width(), 14) << meter;
+    EXPECT_LE(k.height(), 16) << meter;
   }
 }
 
