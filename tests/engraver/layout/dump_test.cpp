@@ -210,3 +210,41 @@ TEST(LayoutDump, BarsAtBothEndsOfALineKeepTheVoicesInStep) {
     EXPECT_EQ(m.find("Misplaced bar"), std::string::npos) << m;
   }
 }
+
+// A tempo in the body, at a bar or inside a measure, moves no note of any
+// voice; it stands over the note after it.
+TEST(LayoutDump, ATempoInTheBodyTakesNoRoom) {
+  MsgCapture cap;
+  auto tune = [](bool tempo) {
+    std::string abc = "X:1\nT:Tempo\nM:4/4\nL:1/8\nK:C\nV:1\ncdef gabc|cd ";
+    abc += tempo ? "[Q:1/4=60] " : "";
+    abc += "ef gabc|\n";
+    abc += tempo ? "Q:\"Allegro\" 1/4=120\n" : "";
+    abc += "cdef gabc|cdef gabc|\nV:2\nC4 E4|CDEF GABc|C8|CDEF GABc|\n";
+    return abc;
+  };
+  std::vector<DumpLine> plain = dump_lines(dump_of_tune(tune(false), "dump_no_tempo_"));
+  std::vector<DumpLine> tempo = dump_lines(dump_of_tune(tune(true), "dump_tempo_"));
+  ASSERT_EQ(plain.size(), tempo.size());
+  int tempos = 0;
+  for (size_t l = 0; l < plain.size(); ++l) {
+    for (int v = 0; v < 2; ++v) {
+      std::vector<float> a, b;
+      for (auto [type, x] : plain[l][v])
+        if (type != static_cast<int>(LayoutType::tempo)) a.push_back(x);
+      const auto& syms = tempo[l][v];
+      for (size_t i = 0; i < syms.size(); ++i) {
+        if (syms[i].first != static_cast<int>(LayoutType::tempo)) {
+          b.push_back(syms[i].second);
+          continue;
+        }
+        ++tempos;
+        ASSERT_LT(i + 1, syms.size());
+        EXPECT_EQ(syms[i + 1].first, static_cast<int>(LayoutType::note));
+        EXPECT_FLOAT_EQ(syms[i].second, syms[i + 1].second);
+      }
+      EXPECT_EQ(a, b) << "line " << l << " voice " << v;
+    }
+  }
+  EXPECT_EQ(tempos, 2);
+}
