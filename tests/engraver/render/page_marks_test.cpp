@@ -198,4 +198,25 @@ TEST_F(PageMarks, CommonTimeSignsAfterATempoDrawOnlyThemselves) {
   }
 }
 
+// The arpeggio's wave runs beside the chord from its lowest head to its
+// highest, a few points past them at most.
+TEST_F(PageMarks, TheArpeggioSpansTheChordsHeads) {
+  for (const char* chord : {"[CEGc]", "[EG]", "[G,CEGce]", "[ceg]"}) {
+    std::string abc = std::string("X:1\nT:Arpeggio\nM:4/4\nL:1/4\nK:C\n!arpeggio!") + chord + "4|]\n";
+    std::string ps = engrave_text(*this, abc, "arpeggio.abc");
+    ASSERT_NE(ps.find(" arp\n"), std::string::npos) << chord;
+    Gray page = first_page(ps);
+    InkBox heads = ink_added(page, first_page(without(ps, "/HD{xymove}def")), dpi);
+    InkBox wave = ink_added(page, first_page(without(ps, "/arp{pop pop pop}def")), dpi);
+    ASSERT_GT(heads.count, 20) << chord;
+    ASSERT_GT(wave.count, 20) << chord;
+    // Page rows grow downwards: y0 is the top.
+    EXPECT_LE(wave.y0, heads.y0 + 1) << chord;
+    EXPECT_GE(wave.y1, heads.y1 - 1) << chord;
+    EXPECT_GE(wave.y0, heads.y0 - 7) << chord;
+    EXPECT_LE(wave.y1, heads.y1 + 7) << chord;
+    EXPECT_LE(wave.x1, heads.x0) << chord;  // left of the heads
+  }
+}
+
 }  // namespace
