@@ -219,4 +219,54 @@ TEST_F(PageMarks, TheArpeggioSpansTheChordsHeads) {
   }
 }
 
+// The sharp, flat and natural signs of a boxed chord name stay inside its box.
+TEST_F(PageMarks, SignsOfABoxedChordNameStayInItsBox) {
+  for (const char* name : {"F#", "Bb", "C=", "Eb7", "G#m7b5"}) {
+    std::string abc = std::string("X:1\nT:Chord\n%%gchordbox 1\nM:4/4\nL:1/4\nK:C\n\"") + name + "\"c4|]\n";
+    std::string ps = engrave_text(*this, abc, "chord.abc");
+    Gray page = first_page(ps);
+    InkBox frame = ink_added(page, first_page(without(ps, "/box{pop pop pop pop}def")), dpi);
+    InkBox text = ink_added(page, first_page(without(ps, "/gcshow{pop}def")), dpi);
+    ASSERT_GT(frame.count, 20) << name;
+    ASSERT_GT(text.count, 10) << name;
+    const double line = 0.6;  // of the frame
+    EXPECT_GT(text.x0, frame.x0 + line) << name;
+    EXPECT_LT(text.x1, frame.x1 - line) << name;
+    EXPECT_GT(text.y0, frame.y0 + line) << name;
+    EXPECT_LT(text.y1, frame.y1 - line) << name;
+  }
+}
+
+// Boxed chord names of short notes side by side keep their boxes apart, in a
+// line set as tight as it goes.
+TEST_F(PageMarks, BoxedChordNamesOfNeighbouringNotesKeepApart) {
+  const char* names[] = {"C", "F#m", "Bb", "G7", "Am", "Dm7", "E", "A", "Eb", "F", "G", "C#dim"};
+  std::string abc = "X:1\nT:Boxes\n%%gchordbox 1\nM:4/4\nL:1/16\nK:C\n";
+  for (int m = 0; m < 6; ++m) {
+    for (int n = 0; n < 16; ++n) abc += std::string("\"") + names[(m * 5 + n) % 12] + "\"" + "cdefgab"[n % 7] + (n % 4 == 3 ? " " : "");
+    abc += "|";
+  }
+  abc += "]\n";
+  std::string ps = pages_of(engrave_text(*this, abc, "boxes.abc"));
+  int boxes = 0;
+  // A system's chord names come before its staff lines.
+  std::vector<std::string> systems;
+  for (size_t from = 0, at; (at = ps.find(" staff\n", from)) != std::string::npos; from = at + 1)
+    systems.push_back(ps.substr(from, at - from));
+  for (const std::string& system : systems) {
+    std::vector<std::pair<double, double>> spans;  // left and right of each box
+    for (const std::string& call : calls_of(system, "box")) {
+      std::vector<double> n = numbers_of(call);
+      ASSERT_GE(n.size(), 4u) << call;
+      double x = n[n.size() - 4], w = n[n.size() - 2];
+      spans.emplace_back(x, x + w);
+    }
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i)
+      EXPECT_GT(spans[i].first, spans[i - 1].second + 0.6) << "box " << i << " of a system";
+    boxes += static_cast<int>(spans.size());
+  }
+  EXPECT_EQ(boxes, 96);
+}
+
 }  // namespace
