@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "engraver/format.h"
+#include "engraver/grace_words.h"
 #include "engraver/jitter.h"
 #include "engraver/symbol_facts.h"
 #include "engraver/messages.h"
@@ -114,13 +115,32 @@ void note_widths(LayoutSymbol* s, const LayoutParams& p) {
   }
 }
 
-// Each grace note's x becomes its offset from the group's first note.
+// The room right of a grace group before its note: less when the last grace
+// note is not below the note's top head, more when it is unbeamed and well
+// below the note's lowest head.
+float grace_right(LayoutSymbol* group, LayoutSymbol* last) {
+  const LayoutSymbol* note = group->voice_next;
+  if (!last || !note || !is(note, LayoutType::note)) return 12;
+  if (last->low_head_y >= note->high_head_y) return 11;
+  LayoutSymbol* word_first = group->grace_notes;
+  for (LayoutSymbol* g = group->grace_notes; g; g = g->voice_next) {
+    LayoutSymbol* word_last = grace_word_last(g);
+    if (word_last == last) word_first = g;
+    g = word_last;
+  }
+  if (!grace_word_beamed(word_first, last) && last->low_head_y <= note->low_head_y - 7) return 14;
+  return 12;
+}
+
+// Each grace note's x becomes its offset from the group's first note; a
+// break in their beam leaves 2 more.
 void grace_widths(LayoutSymbol* s) {
   float run = 0;
-  const LayoutSymbol* prev = nullptr;
+  LayoutSymbol* prev = nullptr;
   for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) {
     if (prev) {
       run += 8;
+      if (word_end(prev)) run += 2;
       if (prev->low_head_y - g->low_head_y > 8) run -= 1.6f;
     }
     if (accidental(g, 0)) run += 3.5f;
@@ -128,8 +148,12 @@ void grace_widths(LayoutSymbol* s) {
     prev = g;
   }
   s->width_left = 6.4f + run;
-  s->width_right = 12;
+  s->width_right = grace_right(s, prev);
   s->space_left = s->space_right = 0;
+  // The group takes of the room after the symbol before it what its notes
+  // reach beyond 10.
+  if (LayoutSymbol* before = s->voice_prev)
+    before->space_right = std::max(before->space_right - (s->width_left - 10), 0.0f);
 }
 
 // Half the room of a time signature: 3 per blank item, 3.5 per character of

@@ -12,6 +12,7 @@
 #include "engraver/draw_staves.h"
 #include "engraver/draw_staves_symbols.h"
 #include "engraver/engraving.h"
+#include "engraver/grace_words.h"
 #include "engraver/layout.h"
 #include "engraver/line_decorations.h"
 #include "engraver/line_glue.h"
@@ -187,34 +188,30 @@ void draw_system_extras(OutBuffer& out, Messages& msg, std::span<LayoutSymbol* c
       if (a) s->extent_bottom = std::min(s->extent_bottom, s->y_ref - (a == acc_sharp || a == acc_natural ? 7.0f : 5.0f));
     }
   }
-  // Grace notes take their place before their group's x, and a group of
-  // several flagged notes is beamed.
+  // Grace notes take their place before their group's x, and each word of
+  // several flagged grace notes is beamed.
   for (LayoutSymbol* f : voice_first) {
     for (LayoutSymbol* s = f; s; s = s->voice_next) {
       if (!is(s, LayoutType::grace) || !s->grace_notes) continue;
       LayoutSymbol* last = s->grace_notes;
-      int flagged = 0;
-      for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) {
-        last = g;
-        if (g->flag_count > 0) ++flagged;
-      }
+      for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) last = g;
       float last_offset = last->x;
       for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) {
         g->x = s->x - last_offset + g->x;
         g->staff = s->staff;
         g->voice = s->voice;
       }
-      if (flagged < 2 || flagged != [&] {
-            int n = 0;
-            for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) ++n;
-            return n;
-          }())
-        continue;
-      s->grace_notes->layout_flags |= lf_word_start;
       if (last->note) last->note->flags |= note_word_end;
-      Beam b;
-      benv.flat = flat(s);
-      if (compute_beam(b, s->grace_notes, benv)) draw_beam(out, b);
+      for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) {
+        LayoutSymbol* word_last = grace_word_last(g);
+        if (grace_word_beamed(g, word_last)) {
+          g->layout_flags |= lf_word_start;
+          Beam b;
+          benv.flat = flat(s);
+          if (compute_beam(b, g, benv)) draw_beam(out, b);
+        }
+        g = word_last;
+      }
     }
   }
   for (LayoutSymbol* f : voice_first)
@@ -288,8 +285,16 @@ std::unordered_set<const LayoutSymbol*> beamed_notes(std::span<LayoutSymbol* con
   for (LayoutSymbol* f : first) {
     mark_words(f);
     for (LayoutSymbol* s = f; s; s = s->voice_next)
-      if (is(s, LayoutType::grace) && s->grace_notes && (s->grace_notes->layout_flags & lf_word_start))
-        for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) beamed.insert(g);
+      if (is(s, LayoutType::grace))
+        for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) {
+          LayoutSymbol* word_last = grace_word_last(g);
+          if (grace_word_beamed(g, word_last))
+            for (LayoutSymbol* u = g;; u = u->voice_next) {
+              beamed.insert(u);
+              if (u == word_last) break;
+            }
+          g = word_last;
+        }
   }
   return beamed;
 }

@@ -269,4 +269,19 @@ TEST_F(PageMarks, BoxedChordNamesOfNeighbouringNotesKeepApart) {
   EXPECT_EQ(boxes, 96);
 }
 
+// A blank inside a grace group breaks its beam: each word of several grace
+// notes has its own beam, a grace note alone its flags.
+TEST_F(PageMarks, GraceBeamsBreakAtBlanks) {
+  struct Case {
+    const char* group;
+    size_t beams, flagged;
+  } cases[] = {{"{cdef}", 2, 0}, {"{cd ef}", 4, 0}, {"{cd e}", 2, 1}, {"{c d}", 0, 2}};
+  for (const Case& c : cases) {
+    std::string abc = std::string("X:1\nT:Grace\nM:4/4\nL:1/8\nK:C\nG2 ") + c.group + "g2 c4|]\n";
+    std::string ps = pages_of(engrave_text(*this, abc, "grace.abc"));
+    EXPECT_EQ(calls_of(ps, "bm").size(), c.beams) << c.group;
+    EXPECT_EQ(occurrences(ps, " sgu"), c.flagged) << c.group;
+  }
+}
+
 }  // namespace
