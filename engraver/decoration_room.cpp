@@ -20,9 +20,11 @@ float TextMeasure::operator()(std::string_view text) const {
   // Room for every character escaped (at most four output characters each),
   // so the whole text is measured.
   float w = to_ps_string(tmp, text, 4 * std::min(text.size(), max_chord_chars) + 1, encoding);
-  // The sharp, flat and natural signs are drawn, a little over a third of the size wide.
+  // The sharp, flat and natural signs are drawn, each as wide as the
+  // prologue moves on after one.
+  constexpr float sign_advance = 0.42f;  // of the size
   for (unsigned char c : text.substr(0, max_chord_chars))
-    if (c >= sign_sharp && c <= sign_natural) w += 0.37f - ps_char_width(encoding, c);
+    if (c >= sign_sharp && c <= sign_natural) w += sign_advance - ps_char_width(encoding, c);
   return w * font.size * font.width_factor;
 }
 
@@ -30,15 +32,22 @@ namespace {
 
 // The neighbour whose text could meet this one's: bars and other symbols
 // without a duration or a text are passed over, their room being too small
-// to part two texts.
-const LayoutSymbol* text_neighbour(const LayoutSymbol* s, bool forward) {
-  for (s = forward ? s->voice_next : s->voice_prev; s; s = forward ? s->voice_next : s->voice_prev)
+// to part two texts; passed, when given, gets the room they take.
+const LayoutSymbol* text_neighbour(const LayoutSymbol* s, bool forward, float* passed = nullptr) {
+  for (s = forward ? s->voice_next : s->voice_prev; s; s = forward ? s->voice_next : s->voice_prev) {
     if (has_chord_text(s) || s->duration > 0) return s;
+    if (passed) *passed += s->width_left + s->width_right;
+  }
   return nullptr;
 }
 
-// A note's or rest's chord text and annotations: the room its lines need left and right.
-void chord_room(LayoutSymbol* s, const TextMeasure& width, float space) {
+// A chord name's box: its frame 2 left of the text and 4 right of it, and
+// half its line.
+constexpr float box_left = 2 + 0.3f, box_right = 4 + 0.3f;
+
+// A note's or rest's chord text and annotations: the room its lines need
+// left and right; with box, the chord names' box counts.
+void chord_room(LayoutSymbol* s, const TextMeasure& width, float space, bool box) {
   float left = 0, right = 0;
   std::string_view text = s->gchord;
   for (size_t start = 0; start < text.size();) {
@@ -51,20 +60,24 @@ void chord_room(LayoutSymbol* s, const TextMeasure& width, float space) {
     } else if (l[0] == '>') {
       right = std::max(right, width(l) - width(">") + s->width_right);
     } else if (l[0] != '@') {
-      float w = width(l[0] == '^' || l[0] == '_' ? l.substr(1) : l);
+      bool marked = l[0] == '^' || l[0] == '_';
+      float w = width(marked ? l.substr(1) : l);
       float lw = std::min(0.4f * w, 8.0f);
-      left = std::max(left, lw);
-      right = std::max(right, w - lw);
+      bool boxed = box && !marked;
+      left = std::max(left, lw + (boxed ? box_left : 0));
+      right = std::max(right, w - lw + (boxed ? box_right : 0));
     }
   }
   if (has_chord_text(text_neighbour(s, false))) {
     s->width_left = std::max(s->width_left, left);
     s->space_left = std::max(s->space_left, left);
   }
-  const LayoutSymbol* next = text_neighbour(s, true);
+  // The bars between this text and the next part them by their own room.
+  float between = 0;
+  const LayoutSymbol* next = text_neighbour(s, true, &between);
   if (has_chord_text(next)) {
-    s->width_right = std::max(s->width_right, right + space);
-    s->space_right = std::max(s->space_right, right + space);
+    s->width_right = std::max(s->width_right, right + space - between);
+    s->space_right = std::max(s->space_right, right + space - between);
   }
 }
 
@@ -111,7 +124,7 @@ void add_decoration_room(Engraving& e, LayoutSymbol* time_first) {
     }
     float own_left = s->width_left;
     if (has_chord_text(s)) {
-      if (note_or_rest) chord_room(s, width, space);
+      if (note_or_rest) chord_room(s, width, space, fmt.gchordbox != 0);
       else if (is(s, LayoutType::bar)) bar_text_room(s, width, space);
     }
     if (note_or_rest) after_grace_room(s, own_left);

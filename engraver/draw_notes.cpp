@@ -19,15 +19,15 @@ struct Shape {
 };
 
 // Head kind and dots of one head's length.
-Shape head_shape(int a) {
+Shape head_shape(int a, bool square_breve) {
   Shape s;
   int d = 6144;
   if (a < 6144) {
     d = 3072;
     for (int i = 0; i < 12 && d > a; ++i) d /= 2;
   }
-  if (d >= 3072) s.kind = head_breve;
-  else if (d == 1536) s.kind = head_whole;
+  if (d == 6144 || (d == 3072 && square_breve)) s.kind = head_breve;
+  else if (d >= 1536) s.kind = head_whole;
   else if (d == 768) s.kind = head_open;
   if (a == d) s.dots = 0;
   else if (2 * a == 3 * d) s.dots = 1;
@@ -61,11 +61,12 @@ void draw_head(OutBuffer& out, float x, const LayoutSymbol& n, int r, const Note
     return;
   }
   int len = head_length(&n, r) > 0 ? head_length(&n, r) : n.duration;
-  Shape shape = head_shape(std::max(len, 1));
+  Shape shape = head_shape(std::max(len, 1), env.square_breve);
+  bool percussion = n.clef.type == ClefType::perc;
   ps_append(out.text(), "%.1f %.1f ", x + off, y);
   const char* glyph;
   if (is_grace(&n)) glyph = "ghd";
-  else if (env.percussion && accidental(&n, r)) glyph = "2 copy /y exch def /x exch def dsh0";
+  else if (percussion && accidental(&n, r)) glyph = "2 copy /y exch def /x exch def dsh0";
   else if (shape.kind == head_whole) glyph = len >= 3072 ? "HDD" : "HD";
   else if (shape.kind == head_breve) glyph = len > 6143 ? "longa" : "breve";
   else if (shape.kind == head_open) glyph = "Hd";
@@ -88,7 +89,7 @@ void draw_head(OutBuffer& out, float x, const LayoutSymbol& n, int r, const Note
     for (int i = 0; i < shape.dots; ++i, dx += 3.5f) ps_append(out.text(), " %.1f %d dt", dx, shift);
   }
   int acc = accidental(&n, r);
-  if (acc > 0 && acc <= 5 && !env.percussion)
+  if (acc > 0 && acc <= 5 && !percussion)
     ps_append(out.text(), " %.1f %s%s", -n.accidental_offsets[r], is_grace(&n) ? "g" : "",
               accidental_names[acc]);
 }
@@ -100,9 +101,11 @@ void draw_note(OutBuffer& out, const LayoutSymbol& n, bool with_flag, const Note
     float dir = n.stem_dir > 0 ? 1.0f : -1.0f;
     float len = (n.stem_end_y - n.y_ref) * dir;
     char ud = n.stem_dir > 0 ? 'u' : 'd';
+    // Straight flags take one procedure for both directions: a negative
+    // length is a down stem.
     if (with_flag && n.flag_count > 0)
-      ps_append(out.text(), " %d %.1f s%c%c", n.flag_count, len, is_grace(&n) ? 'g' : 'f',
-                env.straight_flags ? 's' : ud);
+      ps_append(out.text(), " %d %.1f s%c%c", n.flag_count, env.straight_flags ? len * dir : len,
+                is_grace(&n) ? 'g' : 'f', env.straight_flags ? 's' : ud);
     else
       ps_append(out.text(), " %.1f %c%c", len, is_grace(&n) ? 'g' : 's', ud);
   }

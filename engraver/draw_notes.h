@@ -11,7 +11,7 @@ struct NoteDrawEnv {
   std::span<const float> staff_y;  // absolute y of each staff
   int measure_length = 1536;       // of the voice's meter; 0 without meter
   bool straight_flags = false;     // bagpipe-like voice with straightflags
-  bool percussion = false;         // the voice's clef
+  bool square_breve = false;       // else a breve is a whole head between bars
   float line_width = 0;            // the line's real width
 };
 

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "engraver/format.h"
+#include "engraver/grace_words.h"
 #include "engraver/jitter.h"
 #include "engraver/symbol_facts.h"
 #include "engraver/messages.h"
@@ -103,7 +104,9 @@ void note_widths(LayoutSymbol* s, const LayoutParams& p) {
   if (s->dot_count > 0) space *= 1.2f;
   s->space_left = 0.1f * space;
   s->space_right = 0.9f * space;
-  if (s->voice_next && s->voice_next->duration == 0) s->space_right *= 0.8f;
+  const LayoutSymbol* next = s->voice_next;
+  while (next && takes_no_room(next)) next = next->voice_next;
+  if (next && next->duration == 0) s->space_right *= 0.8f;
   if (prev && is(prev, LayoutType::note) && is(s, LayoutType::note)) {
     float dy = static_cast<float>(std::abs(s->mean_head_y - prev->mean_head_y));
     s->space_left *= std::max(1 - 0.01f * dy, 0.9f);
@@ -112,13 +115,32 @@ void note_widths(LayoutSymbol* s, const LayoutParams& p) {
   }
 }
 
-// Each grace note's x becomes its offset from the group's first note.
+// The room right of a grace group before its note: less when the last grace
+// note is not below the note's top head, more when it is unbeamed and well
+// below the note's lowest head.
+float grace_right(LayoutSymbol* group, LayoutSymbol* last) {
+  const LayoutSymbol* note = group->voice_next;
+  if (!last || !note || !is(note, LayoutType::note)) return 12;
+  if (last->low_head_y >= note->high_head_y) return 11;
+  LayoutSymbol* word_first = group->grace_notes;
+  for (LayoutSymbol* g = group->grace_notes; g; g = g->voice_next) {
+    LayoutSymbol* word_last = grace_word_last(g);
+    if (word_last == last) word_first = g;
+    g = word_last;
+  }
+  if (!grace_word_beamed(word_first, last) && last->low_head_y <= note->low_head_y - 7) return 14;
+  return 12;
+}
+
+// Each grace note's x becomes its offset from the group's first note; a
+// break in their beam leaves 2 more.
 void grace_widths(LayoutSymbol* s) {
   float run = 0;
-  const LayoutSymbol* prev = nullptr;
+  LayoutSymbol* prev = nullptr;
   for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) {
     if (prev) {
       run += 8;
+      if (word_end(prev)) run += 2;
       if (prev->low_head_y - g->low_head_y > 8) run -= 1.6f;
     }
     if (accidental(g, 0)) run += 3.5f;
@@ -126,8 +148,12 @@ void grace_widths(LayoutSymbol* s) {
     prev = g;
   }
   s->width_left = 6.4f + run;
-  s->width_right = 12;
+  s->width_right = grace_right(s, prev);
   s->space_left = s->space_right = 0;
+  // The group takes of the room after the symbol before it what its notes
+  // reach beyond 10.
+  if (LayoutSymbol* before = s->voice_prev)
+    before->space_right = std::max(before->space_right - (s->width_left - 10), 0.0f);
 }
 
 // Half the room of a time signature: 3 per blank item, 3.5 per character of
@@ -292,6 +318,8 @@ MusicLine LineSetter::set_line(LayoutSymbol* start, LayoutSymbol** next, const C
   int bars = 0;
   bool counting = false;
   const LayoutSymbol* first_prev = nullptr;
+  std::vector<LayoutSymbol*> no_room;  // placed with the next symbol that takes room
+  bool music_placed = false;
   LayoutSymbol* s = start;
   while (s) {
     Step st{s, s, false, false, false};
@@ -357,6 +385,18 @@ MusicLine LineSetter::set_line(LayoutSymbol* start, LayoutSymbol** next, const C
       t->x_shrunk = run_s;
       t->x = run_n;
       t->x_stretched = run_x;
+      // Tempo and part texts inside the music stand over what follows them;
+      // before the line's music they stay with its opening signs.
+      if (takes_no_room(t)) {
+        if (music_placed) no_room.push_back(t);
+      } else {
+        for (LayoutSymbol* u : no_room) {
+          u->x_shrunk = run_s;
+          u->x = run_n;
+          u->x_stretched = run_x;
+        }
+        no_room.clear();
+      }
       if (!t->voice_next && (is(t, LayoutType::clef) || is(t, LayoutType::key) || is(t, LayoutType::meter))) {
         open_reach_s = std::max(open_reach_s, t->x_shrunk + t->width_right);
         open_reach_n = std::max(open_reach_n, t->x + t->space_right);
@@ -368,8 +408,15 @@ MusicLine LineSetter::set_line(LayoutSymbol* start, LayoutSymbol** next, const C
       }
       if (t == st.last) break;
     }
+    music_placed |= st.music;
     steps.push_back(st);
-    step_time = s->time;
+    // A step of texts alone leaves the time the next distances count from.
+    bool texts_only = true;
+    for (LayoutSymbol* t = st.first; texts_only; t = t->time_next) {
+      texts_only = takes_no_room(t);
+      if (t == st.last) break;
+    }
+    if (!texts_only) step_time = s->time;
     s = st.last->time_next;
     if (!p_.continueall && end_time < 0) {
       for (LayoutSymbol* t = st.first;; t = t->time_next) {
@@ -514,7 +561,12 @@ void LineSetter::set_jitter_seed(uint32_t seed) { seed_random(seed); }
 void LineSetter::jitter(const MusicLine& line) {
   for (LayoutSymbol* t = line.first; t != line.last; t = t->time_next) {
     if (t == line.first || t->duration <= 0 || !t->time_next || !t->time_prev) continue;
-    float d = std::min(t->x - t->time_prev->x, t->time_next->x - t->x);
+    // Its neighbours that take room: texts stand over other symbols.
+    const LayoutSymbol* prev = t->time_prev;
+    while (prev != line.first && takes_no_room(prev)) prev = prev->time_prev;
+    const LayoutSymbol* next = t->time_next;
+    while (next->time_next && next != line.last && takes_no_room(next)) next = next->time_next;
+    float d = std::min(t->x - prev->x, next->x - t->x);
     if (d <= 0) continue;
     t->x += 0.05f * random_between(-d, d);
   }

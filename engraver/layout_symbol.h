@@ -82,7 +82,7 @@ struct LayoutSymbol {
   // Bars: their code and repeat text (a merged ending moves its text here).
   int bar_code = 0;
   const char* bar_text = nullptr;
-  // Clefs and key changes.
+  // Clefs and key changes; notes and rests: the voice's clef where they stand.
   ClefData clef;
   int8_t key_sharps = 0;
   // The source line of a symbol the layout made (overlay bars and fills).

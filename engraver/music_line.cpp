@@ -287,7 +287,8 @@ bool MusicScanner::scan_line(AbcParser& parser, AbcTune* tune, std::string_view 
         break;
       case cc_blank:
         ++c.i;
-        if (NoteData* n = note_of(voice().last_note)) n->flags |= note_word_end;
+        // Inside a grace group the blank breaks the grace notes' beam.
+        if (NoteData* n = note_of(in_grace_ ? last_grace_ : voice().last_note)) n->flags |= note_word_end;
         break;
       case cc_tie: {
         AbcSymbol* last = voice().last_note;

@@ -125,6 +125,10 @@ void beam_words(VoiceState& v) {
     if (resets) {
       running = 0;
       s->time_order = 0;
+    } else if (s->type == LayoutType::tempo || s->type == LayoutType::part) {
+      // Texts over the staff come before every note of their time: the notes
+      // of all voices at that time stay one step, and the text takes no room.
+      s->time_order = -1;
     } else {
       s->time_order = std::max(s->time_order, running + 1);
       running = s->time_order;

@@ -12,6 +12,7 @@
 #include "engraver/draw_staves.h"
 #include "engraver/draw_staves_symbols.h"
 #include "engraver/engraving.h"
+#include "engraver/grace_words.h"
 #include "engraver/layout.h"
 #include "engraver/line_decorations.h"
 #include "engraver/line_glue.h"
@@ -154,15 +155,27 @@ void draw_tuplet(OutBuffer& out, LayoutSymbol* first, float line_width) {
 
 std::string* dump_target = nullptr;
 
+// The voices whose beams are flat: bagpipe voices with flatbeams, their
+// stems all down as the preparation sets them.
+std::array<bool, max_voices> flat_beam_voices(const VoiceLayout& layout, const FormatParams& fmt) {
+  std::array<bool, max_voices> flat{};
+  for (size_t v = 0; v < flat.size(); ++v) flat[v] = fmt.flatbeams != 0 && layout.voices[v].key.bagpipe;
+  return flat;
+}
+
 }  // namespace
 
 void draw_system_extras(OutBuffer& out, Messages& msg, std::span<LayoutSymbol* const> voice_first,
-                        float line_width, float slur_height) {
+                        float line_width, float slur_height, std::span<const bool> flat_beams) {
   BeamEnv benv{{}, msg, false};
+  auto flat = [&](const LayoutSymbol* s) {
+    return static_cast<size_t>(s->voice) < flat_beams.size() && flat_beams[static_cast<size_t>(s->voice)];
+  };
   for (LayoutSymbol* f : voice_first) {
     for (LayoutSymbol* s = f; s; s = s->voice_next) {
       if (!is(s, LayoutType::note) || !(s->layout_flags & lf_word_start) || word_end(s)) continue;
       Beam b;
+      benv.flat = flat(s);
       if (compute_beam(b, s, benv)) draw_beam(out, b);
     }
   }
@@ -175,33 +188,30 @@ void draw_system_extras(OutBuffer& out, Messages& msg, std::span<LayoutSymbol* c
       if (a) s->extent_bottom = std::min(s->extent_bottom, s->y_ref - (a == acc_sharp || a == acc_natural ? 7.0f : 5.0f));
     }
   }
-  // Grace notes take their place before their group's x, and a group of
-  // several flagged notes is beamed.
+  // Grace notes take their place before their group's x, and each word of
+  // several flagged grace notes is beamed.
   for (LayoutSymbol* f : voice_first) {
     for (LayoutSymbol* s = f; s; s = s->voice_next) {
       if (!is(s, LayoutType::grace) || !s->grace_notes) continue;
       LayoutSymbol* last = s->grace_notes;
-      int flagged = 0;
-      for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) {
-        last = g;
-        if (g->flag_count > 0) ++flagged;
-      }
+      for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) last = g;
       float last_offset = last->x;
       for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) {
         g->x = s->x - last_offset + g->x;
         g->staff = s->staff;
         g->voice = s->voice;
       }
-      if (flagged < 2 || flagged != [&] {
-            int n = 0;
-            for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) ++n;
-            return n;
-          }())
-        continue;
-      s->grace_notes->layout_flags |= lf_word_start;
       if (last->note) last->note->flags |= note_word_end;
-      Beam b;
-      if (compute_beam(b, s->grace_notes, benv)) draw_beam(out, b);
+      for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) {
+        LayoutSymbol* word_last = grace_word_last(g);
+        if (grace_word_beamed(g, word_last)) {
+          g->layout_flags |= lf_word_start;
+          Beam b;
+          benv.flat = flat(s);
+          if (compute_beam(b, g, benv)) draw_beam(out, b);
+        }
+        g = word_last;
+      }
     }
   }
   for (LayoutSymbol* f : voice_first)
@@ -275,8 +285,16 @@ std::unordered_set<const LayoutSymbol*> beamed_notes(std::span<LayoutSymbol* con
   for (LayoutSymbol* f : first) {
     mark_words(f);
     for (LayoutSymbol* s = f; s; s = s->voice_next)
-      if (is(s, LayoutType::grace) && s->grace_notes && (s->grace_notes->layout_flags & lf_word_start))
-        for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) beamed.insert(g);
+      if (is(s, LayoutType::grace))
+        for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) {
+          LayoutSymbol* word_last = grace_word_last(g);
+          if (grace_word_beamed(g, word_last))
+            for (LayoutSymbol* u = g;; u = u->voice_next) {
+              beamed.insert(u);
+              if (u == word_last) break;
+            }
+          g = word_last;
+        }
   }
   return beamed;
 }
@@ -291,11 +309,13 @@ void draw_line_voices(Engraving& e, const VoiceLayout& layout, LineGlue& glue, S
   OutBuffer& out = e.out.buffer();
   // Beams over two staves, now that the staves are placed.
   BeamEnv cross{ys, e.msg, false};
+  std::array<bool, max_voices> flat = flat_beam_voices(layout, fmt);
   for (LayoutSymbol* f : first) {
     for (LayoutSymbol* s = f; s; s = s->voice_next) {
       if (!(s->layout_flags & lf_word_start) || !(s->layout_flags & lf_cross_staff_beam)) continue;
       Beam b;
       b.staff = -1;
+      cross.flat = flat[static_cast<size_t>(std::clamp<int>(s->voice, 0, max_voices - 1))];
       if (compute_beam(b, s, cross)) draw_beam(out, b);
     }
   }
@@ -328,7 +348,8 @@ void draw_line_voices(Engraving& e, const VoiceLayout& layout, LineGlue& glue, S
     NoteDrawEnv env{ys};
     env.measure_length = c.meter.wmeasure;
     env.line_width = line.real_width;
-    env.percussion = vs.clef.type == ClefType::perc;
+    env.square_breve = fmt.squarebreve != 0;
+    env.straight_flags = fmt.straightflags != 0 && vs.key.bagpipe;
     VoiceLine vl{first[k], last[k], v == bar_voice, secondary, c.key.bagpipe, c.key, c.meter};
     SystemDrawHooks hooks;
     hooks.note = [&](const LayoutSymbol& n) {
@@ -399,7 +420,7 @@ void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_fi
     line.last->time_next = nullptr;
 
     if (indent > 0) ps_append(out.text(), "%.2f 0 T\n", indent);
-    draw_system_extras(out, e.msg, first, line.real_width, fmt.slurheight);
+    draw_system_extras(out, e.msg, first, line.real_width, fmt.slurheight, flat_beam_voices(layout, fmt));
     decorations.place_line(first, line.real_width);
     SystemPlacement place = place_staves(line, staves, layout, fmt);
     std::array<float, max_staves>& staff_y = place.staff_y;

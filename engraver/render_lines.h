@@ -16,9 +16,10 @@ class VoiceLayout;
 
 // Beams, tuplet numbers and brackets, and slurs of one line, written with
 // staff fields. voice_first: each voice's first symbol on the line (null for
-// none), the voices' lists ending at the line's end.
+// none), the voices' lists ending at the line's end; flat_beams: by voice,
+// whether its beams are flat at a fixed height (flatbeams, bagpipe voices).
 void draw_system_extras(OutBuffer& out, Messages& msg, std::span<LayoutSymbol* const> voice_first,
-                        float line_width, float slur_height);
+                        float line_width, float slur_height, std::span<const bool> flat_beams = {});
 
 // tempo: the tune header's Q: field, shown once at the first line's start.
 void render_music_lines(Engraving& e, VoiceLayout& layout, LayoutSymbol* time_first,

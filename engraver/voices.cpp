@@ -8,6 +8,7 @@
 
 #include "engraver/abc_parse.h"
 #include "engraver/arena.h"
+#include "engraver/bar_join.h"
 #include "engraver/format.h"
 #include "engraver/messages.h"
 #include "engraver/ps_format.h"
@@ -714,6 +715,7 @@ void VoiceLayout::note(const AbcSymbol* s, const NoteData& src) {
   NoteData& n = *l->note;
   l->top_head = n.heads;
   for (int h = 0; h <= n.heads; ++h) l->pitches[h] = n.pitch[h];
+  l->clef = v.clef;
   if (n.flags & note_grace) {
     bool alone = !grace_ && !is_grace(s->next);
     int div = v.key.bagpipe ? 8 : alone ? 2 : 4;
@@ -846,9 +848,17 @@ void VoiceLayout::bar(const AbcSymbol* s, const BarData& b) {
     last->bar_code = 0x44;
     return;
   }
+  const char* chord = convert_chord_text(arena_, b.gchord, free_gchord);
+  if (prev_bar && join_bar(*last, *s, b, chord)) {
+    if (cur_ == first_voice && pending_bar_number_ > 0) {
+      last->subtype = static_cast<int16_t>(pending_bar_number_);
+      pending_bar_number_ = 0;
+    }
+    return;
+  }
   LayoutSymbol* l = add_bar(cur_, b.code, v.time);
   l->source = s;
-  l->gchord = convert_chord_text(arena_, b.gchord, free_gchord);
+  l->gchord = chord;
   if (b.has_text) l->bar_text = s->text;
   if (bar_chars(b.code) > 1 && (b.code >> (4 * (bar_chars(b.code) - 1))) == bar_dots)
     l->layout_flags |= lf_bar_dots_first;

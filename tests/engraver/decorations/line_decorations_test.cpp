@@ -423,9 +423,10 @@ void chain_notes(LayoutSymbol (&s)[N], NoteData (&nd)[N], AbcSymbol& src) {
   }
 }
 
-// The room a slide and an arpeggio need, and chord texts that meet.
+// The room a slide and an arpeggio need, and chord texts that meet (unboxed).
 TEST(DecorationRoom, HeadMarksAndNeighbouringTexts) {
   RoomEnv env;
+  env.run.format.gchordbox = 0;
   Engraving& e = env.e;
   AbcSymbol& src = env.src;
   NoteData nd[4];
@@ -443,6 +444,32 @@ TEST(DecorationRoom, HeadMarksAndNeighbouringTexts) {
   EXPECT_EQ(s[2].space_right, s[2].width_right);
   EXPECT_EQ(s[3].width_left, 4.5f);  // a short name fits the note's own room
   EXPECT_EQ(s[3].width_right, 4.5f);
+}
+
+// A boxed chord name's room holds its frame: 2.3 more on the left and 4.3
+// on the right than the name alone; a marked annotation is not boxed.
+TEST(DecorationRoom, ABoxedChordNameCountsItsFrame) {
+  struct Room {
+    float left, right;
+  };
+  auto rooms = [](bool box, const char* first, const char* second) {
+    RoomEnv env;
+    env.run.format.gchordbox = box;
+    NoteData nd[2];
+    LayoutSymbol s[2];
+    chain_notes(s, nd, env.src);
+    s[0].gchord = first;
+    s[1].gchord = second;
+    add_decoration_room(env.e, &s[0]);
+    return std::pair<Room, Room>{{s[0].width_left, s[0].width_right}, {s[1].width_left, s[1].width_right}};
+  };
+  auto [plain_a, plain_b] = rooms(false, "Cmaj7", "Gsus4");
+  auto [boxed_a, boxed_b] = rooms(true, "Cmaj7", "Gsus4");
+  EXPECT_FLOAT_EQ(boxed_a.right, plain_a.right + 4.3f);
+  EXPECT_FLOAT_EQ(boxed_b.left, plain_b.left + 2.3f);
+  auto [marked_a, marked_b] = rooms(true, "^Cmaj7", "^Gsus4");
+  EXPECT_FLOAT_EQ(marked_a.right, plain_a.right);
+  EXPECT_FLOAT_EQ(marked_b.left, plain_b.left);
 }
 
 // A note after a grace group stands close to it; a left text of the note

@@ -28,7 +28,9 @@ TEST(DrawNotes, NotesByShape) {
   } cases[] = {
       {{20}, 1, 1, 192, true, false, 0, "10.0 106.0 hd 1 20.0 sfu\n"},
       {{20}, -1, 2, 96, true, false, 0, "10.0 106.0 hd 2 20.0 sfd\n"},
-      {{20}, -1, 2, 96, true, true, 0, "10.0 106.0 hd 2 20.0 sfs\n"},
+      // straight flags: a down stem has a negative length
+      {{20}, -1, 2, 96, true, true, 0, "10.0 106.0 hd 2 -20.0 sfs\n"},
+      {{20}, 1, 1, 192, true, true, 0, "10.0 106.0 hd 1 20.0 sfs\n"},
       {{20}, 1, 1, 192, false, false, 0, "10.0 106.0 hd 20.0 su\n"},
       {{20}, 1, -1, 768, true, false, 0, "10.0 106.0 Hd 20.0 su\n"},
       {{21}, 1, 0, 576, true, false, 0, "10.0 109.0 hd 8.0 0 dt 20.0 su\n"},

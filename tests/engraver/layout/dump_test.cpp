@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engraver/engrave.h"
+#include "engraver/layout_symbol.h"
 #include "engraver/render_lines.h"
 #include "engraver/run_state.h"
 #include "tests/engraver/msg_capture.h"
@@ -131,3 +132,119 @@ TEST(LayoutDump, LineStartsAndTheHeaderTempo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Per line of a dump, each voice's symbols as (type, x).
+using DumpLine = std::map<int, std::vector<std::pair<int, float>>>;
+std::vector<DumpLine> dump_lines(const std::string& dump) {
+  std::vector<DumpLine> lines;
+  std::istringstream in(dump);
+  std::string line;
+  while (std::getline(in, line)) {
+    DumpLine l;
+    std::istringstream syms(line.substr(line.find(':') + 1));
+    std::string sym;
+    while (syms >> sym) {
+      int v = 0, type = 0;
+      float x = 0;
+      if (std::sscanf(sym.c_str(), "%d:%d@%f", &v, &type, &x) == 3) l[v].emplace_back(type, x);
+    }
+    lines.push_back(l);
+  }
+  return lines;
+}
+
+std::vector<float> bars_of(const std::vector<std::pair<int, float>>& syms) {
+  std::vector<float> x;
+  for (auto [type, at] : syms)
+    if (type == static_cast<int>(LayoutType::bar)) x.push_back(at);
+  return x;
+}
+
+std::string dump_of_tune(const std::string& abc, const std::string& name) {
+  std::string ps = ::testing::TempDir() + name + std::to_string(::getpid()) + ".ps";
+  std::string dump;
+  set_layout_dump_target(&dump);
+  EngraverRun run;
+  EXPECT_EQ(engrave_abc_in(run, abc.c_str(), ps.c_str()), engrave_ok);
+  set_layout_dump_target(nullptr);
+  ::unlink(ps.c_str());
+  return dump;
+}
+
+}  // namespace
+
+// A voice whose lines end with a bar and start with another keeps in step
+// with the others: each measure's bars stand at one x on every staff.
+TEST(LayoutDump, BarsAtBothEndsOfALineKeepTheVoicesInStep) {
+  MsgCapture cap;
+  std::string abc = "X:1\nT:Joined\nM:4/4\nL:1/8\nK:G\n";
+  const char* starts[] = {"", "|", "||", "|:"};
+  for (int v = 1; v <= 3; ++v) {
+    abc += "V:" + std::to_string(v) + "\n";
+    for (int l = 0; l < 6; ++l) {
+      // Voice 1 writes plain lines, voices 2 and 3 open theirs with a bar too.
+      std::string open = v == 1 ? "" : starts[l % 4];
+      abc += open + (v == 3 ? "G,2B,2 D2G2|" : "GABc d2B2|") + "cBAG F4" + (l % 4 == 2 ? ":|" : "|") + "\n";
+    }
+  }
+  std::string dump = dump_of_tune(abc, "dump_joined_");
+  SCOPED_TRACE(abc + dump);
+  std::vector<DumpLine> lines = dump_lines(dump);
+  ASSERT_GE(lines.size(), 1u);
+  int measures = 0;
+  for (const DumpLine& l : lines) {
+    ASSERT_EQ(l.size(), 3u);
+    std::vector<float> first = bars_of(l.at(0));
+    measures += static_cast<int>(first.size());
+    for (int v = 1; v < 3; ++v) {
+      std::vector<float> bars = bars_of(l.at(v));
+      ASSERT_EQ(bars.size(), first.size()) << "voice " << v;
+      for (size_t b = 0; b < bars.size(); ++b) EXPECT_NEAR(bars[b], first[b], 0.05) << "voice " << v << " bar " << b;
+    }
+  }
+  EXPECT_EQ(measures, 12);
+  for (const std::string& m : cap.all()) {
+    EXPECT_EQ(m.find("Too many notes"), std::string::npos) << m;
+    EXPECT_EQ(m.find("Misplaced bar"), std::string::npos) << m;
+  }
+}
+
+// A tempo in the body, at a bar or inside a measure, moves no note of any
+// voice; it stands over the note after it.
+TEST(LayoutDump, ATempoInTheBodyTakesNoRoom) {
+  MsgCapture cap;
+  auto tune = [](bool tempo) {
+    std::string abc = "X:1\nT:Tempo\nM:4/4\nL:1/8\nK:C\nV:1\ncdef gabc|cd ";
+    abc += tempo ? "[Q:1/4=60] " : "";
+    abc += "ef gabc|\n";
+    abc += tempo ? "Q:\"Allegro\" 1/4=120\n" : "";
+    abc += "cdef gabc|cdef gabc|\nV:2\nC4 E4|CDEF GABc|C8|CDEF GABc|\n";
+    return abc;
+  };
+  std::vector<DumpLine> plain = dump_lines(dump_of_tune(tune(false), "dump_no_tempo_"));
+  std::vector<DumpLine> tempo = dump_lines(dump_of_tune(tune(true), "dump_tempo_"));
+  ASSERT_EQ(plain.size(), tempo.size());
+  int tempos = 0;
+  for (size_t l = 0; l < plain.size(); ++l) {
+    for (int v = 0; v < 2; ++v) {
+      std::vector<float> a, b;
+      for (auto [type, x] : plain[l][v])
+        if (type != static_cast<int>(LayoutType::tempo)) a.push_back(x);
+      const auto& syms = tempo[l][v];
+      for (size_t i = 0; i < syms.size(); ++i) {
+        if (syms[i].first != static_cast<int>(LayoutType::tempo)) {
+          b.push_back(syms[i].second);
+          continue;
+        }
+        ++tempos;
+        ASSERT_LT(i + 1, syms.size());
+        EXPECT_EQ(syms[i + 1].first, static_cast<int>(LayoutType::note));
+        EXPECT_FLOAT_EQ(syms[i].second, syms[i + 1].second);
+      }
+      EXPECT_EQ(a, b) << "line " << l << " voice " << v;
+    }
+  }
+  EXPECT_EQ(tempos, 2);
+}

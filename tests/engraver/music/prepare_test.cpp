@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engraver/layout.h"
 #include "engraver/prepare.h"
 #include "tests/engraver/music/music_fixture.h"
 
@@ -349,4 +350,48 @@ TEST(Prepare, StavesListFaults) {
   EXPECT_EQ(many.layout.staff_count, 16);
   Prepared five("X:1\nL:1/4\n%%staves {1 2 3 4 5}\nK:C\nV:1\nab|\n");
   EXPECT_TRUE(five.m.cap.has("%%staves error (line 3)"));
+}
+
+// A grace group's room: 8 per grace note after the first, 2 more after a
+// break in their beam; 11 on the right when its last note is not below the
+// next note's top head, 14 when that one is unbeamed and 7 below its lowest
+// head, else 12. The symbol before gives up what the group reaches beyond 10.
+struct GraceRoom {
+  float left, right, before_space;
+};
+GraceRoom grace_room(const std::string& body) {
+  Prepared p("X:1\nL:1/8\nK:C\n" + body + "\n");
+  LayoutParams lp;
+  lp.space_table = {10, 14.15f, 20, 28.3f, 40, 56.6f, 80, 113, 150, 1.2f};
+  for (LayoutSymbol* s = p.first; s; s = s->time_next) symbol_widths(s, lp);
+  for (const LayoutSymbol* s = p.layout.voices[0].first; s; s = s->voice_next)
+    if (s->type == LayoutType::grace) return {s->width_left, s->width_right, s->voice_prev->space_right};
+  ADD_FAILURE() << "no grace group in " << body;
+  return {};
+}
+
+TEST(Prepare, GraceGroupWidths) {
+  struct Case {
+    const char* body;
+    float left, right;
+  } cases[] = {
+      {"c2 {g}c2", 6.4f, 11},        // above the note
+      {"c2 {C}c2", 6.4f, 14},        // alone and far below
+      {"c2 {DC}c2", 14.4f, 12},      // beamed, far below
+      {"c2 {B}c2", 6.4f, 12},        // just below
+      {"c2 {g}z2", 6.4f, 12},        // before a rest
+      {"c2 {cdef}e2", 30.4f, 11},
+      {"c2 {cd ef}e2", 32.4f, 11},   // the beam breaks after d
+      {"c2 {c d e f}e2", 36.4f, 11},
+      {"c2 {c'gdA}G2", 30.4f - 3 * 1.6f, 11},  // drops of 9 points
+  };
+  for (const Case& c : cases) {
+    GraceRoom r = grace_room(c.body);
+    EXPECT_FLOAT_EQ(r.left, c.left) << c.body;
+    EXPECT_FLOAT_EQ(r.right, c.right) << c.body;
+  }
+  // The quarter note before (0.9 of 40, 0.8 of that before a symbol without
+  // duration) takes 3.6 more for one grace note, gives up 4.4 to two.
+  EXPECT_FLOAT_EQ(grace_room("c2 {g}c2").before_space, 28.8f + 3.6f);
+  EXPECT_FLOAT_EQ(grace_room("c2 {ag}c2").before_space, 28.8f - 4.4f);
 }

@@ -113,7 +113,7 @@ const std::vector<GalleryEntry> gallery = {
     {"mphr", "0 0 mphr", -0.5, -0.5, 0.5, 12.5},
     {"sphr", "0 0 sphr", -0.5, -0.5, 0.5, 6.5},
     {"ltr", "30 0 0 ltr", -0.5, 3, 30.5, 9},
-    {"arp", "20 0 0 arp", -7, -0.5, 3, 20.5},
+    {"arp", "20 0 0 arp", -3, 2.5, 3, 33.5},  // 8 up, 3 past the span of 20 and whole units
     {"wedge", "0 0 wedge", -2, 0.5, 2, 8.5},
     {"opend", "0 0 opend", -3.5, 0, 3.5, 6},
     {"snap", "0 0 snap", -4, 1.5, 4, 12.5},

@@ -16,6 +16,7 @@
 
 #include "engraver/prologue.h"
 #include "tests/engraver/prologue/gallery.h"
+#include "tests/engraver/render/gray_image.h"
 
 namespace {
 
@@ -28,39 +29,6 @@ std::string slurp(const fs::path& p) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-struct Gray {
-  int w = 0, h = 0;
-  std::string px;
-};
-
-// Reads a binary PGM; its header may hold comment lines.
-Gray read_pgm(const fs::path& p) {
-  Gray g;
-  std::string data = slurp(p);
-  size_t pos = 0;
-  auto token = [&]() {
-    for (;;) {
-      while (pos < data.size() && std::isspace(static_cast<unsigned char>(data[pos]))) ++pos;
-      if (pos < data.size() && data[pos] == '#') {
-        while (pos < data.size() && data[pos] != '\n') ++pos;
-        continue;
-      }
-      break;
-    }
-    size_t b = pos;
-    while (pos < data.size() && !std::isspace(static_cast<unsigned char>(data[pos]))) ++pos;
-    return data.substr(b, pos - b);
-  };
-  if (token() != "P5") return g;
-  g.w = std::atoi(token().c_str());
-  g.h = std::atoi(token().c_str());
-  token();  // maxval
-  ++pos;
-  if (g.w <= 0 || g.h <= 0 || data.size() < pos + static_cast<size_t>(g.w) * g.h) return Gray{};
-  g.px = data.substr(pos);
-  return g;
 }
 
 constexpr int page_pt = 200, origin_pt = 100, dpi = 144;
@@ -108,32 +76,44 @@ struct Gallery : ::testing::Test {
     stderr_text = slurp(dir / "gs.err");
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   }
+
+
+  // Each entry on a page of its own, after lead-in; the pages' grey images.
+  std::vector<Gray> render_pages(const std::string& lead_in) {
+    std::string body;
+    int n = 0;
+    for (const GalleryEntry& e : gallery) {
+      ++n;
+      body += "%%Page: " + std::to_string(n) + " " + std::to_string(n) + "\n";
+      body += "gsave " + std::to_string(origin_pt) + " " + std::to_string(origin_pt) + " T " + lead_in +
+              gallery_call(e) + "grestore count 0 ne{(STACK " + e.name +
+              " )print count = clear}if showpage\n";
+    }
+    std::string out, err;
+    std::string size = "-dDEVICEWIDTHPOINTS=" + std::to_string(page_pt) +
+                       " -dDEVICEHEIGHTPOINTS=" + std::to_string(page_pt) + " -dFIXEDMEDIA -r" +
+                       std::to_string(dpi);
+    int st = run_gs(prologue_document(body), "pgmraw", (dir / "g%03d.pgm").string(), out, err, size);
+    EXPECT_EQ(st, 0) << err << out;
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(out, "");  // no STACK report
+    std::vector<Gray> pages;
+    for (size_t i = 0; i < gallery.size(); ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "g%03zu.pgm", i + 1);
+      pages.push_back(read_pgm((dir / name).string()));
+    }
+    return pages;
+  }
 };
 
+constexpr double slack = 0.75;
+
 TEST_F(Gallery, EveryProcedureDrawsInsideItsBoxAndLeavesAnEmptyStack) {
-  std::string body;
-  int n = 0;
-  for (const GalleryEntry& e : gallery) {
-    ++n;
-    body += "%%Page: " + std::to_string(n) + " " + std::to_string(n) + "\n";
-    body += "gsave " + std::to_string(origin_pt) + " " + std::to_string(origin_pt) + " T " +
-            gallery_call(e) + "grestore count 0 ne{(STACK " + e.name +
-            " )print count = clear}if showpage\n";
-  }
-  std::string out, err;
-  std::string size = "-dDEVICEWIDTHPOINTS=" + std::to_string(page_pt) +
-                     " -dDEVICEHEIGHTPOINTS=" + std::to_string(page_pt) + " -dFIXEDMEDIA -r" +
-                     std::to_string(dpi);
-  int st = run_gs(prologue_document(body), "pgmraw", (dir / "g%03d.pgm").string(), out, err, size);
-  ASSERT_EQ(st, 0) << err << out;
-  EXPECT_EQ(err, "");
-  EXPECT_EQ(out, "");  // no STACK report
-  constexpr double slack = 0.75;
+  std::vector<Gray> pages = render_pages("");
   for (size_t i = 0; i < gallery.size(); ++i) {
     const GalleryEntry& e = gallery[i];
-    char name[32];
-    std::snprintf(name, sizeof name, "g%03zu.pgm", i + 1);
-    Gray g = read_pgm(dir / name);
+    const Gray& g = pages[i];
     ASSERT_GT(g.w, 0) << e.name;
     Ink k = ink_of(g);
     EXPECT_GT(k.count, 4) << e.name << " draws nothing";
@@ -143,6 +123,29 @@ TEST_F(Gallery, EveryProcedureDrawsInsideItsBoxAndLeavesAnEmptyStack) {
     EXPECT_TRUE(inside) << e.name << " (" << e.call << ") inks " << k.x0 << " " << k.y0 << " "
                         << k.x1 << " " << k.y1 << ", box " << e.x0 << " " << e.y0 << " "
                         << e.x1 << " " << e.y1;
+  }
+}
+
+// A tempo text before a drawing leaves its end as the current point; no
+// procedure draws a line from there.
+TEST_F(Gallery, NoProcedureJoinsTheTextBeforeIt) {
+  constexpr double tx0 = -96, ty0 = -97, tx1 = -20, ty1 = -82;  // the text's ink
+  std::vector<Gray> pages = render_pages("-95 -94 M (Allegro q) show ");
+  for (size_t i = 0; i < gallery.size(); ++i) {
+    const GalleryEntry& e = gallery[i];
+    const Gray& g = pages[i];
+    ASSERT_GT(g.w, 0) << e.name;
+    int stray = 0;
+    for (int r = 0; r < g.h; ++r)
+      for (int c = 0; c < g.w; ++c) {
+        if (static_cast<unsigned char>(g.px[static_cast<size_t>(r * g.w + c)]) >= 128) continue;
+        double x = (c + 0.5) / px_per_pt - origin_pt;
+        double y = (g.h - r - 0.5) / px_per_pt - origin_pt;
+        bool in_box = x >= e.x0 - slack && x <= e.x1 + slack && y >= e.y0 - slack && y <= e.y1 + slack;
+        bool in_text = x >= tx0 && x <= tx1 && y >= ty0 && y <= ty1;
+        if (!in_box && !in_text) ++stray;
+      }
+    EXPECT_EQ(stray, 0) << e.name << " (" << e.call << ") inks between the text and itself";
   }
 }
 
