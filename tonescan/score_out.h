@@ -21,8 +21,6 @@ struct NoteSegmenter {
 // Score units of a count of frames.
 int to_note_time(const NoteSegmenter& seg, int frames);
 
-// Creates path and writes the score header; false when it cannot be created.
-bool open_score_file(NoteSegmenter& seg, const WaveAnalysis& wa, const char* path);
 // Starts segmenting into an already open stream (the header is written too).
 void start_segmenter(NoteSegmenter& seg, const WaveAnalysis& wa, FILE* out);
 // One frame with its MIDI number (0 = no pitch).

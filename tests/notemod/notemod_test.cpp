@@ -39,7 +39,7 @@ TEST_F(Notemod, CommandLineErrorsEndWithStatusOne) {
       {{"-nmx", "in.sco"}, "notemod: option should be -nmh, -nmd, -nmq or -nms <n>\n"},
       {{"-nmh", "nm.sco"}, "please rename input file nm.sco\n"},
       {{"-nmh", "missing.sco"}, "Input file missing.sco could not be opened\n"},
-      {{"-nmh", "folder"}, "Input file folder could not be opened\n"},
+      {{"-nmh", "folder"}, "'folder' is not a regular file: not read\n"},
   };
   for (const ArgCase& c : cases) {
     RunResult r = run(c.args);
@@ -217,7 +217,7 @@ TEST_F(Notemod, FailedWriteIsNotReportedAsSuccess) {
   ASSERT_EQ(symlink("/dev/full", dir.file("nm.sco").c_str()), 0);
   RunResult r = run({"-nmq", "in.sco"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Output file nm.sco could not be written\n");
+  EXPECT_EQ(r.out, "Output file nm.sco could not be written: No space left on device\n");
 }
 
 TEST_F(Notemod, UnwritableOutput) {
@@ -225,7 +225,7 @@ TEST_F(Notemod, UnwritableOutput) {
   ASSERT_EQ(mkdir(dir.file("nm.sco").c_str(), 0755), 0);
   RunResult r = run({"-nmq", "in.sco"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Output file nm.sco could not be opened\n");
+  EXPECT_EQ(r.out, "Output file nm.sco could not be opened: not a regular file\n");
 }
 
 }  // namespace

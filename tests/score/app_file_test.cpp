@@ -77,7 +77,7 @@ TEST_F(AppFile, FailedLoadKeepsTheTunesTheUserHad) {
   EXPECT_TRUE(msgs.has("file '" + dir.file("absent.sco") + "' not found"));
   EXPECT_EQ(events, "sel scroll:56 ");
   EXPECT_FALSE(a.read_sco(dir.path.c_str(), true));  // a folder is no score file
-  EXPECT_TRUE(msgs.has("file '" + dir.path + "' not found"));
+  EXPECT_TRUE(msgs.has("'" + dir.path + "' is not a regular file: not read"));
 }
 
 TEST_F(AppFile, FailedLoadWithNoTunesShowsWhatWasRead) {
@@ -138,7 +138,7 @@ TEST_F(AppFile, FailedSaveLeavesTheOldFile) {
   MessageCapture msgs;
   std::string missing = dir.file("no/such/dir.sco");
   EXPECT_FALSE(a.save_sco(missing.c_str()));
-  EXPECT_TRUE(msgs.has("file '" + missing + "' not writable"));
+  EXPECT_TRUE(msgs.has("file '" + missing + "' not writable: No such file or directory"));
   EXPECT_FALSE(a.save_sco(dir.path.c_str()));  // a folder is no score file
   if (geteuid() != 0) {
     std::string path = dir.file("kept.sco");

@@ -64,9 +64,9 @@ TEST(SafeFile, PipesAndFoldersAreRefusedWithoutBlocking) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
   for (const std::string& path : {fifo, folder}) {
-    MessageCapture msgs;
-    EXPECT_FALSE(write_file_safely(path.c_str(), "x", 1)) << path;
-    EXPECT_TRUE(msgs.has("'" + path + "' is not a regular file: not written")) << path;
+    std::string why;
+    EXPECT_FALSE(write_file_safely(path.c_str(), "x", 1, &why)) << path;
+    EXPECT_EQ(why, "not a regular file") << path;
   }
   struct stat st;
   ASSERT_EQ(stat(fifo.c_str(), &st), 0);

@@ -153,7 +153,7 @@ TEST_F(Program, UnwritableScoreFileIsAnError) {
   ASSERT_EQ(mkdir(dir.file("fft.sco").c_str(), 0755), 0);
   RunResult r = run({"-nogui", "a4.wav"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Error: Could not open file fft.sco\n");
+  EXPECT_EQ(r.out, "Error: Could not open file fft.sco: not a regular file\n");
 }
 
 TEST_F(Program, NoguiNeverTouchesTheSettingsFile) {

@@ -131,8 +131,8 @@ TEST(Segmenter, WindowWriteFailuresAreReportedAndTheResultsStay) {
     std::string path, message;
   };
   const Case cases[] = {
-      {missing_dir, "Could not open file " + missing_dir},
-      {"/dev/full", "/dev/full not written"},
+      {missing_dir, "Could not open file " + missing_dir + ": No such file or directory"},
+      {"/dev/full", "/dev/full not written: No space left on device"},
       {link, link + " is the wave file: not written"},
   };
   for (const Case& c : cases) {

@@ -190,7 +190,7 @@ TEST_F(Settings, MissingOrUnwritableFile) {
   alerts.clear();
   wa.settings_file = dir.file("absent/x.wav.tsq");
   EXPECT_FALSE(save_settings(wa));
-  EXPECT_EQ(alerts.lines(), Lines{"config file " + wa.settings_file + " not written"});
+  EXPECT_EQ(alerts.lines(), Lines{"config file " + wa.settings_file + " not written: No such file or directory"});
 }
 
 TEST_F(Settings, LongWaveNameNeverMakesTheSettingsOverwriteIt) {
