@@ -33,9 +33,9 @@ std::string dir_of(const std::string& path) {
 }
 
 // A hidden name beside the target, short so that a target with a long name still fits.
-std::string temp_name(const std::string& dir) {
+std::string temp_name() {
   static std::atomic<unsigned> counter{0};
-  return dir + ".lirn-tmp-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+  return ".lirn-tmp-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
 }
 
 // An unnamed file gets its name through its /proc entry.
@@ -82,28 +82,40 @@ bool SafeFile::open(const char* path) {
   } else {
     mode = 0666 & ~current_umask();
   }
+  // The folder is held open: the file lands there even when the working
+  // directory changes before the commit.
   std::string dir = dir_of(target);
-  if (unnamed_temp && open_unnamed(dir)) return true;
-  return open_named(dir);
+  base = target.substr(dir.size());
+  dir_fd = ::open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return fail(errno);
+  if ((unnamed_temp && open_unnamed()) || open_named(dir)) return true;
+  release_dir();
+  return false;
 }
 
-bool SafeFile::open_unnamed(const std::string& dir) {
+bool SafeFile::open_unnamed() {
   static const bool proc_fds = access("/proc/self/fd", X_OK) == 0;
   if (!proc_fds) return false;
-  int t = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  int t = openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (t < 0) return false;  // not on this file system: a named file instead
   unnamed = true;
   return attach(t);
 }
 
 bool SafeFile::open_named(const std::string& dir) {
-  tmp = dir + ".lirn-tmp-XXXXXX";
-  int t = mkostemp(tmp.data(), O_CLOEXEC);
-  if (t >= 0 && attach(t)) return true;
-  if (t < 0) fail(errno);
-  else unlink(tmp.c_str());
+  std::string name = dir + ".lirn-tmp-XXXXXX";
+  int t = mkostemp(name.data(), O_CLOEXEC);
+  if (t < 0) return fail(errno);
+  tmp = name.substr(dir.size());
+  if (attach(t)) return true;
+  unlinkat(dir_fd, tmp.c_str(), 0);
   tmp.clear();
   return false;
+}
+
+void SafeFile::release_dir() {
+  if (dir_fd >= 0) ::close(dir_fd);
+  dir_fd = -1;
 }
 
 // The stream writes through put(), so that the reason of a failed buffered
@@ -171,17 +183,17 @@ bool SafeFile::write_at(long offset, const void* data, size_t n) {
 // new name, or under a temporary name renamed over an existing file.
 bool SafeFile::link_into_place() {
   std::string from = fd_path(fd);
-  if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (linkat(AT_FDCWD, from.c_str(), dir_fd, base.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
   if (errno != EEXIST) return fail(errno);
   for (int tries = 0; tries < 100; ++tries) {
-    std::string name = temp_name(dir_of(target));
-    if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    std::string name = temp_name();
+    if (linkat(AT_FDCWD, from.c_str(), dir_fd, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
       if (errno == EEXIST) continue;
       return fail(errno);
     }
-    if (std::rename(name.c_str(), target.c_str()) == 0) return true;
+    if (renameat(dir_fd, name.c_str(), dir_fd, base.c_str()) == 0) return true;
     int e = errno;
-    unlink(name.c_str());
+    unlinkat(dir_fd, name.c_str(), 0);
     return fail(e);
   }
   return fail(EEXIST);
@@ -201,19 +213,22 @@ bool SafeFile::commit() {
   if (::close(fd) != 0 && ok) ok = fail(errno);
   fd = -1;
   if (!in_place && !unnamed) {
-    if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) ok = fail(errno);
-    if (!ok) unlink(tmp.c_str());
+    if (ok && renameat(dir_fd, tmp.c_str(), dir_fd, base.c_str()) != 0) ok = fail(errno);
+    if (!ok) unlinkat(dir_fd, tmp.c_str(), 0);
     tmp.clear();
   }
+  release_dir();
   return ok;
 }
 
 void SafeFile::abandon() {
-  if (!f) return;
-  failed = true;  // nothing still buffered goes out
-  close_stream();
-  if (!in_place && !tmp.empty()) unlink(tmp.c_str());
+  if (f) {
+    failed = true;  // nothing still buffered goes out
+    close_stream();
+    if (!in_place && !tmp.empty()) unlinkat(dir_fd, tmp.c_str(), 0);
+  }
   tmp.clear();
+  release_dir();
 }
 
 bool write_file_safely(const char* path, const char* text, size_t n, std::string* reason) {

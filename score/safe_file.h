@@ -42,8 +42,9 @@ class SafeFile {
 
  private:
   bool fail(int e);
-  bool open_unnamed(const std::string& dir);
+  bool open_unnamed();
   bool open_named(const std::string& dir);
+  void release_dir();
   bool link_into_place();
   bool attach(int new_fd);
   bool put(const char* p, size_t n);
@@ -51,6 +52,7 @@ class SafeFile {
 
   FILE* f = nullptr;
   int fd = -1;
+  int dir_fd = -1;       // the target's folder
   bool failed = false;
   bool refused = false;  // the path names no regular file
   bool in_place = false;
@@ -59,7 +61,8 @@ class SafeFile {
   unsigned mode = 0644;
   std::string given;
   std::string target;
-  std::string tmp;
+  std::string base;  // the target's name in its folder
+  std::string tmp;   // the named temporary file's name in that folder
 };
 
 // True when both paths name one existing file (same device and inode): a

@@ -88,6 +88,36 @@ TEST_F(AppFile, FailedLoadWithNoTunesShowsWhatWasRead) {
   EXPECT_EQ(events, "del sel empty meter:8@1 empty but:a but:b scroll:42 ");
 }
 
+// Bytes no score file holds: the file is refused with one message before
+// anything of the tunes, their buttons or the views is touched.
+TEST_F(AppFile, AFileThatIsNoScoreTextChangesNothing) {
+  write_file(dir.file("mine.sco"), "4m8\n7m0e0g0k0 \"x\" 2L27N0d2i0s0c0g0 \n");
+  ASSERT_TRUE(a.load_sco(dir.file("mine.sco").c_str(), false));
+  std::string noise;
+  for (int i = 0; i < 4096; ++i) noise += static_cast<char>((i * 7919) % 251);
+  const std::string cases[] = {
+      std::string(4096, '\0'),
+      noise,
+      "4m8\n7m0e0g0k0 \"y\" " + std::string(50, '\0'),  // a good start
+      "4m8\n7m0e0g0k0 \"y\" \x1b[2J",
+  };
+  for (bool add : {false, true})
+    for (const std::string& text : cases) {
+      write_file(dir.file("bad.sco"), text);
+      MessageCapture msgs;
+      events.clear();
+      EXPECT_FALSE(a.load_sco(dir.file("bad.sco").c_str(), add));
+      EXPECT_EQ(msgs.lines, std::vector<std::string>{"file '" + dir.file("bad.sco") + "' is not a score file"});
+      EXPECT_EQ(events, "sel scroll:28 ");
+      ASSERT_EQ(scores.count(), 1);
+      EXPECT_STREQ(tune_name(scores.items[0]), "x");
+    }
+  // Blanks, tabs and CR line ends are text.
+  write_file(dir.file("dos.sco"), "4m8\r\n7m0e0g0k0\t\"z\" 2L27N0d2i0s0c0g0\r\n");
+  EXPECT_TRUE(a.load_sco(dir.file("dos.sco").c_str(), false));
+  EXPECT_STREQ(tune_name(scores.items[0]), "z");
+}
+
 TEST_F(AppFile, NonStandardMeterWarns) {
   MessageCapture msgs;
   write_file(dir.file("m.sco"), "4m7\n");

@@ -5,6 +5,7 @@
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +50,21 @@ bool LirnSession::start(const std::vector<std::string>& args, bool wait) {
     else setenv("HOME", home.path.c_str(), 1);
     for (const auto& e : env) putenv(strdup(e.c_str()));
     int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int p[2];
+    if (file_limit > 0 && fd >= 0 && pipe(p) == 0) {
+      if (fork() == 0) {  // the relay, without the limit
+        close(p[1]);
+        char buf[4096];
+        for (ssize_t n; (n = read(p[0], buf, sizeof buf)) > 0;)
+          if (write(fd, buf, static_cast<size_t>(n)) != n) break;
+        _exit(0);
+      }
+      close(p[0]);
+      close(fd);
+      fd = p[1];
+      rlimit r{static_cast<rlim_t>(file_limit), static_cast<rlim_t>(file_limit)};
+      setrlimit(RLIMIT_FSIZE, &r);
+    }
     if (fd >= 0) {
       dup2(fd, 1);
       dup2(fd, 2);
@@ -90,6 +106,25 @@ int LirnSession::close_window() {
 void LirnSession::click_at(int x, int y, unsigned button) {
   click(dpy, top, x, y, button);
   settle(150);
+}
+
+void LirnSession::choose_menu(int x, int row) {
+  press_button(dpy, top, x, 8);
+  settle(150);
+  move_pointer(dpy, top, x + 5, 28 + 18 * row);
+  settle(100);
+  release_button(dpy);
+  settle(200);
+}
+
+void LirnSession::answer_prompt(const std::string& text) {
+  click_at(500, 240);
+  for (int i = 0; i < 300; ++i) tap_key(dpy, XK_Right);
+  for (int i = 0; i < 300; ++i) tap_key(dpy, XK_BackSpace);
+  settle(200);
+  type(text);
+  key(XK_Return);
+  settle(300);
 }
 
 void LirnSession::type(const std::string& text) {

@@ -18,6 +18,9 @@ struct LirnSession {
   TempDir work;            // working folder of the program
   std::vector<std::string> env;  // extra NAME=value settings
   bool unset_home = false;
+  // Largest file the program may write (RLIMIT_FSIZE), 0 for none; its
+  // standard output then reaches stdout.txt through a pipe, beyond the limit.
+  long file_limit = 0;
   pid_t pid = -1;
   Window top = 0;
   Display* dpy = nullptr;
@@ -42,6 +45,10 @@ struct LirnSession {
   int wait_exit(int ms = 5000);
 
   void click_at(int x, int y, unsigned button = 1);
+  // Chooses entry row of the main window's menu whose title is at x.
+  void choose_menu(int x, int row);
+  // Replaces the prompt's entry by text and presses Return.
+  void answer_prompt(const std::string& text);
   void type(const std::string& text);
   void key(unsigned long keysym);
   unsigned long pixel(int x, int y);

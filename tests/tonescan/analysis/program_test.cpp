@@ -156,6 +156,28 @@ TEST_F(Program, UnwritableScoreFileIsAnError) {
   EXPECT_EQ(r.out, "Error: Could not open file fft.sco: not a regular file\n");
 }
 
+TEST_F(Program, APipeOrEndlessWaveFileIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo(dir.file("p.wav").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/zero", dir.file("z.wav").c_str()), 0);
+  for (const std::string name : {"p.wav", "z.wav"}) {
+    for (const char* mode : {"-nogui", "-db"}) {  // the window's run reads the header first too
+      RunResult r = run({mode, name});
+      EXPECT_EQ(r.status, 1) << name;
+      EXPECT_EQ(r.out, "Error: '" + name + "' is not a regular file: not read\n");
+    }
+  }
+  EXPECT_NE(access(dir.file("fft.sco").c_str(), F_OK), 0);
+}
+
+TEST_F(Program, AScoreFilePastAFileSizeLimitKeepsTheEarlierOne) {
+  ASSERT_FALSE(tone("a4.wav", {"1", "sine", "440"}).empty());
+  write_file(dir.file("fft.sco"), "earlier");
+  RunResult r = run_program(dir.path, {tonescan, "-nogui", "a4.wav"}, 30);  // the header alone is 25 bytes
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Error: fft.sco not written: File too large\n");
+  EXPECT_EQ(score(), "earlier");
+}
+
 TEST_F(Program, NoguiNeverTouchesTheSettingsFile) {
   ASSERT_FALSE(tone("a4.wav", {"0.5", "sine", "440"}).empty());
   const std::string settings = "wave_file = other.wav\nwin = 512\nbogus\n";

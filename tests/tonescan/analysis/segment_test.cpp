@@ -145,4 +145,22 @@ TEST(Segmenter, WindowWriteFailuresAreReportedAndTheResultsStay) {
   EXPECT_EQ(read_file(wave), "RIFF recording");
 }
 
+TEST(Segmenter, AWindowWritePastAFileSizeLimitKeepsTheEarlierFile) {
+  TempDir dir;
+  Alerts alerts;
+  std::vector<int> midi;
+  for (int i = 0; i < 400; ++i) midi.push_back(60 + i % 2 * 7);
+  WaveAnalysis wa = stored(midi);
+  const std::string out = dir.file("fft.sco");
+  write_file(out, header);
+  {
+    FileSizeLimit limit(1024);
+    EXPECT_FALSE(write_score_file(wa, out.c_str()));
+  }
+  EXPECT_EQ(alerts.lines(), std::vector<std::string>{out + " not written: File too large"});
+  EXPECT_EQ(read_file(out), header);
+  ASSERT_TRUE(write_score_file(wa, out.c_str()));
+  EXPECT_GT(read_file(out).size(), 1024u);
+}
+
 }  // namespace
