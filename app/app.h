@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 
 #include "app/app_hooks.h"
 #include "app/script_ui.h"
@@ -119,7 +120,7 @@ struct App {
   // An empty music score, its half of the note pool and its view.
   void reset_music();
   // Runs a script text over the music score as it is.
-  bool run_script(const char* text);
+  bool run_script(std::string_view text);
   // Reads a script file into the editor and runs it.
   bool read_script(const char* path);
   // "run script": a fresh music score from the editor's text.

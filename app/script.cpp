@@ -68,7 +68,11 @@ void apply_patch(int col, const uint8_t* values) {
   if (MSynthEditor* ed = col2editor(col)) ed->apply_patch(patch, false);
 }
 
-void ms_eq(int col, int from) { col2msynth(col)->share_settings(from == col ? nullptr : &col2msynth(from)->own); }
+// Through the editor, so that its shared colour follows; 'msis' redraws its mark.
+void ms_eq(int col, int from) {
+  if (MSynthEditor* ed = col2editor(col); ed && ed->colour == col) ed->use_settings_of(from);
+  else col2msynth(col)->share_settings(from == col ? nullptr : &col2msynth(from)->own);
+}
 }  // namespace
 
 void App::init_scripts() {
@@ -91,7 +95,7 @@ void App::drop_scripts() {
   music = nullptr;
 }
 
-bool App::run_script(const char* text) {
+bool App::run_script(std::string_view text) {
   ScriptEnv env{music, scratch, script_ui.sco_basename ? script_ui.sco_basename() : "", &key, &nupq};
   bool ok = ::run_script(text, env, true);
   if (ok) {
@@ -111,7 +115,7 @@ bool App::run_script_cmd() {
   if (refused_while_playing("run script")) return false;
   reset_music();
   std::string text = script_ui.editor_text ? script_ui.editor_text() : std::string();
-  return run_script(text.c_str());
+  return run_script(text);
 }
 
 bool App::mod_times_cmd() {
@@ -156,5 +160,5 @@ bool App::read_script(const char* path) {
   reset_music();  // a script always starts from an empty music score
   if (script_ui.editor_read_file && !script_ui.editor_read_file(path)) return false;
   if (script_ui.set_editor_text && !script_ui.editor_read_file) script_ui.set_editor_text(text);
-  return run_script(text.c_str());
+  return run_script(text);
 }

@@ -152,6 +152,12 @@ void request_paste(Window win) {
   XConvertSelection(dpy, XA_PRIMARY, XA_STRING, CLIPBOARD, win, CurrentTime);
 }
 
+namespace {
+bool event_trace = false;
+}
+
+void set_event_trace(bool on) { event_trace = on; }
+
 void handle_event(XEvent* ev) {
   if (ev->type == ButtonPress) last_button = static_cast<int>(ev->xbutton.button);
   if (ev->type == ButtonRelease && ev->xbutton.button <= 3) stop_repeat();
@@ -203,6 +209,7 @@ void handle_event(XEvent* ev) {
     case NoExpose:
     case GraphicsExpose:
       break;
-    default: std::printf("ev type = %d\n", ev->type);
+    default:
+      if (event_trace) std::printf("ev type = %d\n", ev->type);
   }
 }

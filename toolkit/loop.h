@@ -15,6 +15,9 @@ bool loop_running();
 
 // Dispatches one X event to the widget that owns its window.
 void handle_event(XEvent* ev);
+// With the trace on, an X event that no widget expects is printed on standard
+// output ("ev type = %d"); off at start.
+void set_event_trace(bool on);
 
 extern KeySym last_key;  // key held down other than Ctrl, 0 after a release
 extern KeySym ctrl_key;  // Control_L or Control_R held down, 0 after its release

@@ -104,6 +104,8 @@ struct ScoreViewBase {
   void select_from(int col);
   void select_from_color(int col);
   void selection_cmd(int tag, int semis);
+  // Some note in view, or left of it, carries a portamento link.
+  bool shows_links() const;
 
  protected:
   void redraw_range(int a, int b);

@@ -45,6 +45,7 @@ struct FileSizeLimit {
  private:
   unsigned long old_cur = 0, old_max = 0;
 };
+
 // Standard output of a shell command line; empty when it cannot start.
 std::string command_output(const std::string& cmd);
 

@@ -42,6 +42,16 @@ struct Menus : testing::Test {
   }
   void choose(Menu m, int row) { s.choose_menu(m, row); }
   void answer(const std::string& text) { s.answer_prompt(text); }
+  // "save script..." as again.scr, which then holds text (not printed when it
+  // differs: it may be huge).
+  void save_script_as_expected(const std::string& text) {
+    choose(file_menu, 4);
+    answer("again.scr");
+    ASSERT_TRUE(wait_file(s.work.file("again.scr"))) << s.output();
+    std::string saved = read_file(s.work.file("again.scr"));
+    EXPECT_TRUE(saved == text) << saved.size() << " bytes: " << saved.substr(0, 40) << "|"
+                               << s.output().substr(0, 3000);
+  }
   bool wait_file(const std::string& path) {
     for (int i = 0; i < 100; ++i) {
       if (access(path.c_str(), F_OK) == 0) return true;
@@ -116,6 +126,44 @@ TEST_F(Menus, DrawnNotesSurviveSaveQuitAndRestart) {
   answer("again.sco");
   ASSERT_TRUE(wait_file(s.work.file("again.sco"))) << s.output();
   EXPECT_EQ(notes_of(read_file(s.work.file("again.sco")), "tune1"), saved);
+  EXPECT_EQ(s.close_window(), 0);
+}
+
+// A script of three lines, the second 300,002 characters long.
+const std::string long_line = "# " + std::string(300000, 'x');
+const std::string long_script = "add tune1\n" + long_line + "\nset red dc:2\n";
+
+// Clicks the end of line i of the script editor and types text there.
+void type_at_line_end(LirnSession& s, int i, const std::string& text) {
+  s.click_at(440 + 200, 534 + 14 * i + 7);
+  s.type(text);
+}
+
+TEST_F(Menus, AScriptWithAHugeLineIsReadShownAndEditedAndTheWorkSurvives) {
+  write_file(s.work.file("long.scr"), long_script);
+  write_file(s.work.file("song.sco"), "4m8\n7m0e0g0k0 \"tune1\" \n");
+  ASSERT_TRUE(s.start({"-db", "song.sco"}));
+  for (int x : {140, 170}) s.click_at(x, 100);  // unsaved notes in tune1
+  choose(file_menu, 3);                          // read script...
+  answer("long.scr");
+  LirnSession::settle(300);
+  type_at_line_end(s, 2, " dc:3");
+  save_script_as_expected("add tune1\n" + long_line + "\nset red dc:2 dc:3\n");
+  choose(file_menu, 2);  // save scorefile...
+  answer("work.sco");
+  ASSERT_TRUE(wait_file(s.work.file("work.sco"))) << s.output();
+  EXPECT_EQ(notes_of(read_file(s.work.file("work.sco")), "tune1").size(), 2u);
+  EXPECT_FALSE(has(s.output(), "X error")) << s.output();
+  EXPECT_EQ(s.close_window(), 0);
+}
+
+TEST_F(Menus, AScriptWithAHugeLineNamedAtStartIsShown) {
+  write_file(s.work.file("long.scr"), long_script);
+  write_file(s.work.file("long.sco"), "4m8\n7m0e8g0k0 \"tune1\" 2L20N0d2i0s0c1g0\n");
+  ASSERT_TRUE(s.start({"-db", "long.scr"}));
+  type_at_line_end(s, 0, " time:2");
+  save_script_as_expected("add tune1 time:2\n" + long_line + "\nset red dc:2\n");
+  EXPECT_FALSE(has(s.output(), "X error")) << s.output();
   EXPECT_EQ(s.close_window(), 0);
 }
 

@@ -100,6 +100,24 @@ TEST(TextWin, HeightFromLinesAndTabMarksDrawnAtOffsets) {
   EXPECT_EQ(dark_in(4, 16), 0);
 }
 
+TEST(TextWin, FieldPastItsTabStartsOneBlankAfterTheTextBefore) {
+  TopWin* top = test_top_win();
+  TextWin tw(top->win, Rect(10, 10, 300, 0), 0, 2, Id(1));
+  pump();
+  // "group=0" at tab 20 and "sign=sharp" at tab 30 come after wider text, as
+  // at a larger font: each is drawn where a blank after the text before it puts it.
+  tw.add_line("WWWW#20group=0 #30sign=sharp", xft_black);
+  tw.add_text("WWWW group=0 sign=sharp", xft_black);
+  int ink = 0;
+  for (int x = 0; x < 300; ++x)
+    for (int y = 3; y <= 12; ++y) {  // from the tops of the letters to the baseline
+      unsigned long tabbed = pixel_at(dpy, tw.win, x, y), plain = pixel_at(dpy, tw.win, x, y + 14);
+      ASSERT_EQ(tabbed, plain) << x << "," << y;
+      ink += tabbed < 0x808080;
+    }
+  EXPECT_GT(ink, 50);
+}
+
 TEST(SetText, FormsAndTrimming) {
   struct {
     const char* fmt;
