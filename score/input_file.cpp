@@ -8,8 +8,6 @@
 
 #include "score/msg.h"
 
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-
 FILE* open_input_quiet(const char* path, InputOpen* how) {
   InputOpen h = InputOpen::cannot_open;
   FILE* f = nullptr;

@@ -62,14 +62,6 @@ void finish_segmenter(NoteSegmenter& seg, int frame_count) {
   seg.running = 0;
 }
 
-bool close_score_file(NoteSegmenter& seg) {
-  if (!seg.out) return false;
-  bool ok = !std::ferror(seg.out);
-  ok = std::fclose(seg.out) == 0 && ok;
-  seg.out = nullptr;
-  return ok;
-}
-
 bool write_score_file(const WaveAnalysis& wa, const char* path) {
   if (same_file(wa.wave_file.c_str(), path)) {
     report("%s is the wave file: not written", path);

@@ -27,8 +27,6 @@ void start_segmenter(NoteSegmenter& seg, const WaveAnalysis& wa, FILE* out);
 void segment_frame(NoteSegmenter& seg, int frame, int midinr);
 // Ends the running note at frame_count.
 void finish_segmenter(NoteSegmenter& seg, int frame_count);
-// Closes the stream; false when anything failed to be written.
-bool close_score_file(NoteSegmenter& seg);
 
 // Writes "fft.sco" in the current directory (or path) from the stored frame
 // results, with fresh segmentation state. Reports and returns false on failure.

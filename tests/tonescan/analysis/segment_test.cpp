@@ -26,7 +26,7 @@ std::string segmented(const WaveAnalysis& wa, const std::vector<int>& frames) {
   start_segmenter(seg, wa, out);
   for (size_t i = 0; i < frames.size(); ++i) segment_frame(seg, int(i), frames[i]);
   finish_segmenter(seg, int(frames.size()));
-  close_score_file(seg);
+  std::fclose(out);
   std::string s(text, size);
   std::free(text);
   return s;
