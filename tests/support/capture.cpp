@@ -62,6 +62,7 @@ void write_file(const std::string& path, const std::string& text) {
   f << text;
 }
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -112,6 +113,13 @@ FileSizeLimit::FileSizeLimit(long bytes) {
 FileSizeLimit::~FileSizeLimit() {
   rlimit r{static_cast<rlim_t>(old_cur), static_cast<rlim_t>(old_max)};
   setrlimit(RLIMIT_FSIZE, &r);
+}
+
+bool makes_unnamed_files(const std::string& dir) {
+  int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
 }
 
 AlsaHome::AlsaHome() {

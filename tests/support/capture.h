@@ -46,6 +46,10 @@ struct FileSizeLimit {
   unsigned long old_cur = 0, old_max = 0;
 };
 
+// True when the file system of dir makes unnamed files (O_TMPFILE): there an
+// export killed while writing leaves nothing behind.
+bool makes_unnamed_files(const std::string& dir);
+
 // Standard output of a shell command line; empty when it cannot start.
 std::string command_output(const std::string& cmd);
 

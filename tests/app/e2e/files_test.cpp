@@ -278,6 +278,7 @@ long unnamed_output_size(pid_t pid, const std::string& dir) {
 }
 
 TEST_F(FilesE2e, AWaveExportKilledMidwayLeavesNoFile) {
+  if (!makes_unnamed_files(s.work.path)) GTEST_SKIP() << "no unnamed files here";
   write_file(path("song.sco"), score_text(2000));
   write_file(path("song.scr"), "add t1\n");
   write_file(path("out.wav"), "earlier");

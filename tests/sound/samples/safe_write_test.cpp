@@ -29,7 +29,10 @@ std::vector<std::string> all_entries(const std::string& dir) {
 // Both ways of writing aside: the unnamed file, and the hidden named file of
 // file systems without one.
 struct TempKind : testing::TestWithParam<bool> {
-  void SetUp() override { SafeFile::unnamed_temp = GetParam(); }
+  void SetUp() override {
+    if (GetParam() && !makes_unnamed_files(TempDir().path)) GTEST_SKIP() << "no unnamed files here";
+    SafeFile::unnamed_temp = GetParam();
+  }
   void TearDown() override { SafeFile::unnamed_temp = true; }
 };
 INSTANTIATE_TEST_SUITE_P(SafeFile, TempKind, testing::Values(true, false),
@@ -105,6 +108,7 @@ TEST_P(TempKind, AWriteBeyondTheLimitKeepsTheOldFileAndTellsWhy) {
 // A program killed while writing leaves nothing but the earlier file.
 TEST(SafeFile, AKilledWriterLeavesOnlyTheOldFile) {
   TempDir dir;
+  if (!makes_unnamed_files(dir.path)) GTEST_SKIP() << "no unnamed files here";
   const std::string file = dir.file("out.wav");
   write_file(file, "old");
   pid_t pid = fork();
