@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-
 bool SafeFile::unnamed_temp = true;
 
 namespace {

@@ -151,8 +151,8 @@ TEST_F(FilesE2e, EveryReaderRefusesPipesAndEndlessFilesAndTheWindowGoesOn) {
   struct Prompted {
     Menu menu;
     int row;
-    std::string pipe, endless;
-    std::string refused;  // the name the message shows, the pipe's or the endless file's
+    std::string pipe, endless;  // the names answered
+    std::string map_ext;        // not empty: the file made is the channel map beside it
   };
   const Prompted prompted[] = {
       {file_menu, load_row, "p.sco", "z.sco", ""},
@@ -164,7 +164,7 @@ TEST_F(FilesE2e, EveryReaderRefusesPipesAndEndlessFilesAndTheWindowGoesOn) {
   for (const Prompted& p : prompted) {
     for (const std::string& name : {p.pipe, p.endless}) {
       std::string refused = name;
-      if (!p.refused.empty()) refused = name.substr(0, name.rfind('.')) + p.refused;
+      if (!p.map_ext.empty()) refused = name.substr(0, name.rfind('.')) + p.map_ext;
       if (name == p.pipe) fifo(refused);
       else endless(refused);
       s.choose_menu(p.menu, p.row);
