@@ -1,7 +1,6 @@
 #include "app/config.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "score/input_file.h"
 #include "score/str.h"
 
 Config conf;
@@ -140,9 +140,12 @@ int read_conf(std::string* msgs, int room) {
     msg.add("HOME not set: built-in settings, no .lirnrc");
     return msg.n;
   }
-  FILE* f = std::fopen(path.c_str(), "r");
+  InputOpen how;
+  FILE* f = open_input_quiet(path.c_str(), &how);
   if (!f) {
-    if (errno != ENOENT) {
+    if (how == InputOpen::not_regular) {
+      msg.add("conf file " + path + " is not a regular file: built-in settings");
+    } else if (errno != ENOENT) {
       msg.add("conf file " + path + " not readable: built-in settings");
     } else if (write_default(path)) {
       msg.add("A default configuration file has been created:");
@@ -152,12 +155,7 @@ int read_conf(std::string* msgs, int room) {
     }
     return msg.n;
   }
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-    msg.add("conf file " + path + " not readable: built-in settings");
-  } else {
-    read_items(f, msg);
-  }
+  read_items(f, msg);
   std::fclose(f);
   return msg.n;
 }

@@ -19,6 +19,7 @@
 #include "midifiles/midi_in.h"
 #include "midifiles/midi_out.h"
 #include "score/abc_script.h"
+#include "score/input_file.h"
 #include "score/msg.h"
 #include "score/pitch.h"
 #include "score/score.h"
@@ -186,7 +187,7 @@ bool set_dir_cmd(const char* path) {
 bool wave_export_cmd(const char* path) {
   if (app->play.is_playing.load()) return false;
   if (!wave_dump().create(path)) {
-    report("%s not opened", path);
+    report("%s not opened: %s", path, wave_dump().reason());
     return false;
   }
   return start_music_export(task_wave, false);
@@ -223,10 +224,14 @@ bool midi_import_cmd(const char* path) {
   app->score_name = with_ext(path, ".sco");
   app->script_name = with_ext(path, ".scr");
   MidiIn& mi = app->files.midi_in;
-  if (FILE* f = std::fopen(map.c_str(), "r")) {
+  InputOpen how;
+  if (FILE* f = open_input_quiet(map.c_str(), &how)) {
     std::fclose(f);
     mi.read_mapf = true;
     app->midi_name = path;
+  } else if (how == InputOpen::not_regular) {
+    report(not_regular_fmt, map.c_str());  // neither read nor replaced by a template
+    return false;
   } else {
     mi.read_mapf = false;
   }

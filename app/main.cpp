@@ -1,4 +1,5 @@
 // lirn: the music workstation.
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -30,6 +31,8 @@ void handle_uev(int tag, int param1, int param2) { dispatch_uev(tag, param1, par
 void exit_hook() { app_exit_cleanup(); }
 
 int main(int argc, char** argv) {
+  // Past a file-size limit a write fails and is reported; it does not end the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   set_msg_sink(to_alert);
   Options o = parse_options(argc, argv);
   switch (o.action) {

@@ -1,11 +1,10 @@
 // Loading and saving score files.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "app/app.h"
+#include "score/input_file.h"
 #include "score/msg.h"
 #include "score/notepool.h"
 #include "score/pitch.h"
@@ -15,15 +14,15 @@
 #include "score/scores.h"
 
 namespace {
-// The file opened for reading; null, with the message, for a missing file or a folder.
+// The file opened for reading; null, with one message, for a missing file,
+// one that is no regular file, or one that holds no score text.
 FILE* open_score_file(const char* path) {
-  FILE* f = std::fopen(path, "r");
-  struct stat st;
-  if (f && (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode))) {  // a folder holds no tunes
+  FILE* f = open_input(path, "file '%s' not found");
+  if (f && !is_score_text(f)) {
+    report("file '%s' is not a score file", path);
     std::fclose(f);
     f = nullptr;
   }
-  if (!f) report("file '%s' not found", path);
   return f;
 }
 }  // namespace
@@ -98,15 +97,11 @@ bool App::read_sco(const char* path, bool add) {
 
 bool App::save_sco(const char* path) {
   SafeFile out;
-  if (!out.open(path)) {
-    report("file '%s' not writable", path);
-    return false;
-  }
   bool dupl = false;
-  bool ok = write_sco(out.stream(), meter, &dupl);
-  ok = out.commit() && ok;
+  bool ok = out.open(path);
+  ok = ok && write_sco(out.stream(), meter, &dupl) && out.commit();
   if (!ok) {
-    report("file '%s' not writable", path);
+    report("file '%s' not writable: %s", path, out.reason());
     return false;
   }
   if (dupl) report("Repair duplicates, then save again!");

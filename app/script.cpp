@@ -7,6 +7,7 @@
 #include "app/panels/msynth_editor.h"
 #include "app/panels/panel_model.h"
 #include "app/panels/panels.h"
+#include "score/input_file.h"
 #include "score/mod_script.h"
 #include "score/msg.h"
 #include "score/notepool.h"
@@ -137,11 +138,8 @@ bool App::run_cmd_line(const char* line) {
 
 bool App::read_script(const char* path) {
   if (refused_while_playing("read script")) return false;
-  std::FILE* f = std::fopen(path, "r");
-  if (!f) {
-    report("'%s' unknown", path);
-    return false;
-  }
+  std::FILE* f = open_input(path, "'%s' unknown");
+  if (!f) return false;
   std::string text;
   char buf[4096];
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);

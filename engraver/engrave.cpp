@@ -33,7 +33,8 @@ int engrave_abc_in(EngraverRun& run, const char* text, const char* ps_path, cons
     e.out.reset_buffer();
     result = engrave_stopped;
   }
-  if (!e.out.close() && result == engrave_ok) result = engrave_write_failed;
+  // A stopped export is not closed: its file is dropped with the output.
+  if (result == engrave_ok && !e.out.close()) result = engrave_write_failed;
   return result;
 }
 

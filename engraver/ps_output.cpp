@@ -31,16 +31,14 @@ constexpr size_t page_text_max = 256;
 
 }  // namespace
 
-PsOutput::~PsOutput() {
-  if (file_) std::fclose(file_);
-}
+// A file not closed is dropped: an earlier file of that name stays.
+PsOutput::~PsOutput() = default;
 
 bool PsOutput::open(const char* path, const char* name) {
   input_name_ = name ? name : path ? path : "";
   buf_.reset();
-  file_ = path ? std::fopen(path, "w") : nullptr;
-  if (!file_) {
-    msg_.say("Cannot create output file %s", path ? path : "");
+  if (!path || !file_.open(path)) {
+    msg_.say("Cannot create output file %s: %s", path ? path : "", path ? file_.reason() : "no name");
     return false;
   }
   write_failed_ = false;
@@ -48,8 +46,8 @@ bool PsOutput::open(const char* path, const char* name) {
 }
 
 void PsOutput::emit(std::string_view text) {
-  if (!file_ || text.empty()) return;
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) write_failed_ = true;
+  if (!file_.is_open() || text.empty()) return;
+  if (std::fwrite(text.data(), 1, text.size(), file_.stream()) != text.size()) write_failed_ = true;
 }
 
 void PsOutput::emitf(const char* fmt, ...) {
@@ -62,20 +60,18 @@ void PsOutput::emitf(const char* fmt, ...) {
 }
 
 bool PsOutput::close() {
-  if (!file_) return true;
+  if (!file_.is_open()) return true;
   if (tunes_written_ == 0) msg_.say("No tunes written to output file");
   close_page();
   emitf("%%%%Trailer\n%%%%Pages: %d\n%%%%EOF\n", page_count_);
-  bool ok = !write_failed_;
-  if (std::ferror(file_)) ok = false;
-  if (std::fclose(file_) != 0) ok = false;
-  file_ = nullptr;
+  bool ok = !write_failed_ && file_.commit();
+  if (!ok) file_.abandon();
   header_written_ = false;
   tunes_written_ = 0;
   page_count_ = 0;
   defined_.clear();
   buf_.reset();
-  if (!ok) msg_.say("Write error on output file %s", input_name_.c_str());
+  if (!ok) msg_.say("Write error on output file %s: %s", input_name_.c_str(), file_.reason());
   return ok;
 }
 

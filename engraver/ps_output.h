@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engraver/out_buffer.h"
+#include "score/safe_file.h"
 
 struct EngraverRun;
 struct FontChoice;
@@ -24,9 +25,10 @@ class PsOutput {
 
   // name: what the document calls itself (title, $F), path when null.
   bool open(const char* path, const char* name = nullptr);
-  // Closes the last page, writes the trailer; false when a write failed.
+  // Closes the last page, writes the trailer and puts the file in place;
+  // false, with an earlier file kept, when a write failed.
   bool close();
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return file_.is_open(); }
 
   // Commits text to the buffer (a2b): formatted, or as it is.
   void put(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
@@ -68,7 +70,7 @@ class PsOutput {
   EngraverRun& run_;
   Messages& msg_;
   OutBuffer buf_;
-  std::FILE* file_ = nullptr;
+  SafeFile file_;
   bool write_failed_ = false;
   std::string input_name_;
   bool header_written_ = false;

@@ -9,6 +9,7 @@
 #include "midifiles/abc_time.h"
 #include "midifiles/file_hooks.h"
 #include "score/colour_name.h"
+#include "score/input_file.h"
 #include "score/msg.h"
 #include "score/pitch.h"
 #include "score/safe_file.h"
@@ -22,6 +23,7 @@ constexpr int out_of_range_line = 35;
 const char* const perc_names[abc_colours] = {"C", "E", "G", "B", "^d", "^f"};
 constexpr int abc_lo = 24, abc_hi = 107;  // the names of the usual range
 constexpr int midi_channels = 16, perc_channel = 10;
+constexpr size_t max_header_size = 1 << 20;  // an ABC header is a few lines
 
 bool is_black(int midi) {
   int pc = ((midi % 12) + 12) % 12;
@@ -596,14 +598,16 @@ bool AbcOut::build(std::string& doc, bool for_engraver) {
     if (for_engraver) fit_engraver();
     std::string header_text;
     if (!header_file.empty()) {
-      FILE* f = std::fopen(header_file.c_str(), "r");
-      if (!f) {
-        report("header %s not found", header_file.c_str());
+      FILE* f = open_input(header_file.c_str(), "header %s not found");
+      if (!f) return false;
+      char buf[100];
+      bool big = false;
+      while (std::fgets(buf, sizeof buf, f) && !(big = header_text.size() > max_header_size)) header_text += buf;
+      std::fclose(f);
+      if (big) {
+        report("header %s longer than 1 MB: not read", header_file.c_str());
         return false;
       }
-      char buf[100];
-      while (std::fgets(buf, sizeof buf, f)) header_text += buf;
-      std::fclose(f);
     }
     assemble(doc, !header_file.empty(), header_text, !for_engraver);
   } catch (const std::bad_alloc&) {
@@ -704,11 +708,11 @@ bool AbcOut::write_abc(bool to_file) {
   if (to_file) {
     SafeFile f;
     if (!f.open(out_name.c_str())) {
-      report("abc-file '%s' not opened", out_name.c_str());
+      report("abc-file '%s' not opened: %s", out_name.c_str(), f.reason());
       return false;
     }
     if (!f.write(doc.data(), doc.size()) || !f.commit()) {
-      report("abc-file '%s' not written", out_name.c_str());
+      report("abc-file '%s' not written: %s", out_name.c_str(), f.reason());
       return false;
     }
     return true;
@@ -717,12 +721,10 @@ bool AbcOut::write_abc(bool to_file) {
     report("postscript: no engraver in this build (save as .abc instead)");
     return false;
   }
-  // The engraving goes to a temporary name first, so that a failure keeps an old file.
-  std::string tmp = out_name + ".part";
-  int severity = file_hooks.engrave_abc(doc.c_str(), tmp.c_str(), out_name.c_str());
-  if (severity != 0) report("troubles, severity=%d", severity);
-  if (severity != 0 || std::rename(tmp.c_str(), out_name.c_str()) != 0) {
-    std::remove(tmp.c_str());
+  // The engraver puts its file in place only when complete: a failure keeps an old file.
+  int severity = file_hooks.engrave_abc(doc.c_str(), out_name.c_str(), out_name.c_str());
+  if (severity != 0) {
+    report("troubles, severity=%d", severity);
     report("postscript file '%s' not written", out_name.c_str());
     return false;
   }

@@ -4,8 +4,9 @@
 struct FileHooks {
   // The result text on the prompt bar ("midi file created").
   void (*show_label)(const char* text) = nullptr;
-  // Engraves ABC text into the PostScript file ps_path, a temporary name of
-  // the file name the document shows as its own; returns the severity, 0 = fine.
+  // Engraves ABC text into the PostScript file ps_path; name is what the
+  // document calls itself. Returns the severity, 0 = fine; the file is
+  // written whole or, after a failure, not at all.
   int (*engrave_abc)(const char* abc_text, const char* ps_path, const char* name) = nullptr;
   bool debug = false;  // -db: traces on standard output
 };

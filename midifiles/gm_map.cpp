@@ -9,6 +9,7 @@
 
 #include "midifiles/gm_names.h"
 #include "score/colour_name.h"
+#include "score/input_file.h"
 #include "score/msg.h"
 #include "score/pitch.h"
 #include "score/score_hooks.h"
@@ -218,11 +219,8 @@ bool parse_gm_map(const std::string& text, const char* name, GmMapSettings& st, 
 }
 
 bool read_gm_map(const char* path, GmMapSettings& st, GmMap& map) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) {
-    report("%s not opened", path);
-    return false;
-  }
+  FILE* f = open_input(path, "%s not opened");
+  if (!f) return false;
   std::string text;
   char buf[4096];
   size_t n;

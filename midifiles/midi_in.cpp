@@ -11,6 +11,7 @@
 
 #include "midifiles/gm_map.h"
 #include "midifiles/gm_names.h"
+#include "score/input_file.h"
 #include "score/msg.h"
 #include "score/pitch.h"
 #include "score/score.h"
@@ -141,11 +142,8 @@ uint32_t be(const uint8_t* d, int n) {
 }
 
 bool read_file(const char* path, std::vector<uint8_t>& data) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) {
-    report("midi file '%s' not found", path);
-    return false;
-  }
+  FILE* f = open_input(path, "midi file '%s' not found");
+  if (!f) return false;
   uint8_t buf[65536];
   size_t n;
   bool big = false;
@@ -200,8 +198,9 @@ bool Reader::run(const char* map_path) {
   if (score_hooks.debug) std::printf("read_mf: read_mapf=%d\n", mi.read_mapf);
   if (!mi.read_mapf) {
     std::string text = gm_map_template(map, note_channels);
-    if (!write_file_safely(map_path, text.data(), text.size())) {
-      report("%s not opened", map_path);
+    std::string why;
+    if (!write_file_safely(map_path, text.data(), text.size(), &why)) {
+      report("%s not opened: %s", map_path, why.c_str());
       return false;
     }
   }

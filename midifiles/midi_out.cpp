@@ -35,7 +35,7 @@ bool MidiOut::open(const char* path, int ticks_per_unit_, int nupq_, int meter_,
     return false;
   }
   if (!file.open(path)) {
-    report("%s not opened", path);
+    report("%s not opened: %s", path, file.reason());
     return false;
   }
   ticks_per_unit = ticks_per_unit_;
@@ -294,7 +294,7 @@ bool MidiOut::export_midi(const NoteBufs& bufs) {
   bool ok = file.write(out.data(), out.size()) && file.commit();
   out.clear();
   if (!ok) {
-    report("midi file not written");
+    report("midi file %s not written: %s", file.name().c_str(), file.reason());
     return false;
   }
   show_result("midi file created");

@@ -1,13 +1,13 @@
 // notemod: writes a copy of a score file to nm.sco with its notes halved,
 // doubled, copied unchanged or shifted by semitones.
-#include <sys/stat.h>
-
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "notemod/transform.h"
+#include "score/input_file.h"
 #include "score/msg.h"
 #include "score/safe_file.h"
 
@@ -45,6 +45,8 @@ void route_messages(const char* text) { log_line("%s", text); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file-size limit a write fails and is reported; it does not end the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   set_msg_sink(route_messages);
   NotemodOptions opt;
   const char* input = nullptr;
@@ -77,30 +79,27 @@ int main(int argc, char** argv) {
   if (std::strcmp(input, out_name) == 0 || same_file(input, out_name))
     fail("please rename input file nm.sco");
 
-  FILE* in = std::fopen(input, "r");
-  struct stat in_st;
-  if (in && (fstat(fileno(in), &in_st) != 0 || S_ISDIR(in_st.st_mode))) {
+  FILE* in = open_input(input, "Input file %s could not be opened");
+  if (!in) return 1;
+  // nm.sco is written aside and put in place when complete, so that a full
+  // disk keeps an earlier one.
+  SafeFile out;
+  if (!out.open(out_name)) {
     std::fclose(in);
-    in = nullptr;
-  }
-  if (!in) {
-    log_line("Input file %s could not be opened", input);
+    log_line("Output file nm.sco could not be opened: %s", out.reason());
     return 1;
   }
-  FILE* out = std::fopen(out_name, "w");
-  if (!out) {
-    std::fclose(in);
-    fail("Output file nm.sco could not be opened");
-  }
-  bool ok = transform_score(in, out, opt);
+  bool ok = transform_score(in, out.stream(), opt);
   if (std::ferror(in)) {
     log_line("Input file %s could not be read", input);
     ok = false;
   }
   std::fclose(in);
-  bool write_failed = std::ferror(out) != 0;
-  if (std::fclose(out) != 0) write_failed = true;
-  if (write_failed) fail("Output file nm.sco could not be written");
+  // The records copied before a bad one are kept.
+  if (!out.commit()) {
+    log_line("Output file nm.sco could not be written: %s", out.reason());
+    return 1;
+  }
   if (!ok) return 1;
   std::puts("Output file: nm.sco");
   return 0;

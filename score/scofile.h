@@ -29,6 +29,11 @@ struct ScoReader {
   void read_quoted_name(char* name);
 };
 
+// True when the stream, read to its end, is text a score file can hold: no
+// NUL byte and no control byte other than blanks and line ends. The stream
+// is put back at its start.
+bool is_score_text(FILE* f);
+
 // Writes every tune of the tunes list. dupl is set when a cell holds two notes
 // of one kind (reported, written all the same). False when a write failed.
 bool write_sco(FILE* f, int global_meter, bool* dupl);

@@ -15,6 +15,21 @@ namespace {
 bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
 }  // namespace
 
+bool is_score_text(FILE* f) {
+  bool text = true;
+  char buf[65536];
+  for (size_t n; text && (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+    for (size_t i = 0; i < n; ++i) {
+      unsigned char c = static_cast<unsigned char>(buf[i]);
+      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') {
+        text = false;
+        break;
+      }
+    }
+  std::clearerr(f);
+  return std::fseek(f, 0, SEEK_SET) == 0 && text;
+}
+
 bool ScoReader::read_all() {
   // The stream is ours while reading: no locking per character.
   int locking = __fsetlocking(file, FSETLOCKING_BYCALLER);

@@ -1,14 +1,12 @@
 #include "sound/msynth_patch_file.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "score/input_file.h"
 #include "score/msg.h"
 #include "score/safe_file.h"
-#include "score/msg.h"
 
 namespace {
 
@@ -39,17 +37,6 @@ void set_text(char* dst, size_t size, const char* src) {
   dst[n] = 0;
 }
 
-// Opens a file for reading; a folder counts as missing.
-FILE* open_file(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "r");
-  struct stat st;
-  if (f && (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode))) {
-    std::fclose(f);
-    f = nullptr;
-  }
-  return f;
-}
-
 }  // namespace
 
 bool PatchList::add(const char* name, const char* patch) {
@@ -77,10 +64,10 @@ bool PatchList::add(const char* name, const char* patch) {
 bool PatchList::load(const char* work_dir, const char* shared_dir) {
   std::string path = std::string(work_dir) + "/" + patch_file_name;
   bool shared = false;
-  FILE* f = open_file(path);
+  FILE* f = open_input(path.c_str(), nullptr);
   if (!f) {
     path = std::string(shared_dir) + "/" + patch_file_name;
-    f = open_file(path);
+    f = open_input(path.c_str(), nullptr);
     shared = true;
   }
   if (!f) {
@@ -137,8 +124,9 @@ bool PatchList::save(const char* work_dir) const {
     text += line;
   }
   std::string path = std::string(work_dir) + "/" + patch_file_name;
-  if (!write_file_safely(path.c_str(), text.data(), text.size())) {
-    report("file %s not opened", path.c_str());
+  std::string why;
+  if (!write_file_safely(path.c_str(), text.data(), text.size(), &why)) {
+    report("file %s not opened: %s", path.c_str(), why.c_str());
     return false;
   }
   report("file: %s", path.c_str());

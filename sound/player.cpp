@@ -186,7 +186,7 @@ bool finish_play() {
   bool ok = true;
   if (pc.task.load() == task_wave) {
     if (!wave_dump().finish() || pc.export_failed.load()) {
-      report("wave file closing problem");
+      report("wave file closing problem: %s: %s", wave_dump().name(), wave_dump().reason());
       ok = false;
     }
     pc.task.store(task_audio);

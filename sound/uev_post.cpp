@@ -4,6 +4,7 @@
 
 #include "score/msg.h"
 #include "sound/event_ring.h"
+#include "sound/wave_dump.h"
 
 namespace {
 std::atomic<UevPostFn> post_fn{nullptr};
@@ -13,8 +14,8 @@ thread_local bool mixing_thread = false;
 void report_audio_msg(int m, int value) {
   switch (m) {
     case amsg_unknown_note: report("unknown note %d", value); break;
-    case amsg_dump_wave: report("dump wave problem"); break;
-    case amsg_wave_closing: report("wave file closing problem"); break;
+    case amsg_dump_wave: report("dump wave problem: %s: %s", wave_dump().name(), wave_dump().reason()); break;
+    case amsg_wave_closing: report("wave file closing problem: %s: %s", wave_dump().name(), wave_dump().reason()); break;
     default: report("audio message %d?", m); break;
   }
 }

@@ -1,6 +1,6 @@
 // WaveDump: the WAVE export file (stereo, 16-bit, 44100 Hz). The header's
 // sizes are filled in by finish; until then the data goes to a temporary
-// file, so a failed export leaves an earlier file of that name as it was.
+// file, so a failed or killed export leaves an earlier file of that name as it was.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,10 @@ struct WaveDump {
   bool finish();
   // GUI thread: drops an export that will not be written (the old file stays).
   void abandon();
+
+  // The file's name and why its last step failed.
+  const char* name() const { return file.name().c_str(); }
+  const char* reason() const { return file.reason(); }
 
   bool open = false;
   uint32_t byte_count = 0;  // 36 + data bytes

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "score/input_file.h"
 #include "score/msg.h"
 
 namespace {
@@ -111,11 +112,8 @@ bool read_wave_file(const char* dir, const char* name, WaveBuf* buf) {
     report("sample path longer than %d characters: %s", max_sample_path, name);
     return false;
   }
-  FILE* f = std::fopen(path, "rb");
-  if (!f) {
-    report("file '%s' not found", path);
-    return false;
-  }
+  FILE* f = open_input(path, "file '%s' not found");
+  if (!f) return false;
   bool ok = read_wave(f, buf);
   std::fclose(f);
   return ok;

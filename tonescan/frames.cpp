@@ -65,7 +65,7 @@ bool stream_to_score(WaveAnalysis& wa, FILE* out, int* frames) {
   NoteSegmenter seg;
   start_segmenter(seg, wa, out);
   *frames = analyse_stream(wa, seg);
-  return close_score_file(seg);
+  return std::fflush(out) == 0 && !std::ferror(out);
 }
 
 bool analyse_file(WaveAnalysis& wa) {

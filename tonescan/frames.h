@@ -19,9 +19,9 @@ bool read_wave_block(const WaveAnalysis& wa, FILE* in, int16_t* first, int16_t* 
 // data ends early).
 int analyse_stream(WaveAnalysis& wa, NoteSegmenter& seg);
 
-// The whole command-line analysis: the score header, the notes of every
-// frame of wa.wave_in, then out is closed. Returns false when out had a write
-// error; *frames gets the number of frames analysed.
+// The whole command-line analysis: the score header and the notes of every
+// frame of wa.wave_in, flushed to out (which stays open). Returns false when
+// out had a write error; *frames gets the number of frames analysed.
 bool stream_to_score(WaveAnalysis& wa, FILE* out, int* frames);
 
 // Reads the whole data block of wa.wave_in (then closes it) and analyses every

@@ -1,7 +1,9 @@
 // tonescan: WAVE recording to score file.
+#include <csignal>
 #include <cstdio>
 #include <string>
 
+#include "score/input_file.h"
 #include "score/msg.h"
 #include "score/safe_file.h"
 #include "tonescan/analysis.h"
@@ -37,6 +39,8 @@ void handle_uev(int tag, int a, int b) { converter_handle_uev(tag, a, b); }
 void exit_hook() {}
 
 int main(int argc, char** argv) {
+  // Past a file-size limit a write fails and is reported; it does not end the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::string error;
   switch (parse_args(wa, argc, argv, error)) {
     case ArgsResult::help: return 0;
@@ -50,6 +54,7 @@ int main(int argc, char** argv) {
   // seen on the terminal even with the window.
   switch (read_wave_header(wa, wa.wave_file.c_str())) {
     case HeaderResult::not_opened: err("%s not opened", wa.wave_file.c_str());
+    case HeaderResult::not_regular: err(not_regular_fmt, wa.wave_file.c_str());
     case HeaderResult::bad: return 1;
     case HeaderResult::ok: break;
   }
@@ -72,10 +77,14 @@ int main(int argc, char** argv) {
     run_xwindows();
   }
 
-  FILE* out = std::fopen(score_file_name, "w");
-  if (!out) err("Could not open file %s", score_file_name);
+  // Written aside and put in place when complete: a failure keeps an earlier file.
+  SafeFile out;
+  if (!out.open(score_file_name)) err("Could not open file %s: %s", score_file_name, out.reason());
   int done = 0;
-  if (!stream_to_score(wa, out, &done)) err("%s not written", score_file_name);
+  if (!stream_to_score(wa, out.stream(), &done) || !out.commit()) {
+    out.abandon();
+    err("%s not written: %s", score_file_name, out.reason());
+  }
   std::printf("%d FFT-samples (%s). Score file %s created.\n", done, channel_text(wa), score_file_name);
   return 0;
 }

@@ -20,13 +20,6 @@ void start_segmenter(NoteSegmenter& seg, const WaveAnalysis& wa, FILE* out) {
   std::fputs("4m8\n7m0e0g0k0 \"fft-tune\" ", out);
 }
 
-bool open_score_file(NoteSegmenter& seg, const WaveAnalysis& wa, const char* path) {
-  FILE* out = std::fopen(path, "w");
-  if (!out) return false;
-  start_segmenter(seg, wa, out);
-  return true;
-}
-
 namespace {
 
 void end_note(NoteSegmenter& seg, int frame) {
@@ -69,31 +62,25 @@ void finish_segmenter(NoteSegmenter& seg, int frame_count) {
   seg.running = 0;
 }
 
-bool close_score_file(NoteSegmenter& seg) {
-  if (!seg.out) return false;
-  bool ok = !std::ferror(seg.out);
-  ok = std::fclose(seg.out) == 0 && ok;
-  seg.out = nullptr;
-  return ok;
-}
-
 bool write_score_file(const WaveAnalysis& wa, const char* path) {
   if (same_file(wa.wave_file.c_str(), path)) {
     report("%s is the wave file: not written", path);
     return false;
   }
-  NoteSegmenter seg;
-  if (!open_score_file(seg, wa, path)) {
-    report("Could not open file %s", path);
+  SafeFile out;  // put in place when complete: a failure keeps an earlier file
+  if (!out.open(path)) {
+    report("Could not open file %s: %s", path, out.reason());
     return false;
   }
+  NoteSegmenter seg;
+  start_segmenter(seg, wa, out.stream());
   for (int i = 0; i < wa.frames && i < static_cast<int>(wa.results.size()); ++i) {
     const FrameResult& r = wa.results[i];
     segment_frame(seg, i, r.quiet ? 0 : r.midinr);
   }
   finish_segmenter(seg, wa.frames);
-  if (!close_score_file(seg)) {
-    report("%s not written", path);
+  if (!out.commit()) {
+    report("%s not written: %s", path, out.reason());
     return false;
   }
   return true;

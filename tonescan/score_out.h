@@ -21,16 +21,12 @@ struct NoteSegmenter {
 // Score units of a count of frames.
 int to_note_time(const NoteSegmenter& seg, int frames);
 
-// Creates path and writes the score header; false when it cannot be created.
-bool open_score_file(NoteSegmenter& seg, const WaveAnalysis& wa, const char* path);
 // Starts segmenting into an already open stream (the header is written too).
 void start_segmenter(NoteSegmenter& seg, const WaveAnalysis& wa, FILE* out);
 // One frame with its MIDI number (0 = no pitch).
 void segment_frame(NoteSegmenter& seg, int frame, int midinr);
 // Ends the running note at frame_count.
 void finish_segmenter(NoteSegmenter& seg, int frame_count);
-// Closes the stream; false when anything failed to be written.
-bool close_score_file(NoteSegmenter& seg);
 
 // Writes "fft.sco" in the current directory (or path) from the stored frame
 // results, with fresh segmentation state. Reports and returns false on failure.

@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "score/input_file.h"
+#include "score/msg.h"
+#include "score/safe_file.h"
 #include "score/str.h"
 #include "tonescan/options.h"
-#include "score/msg.h"
 
 bool write_settings(const WaveAnalysis& wa, FILE* out) {
   std::fprintf(out, "wave_file = %s\n", wa.wave_file.c_str());
@@ -24,10 +26,9 @@ bool write_settings(const WaveAnalysis& wa, FILE* out) {
 }
 
 bool save_settings(const WaveAnalysis& wa) {
-  FILE* out = std::fopen(wa.settings_file.c_str(), "w");
-  bool ok = out && write_settings(wa, out);
-  if (out) ok = std::fclose(out) == 0 && ok;
-  if (!ok) report("config file %s not written", wa.settings_file.c_str());
+  SafeFile out;
+  bool ok = out.open(wa.settings_file.c_str()) && write_settings(wa, out.stream()) && out.commit();
+  if (!ok) report("config file %s not written: %s", wa.settings_file.c_str(), out.reason());
   return ok;
 }
 
@@ -69,11 +70,8 @@ void take_int(int& current, const char* key, const std::string& v, int lo, int h
 
 void read_settings(WaveAnalysis& wa) {
   const char* name = wa.settings_file.c_str();
-  FILE* in = std::fopen(name, "r");
-  if (!in) {
-    report("warning: config file %s not found", name);
-    return;
-  }
+  FILE* in = open_input(name, "warning: config file %s not found");
+  if (!in) return;
   Str key;
   for (;;) {
     key.rword(in, " =\n");

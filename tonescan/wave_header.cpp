@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "sound/wave_bytes.h"
+#include "score/input_file.h"
 #include "score/msg.h"
+#include "sound/wave_bytes.h"
 
 namespace {
 
@@ -79,8 +80,9 @@ bool read_wave_header(WaveAnalysis& wa, FILE* in) {
 }
 
 HeaderResult read_wave_header(WaveAnalysis& wa, const char* path) {
-  FILE* in = std::fopen(path, "rb");
-  if (!in) return HeaderResult::not_opened;
+  InputOpen how;
+  FILE* in = open_input_quiet(path, &how);
+  if (!in) return how == InputOpen::not_regular ? HeaderResult::not_regular : HeaderResult::not_opened;
   if (!read_wave_header(wa, in)) {
     std::fclose(in);
     return HeaderResult::bad;

@@ -5,9 +5,10 @@
 
 #include "tonescan/wave_analysis.h"
 
-enum class HeaderResult { ok, not_opened, bad };
+enum class HeaderResult { ok, not_opened, not_regular, bad };
 
-// Opens path and reads its header into wa (wave_in stays open on success).
+// Opens path and reads its header into wa (wave_in stays open on success);
+// only a regular file is opened.
 // Format errors are reported through the message sink.
 HeaderResult read_wave_header(WaveAnalysis& wa, const char* path);
 // The same checks on an open stream; on success the stream stands at the first sample.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <algorithm>
 
+#include "score/input_file.h"
 #include "score/msg.h"
 #include "score/str.h"
 
@@ -106,7 +107,7 @@ void read_scale_entries(FILE* file, std::vector<ScaleEntry>& out) {
 
 bool read_scales(const char* dir, std::vector<ScaleEntry>& out) {
   std::string path = std::string(dir) + "/" + chords_file_name;
-  FILE* f = std::fopen(path.c_str(), "r");
+  FILE* f = open_input(path.c_str(), nullptr);
   if (!f) return false;
   out.clear();
   read_scale_entries(f, out);

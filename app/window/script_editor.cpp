@@ -12,6 +12,7 @@
 #include "app/views/view_registry.h"
 #include "app/window/main_window.h"
 #include "app/window/parts.h"
+#include "score/input_file.h"
 #include "score/msg.h"
 #include "score/safe_file.h"
 #include "score/script.h"
@@ -84,11 +85,8 @@ void set_editor_text(const std::string& text) {
 }
 
 bool editor_read_file(const char* path) {
-  FILE* f = std::fopen(path, "r");
-  if (!f) {
-    report("'%s' unknown", path);
-    return false;
-  }
+  FILE* f = open_input(path, "'%s' unknown");
+  if (!f) return false;
   load_editor(f);
   std::fclose(f);
   script_lamp(true);
@@ -165,6 +163,6 @@ bool write_script(const char* path) {
     main_window->script.text->write_text(out.stream());
     ok = out.commit();
   }
-  if (!ok) report("'%s' not writable", path);
+  if (!ok) report("'%s' not writable: %s", path, out.reason());
   return ok;
 }

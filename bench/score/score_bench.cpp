@@ -1,5 +1,5 @@
-// Reading and writing a score file of 100,000 notes; the note walk over a
-// 10,000-column chordal music score.
+// Reading and writing a score file of 100,000 notes and the look at its bytes
+// before a load; the note walk over a 10,000-column chordal music score.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -90,6 +90,25 @@ void BM_ReadScore100kNotes(benchmark::State& state) {
   reset_model();
 }
 BENCHMARK(BM_ReadScore100kNotes)->Unit(benchmark::kMillisecond);
+
+// The look for bytes no score holds that a load makes before the reading.
+void BM_CheckScoreText100kNotes(benchmark::State& state) {
+  set_msg_sink(drop);
+  make_tunes();
+  std::string text = write_all();
+  reset_model();
+  for (auto _ : state) {
+    state.PauseTiming();
+    FILE* f = fmemopen(text.data(), text.size(), "r");
+    state.ResumeTiming();
+    if (!is_score_text(f)) state.SkipWithError("not text");
+    state.PauseTiming();
+    std::fclose(f);
+    state.ResumeTiming();
+  }
+  state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_CheckScoreText100kNotes)->Unit(benchmark::kMillisecond);
 
 // What the note lists do at every play start: walk every note, then clear the marks.
 void BM_NoteWalk10kColumns(benchmark::State& state) {

@@ -75,7 +75,9 @@ void BM_TenMinuteRecording(benchmark::State& state) {
     char* text = nullptr;
     size_t len = 0;
     int frames = 0;
-    stream_to_score(wa, open_memstream(&text, &len), &frames);
+    FILE* out = open_memstream(&text, &len);
+    stream_to_score(wa, out, &frames);
+    std::fclose(out);
     notes = static_cast<int>(std::count(text, text + len, ' ')) - 2;  // a blank after each note and two in the header
     std::free(text);
   }

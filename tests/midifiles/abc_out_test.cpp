@@ -16,6 +16,7 @@
 #include "midifiles/midi_out.h"
 #include "score/msg.h"
 #include "score/pitch.h"
+#include "score/safe_file.h"
 #include "tests/midifiles/export_capture.h"
 #include "tests/midifiles/heard_notes.h"
 #include "tests/midifiles/note_events.h"
@@ -409,9 +410,9 @@ TEST_F(AbcExport, EngraverGetsTheTextAndTheFileIsRenamed) {
 
 TEST_F(AbcExport, AFailedEngravingKeepsTheOldFile) {
   file_hooks.engrave_abc = [](const char*, const char* path, const char*) {
-    FILE* f = std::fopen(path, "w");
-    std::fputs("%!PS\npartial", f);
-    std::fclose(f);
+    SafeFile f;  // as the engraver: a failed file is dropped
+    f.open(path);
+    f.write("%!PS\npartial", 12);
     return 3;
   };
   auto b = make_bufs({{0, eNote, 0, 0, 0, 4, 27, 0}});

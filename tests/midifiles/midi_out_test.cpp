@@ -149,7 +149,7 @@ TEST_F(MidiExport, BadUnitsAndTempoZeroAreRefused) {
   EXPECT_FALSE(midi_out().open(out.c_str(), 3, 4, 8, midi_time_factor(0)));
   EXPECT_EQ(msgs.back(), "midi: tempo 0, nothing exported");
   EXPECT_FALSE(midi_out().open((dir.file("no/such/dir.mid")).c_str(), 3, 4, 8, 1000));
-  EXPECT_EQ(msgs.back(), dir.file("no/such/dir.mid") + " not opened");
+  EXPECT_EQ(msgs.back(), dir.file("no/such/dir.mid") + " not opened: No such file or directory");
 }
 
 TEST_F(MidiExport, AnExistingFileSurvivesAnExportThatIsNotWritten) {
@@ -164,7 +164,7 @@ TEST_F(MidiExport, AnExistingFileSurvivesAnExportThatIsNotWritten) {
     ASSERT_TRUE(midi_out().open("/dev/full", 3, 4, 8, 1000));
     auto b = make_bufs({{0, eNote, 0, 0, 0, 4}});
     EXPECT_FALSE(midi_out().export_midi(*b));
-    EXPECT_EQ(msgs.back(), "midi file not written");
+    EXPECT_EQ(msgs.back(), "midi file /dev/full not written: No space left on device");
     EXPECT_TRUE(labels.empty());
   }
 }

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,7 +41,7 @@ TEST_F(Notemod, CommandLineErrorsEndWithStatusOne) {
       {{"-nmx", "in.sco"}, "notemod: option should be -nmh, -nmd, -nmq or -nms <n>\n"},
       {{"-nmh", "nm.sco"}, "please rename input file nm.sco\n"},
       {{"-nmh", "missing.sco"}, "Input file missing.sco could not be opened\n"},
-      {{"-nmh", "folder"}, "Input file folder could not be opened\n"},
+      {{"-nmh", "folder"}, "'folder' is not a regular file: not read\n"},
   };
   for (const ArgCase& c : cases) {
     RunResult r = run(c.args);
@@ -217,7 +219,7 @@ TEST_F(Notemod, FailedWriteIsNotReportedAsSuccess) {
   ASSERT_EQ(symlink("/dev/full", dir.file("nm.sco").c_str()), 0);
   RunResult r = run({"-nmq", "in.sco"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Output file nm.sco could not be written\n");
+  EXPECT_EQ(r.out, "Output file nm.sco could not be written: No space left on device\n");
 }
 
 TEST_F(Notemod, UnwritableOutput) {
@@ -225,7 +227,30 @@ TEST_F(Notemod, UnwritableOutput) {
   ASSERT_EQ(mkdir(dir.file("nm.sco").c_str(), 0755), 0);
   RunResult r = run({"-nmq", "in.sco"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Output file nm.sco could not be opened\n");
+  EXPECT_EQ(r.out, "Output file nm.sco could not be opened: not a regular file\n");
+}
+
+TEST_F(Notemod, APipeOrEndlessInputIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo(dir.file("p.sco").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/zero", dir.file("z.sco").c_str()), 0);
+  for (const std::string name : {"p.sco", "z.sco"}) {
+    RunResult r = run({"-nmq", name});
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_EQ(r.out, "'" + name + "' is not a regular file: not read\n");
+  }
+  EXPECT_FALSE(output_exists());
+}
+
+TEST_F(Notemod, AFullDiskKeepsTheEarlierOutput) {
+  std::string in = "4m8\n7m0e0g0k0 \"t\" ";
+  for (int i = 0; i < 200; ++i) in += "2L27N" + std::to_string(i) + "d1i0s0c0g0 ";
+  write_file(dir.file("in.sco"), in);
+  write_file(dir.file("nm.sco"), "earlier");
+  RunResult r = run_program(dir.path, {notemod, "-nmq", "in.sco"}, 1024);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Output file nm.sco could not be written: File too large\n");
+  EXPECT_EQ(output(), "earlier");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 2);  // nothing left beside them
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST_F(AppFile, FailedLoadKeepsTheTunesTheUserHad) {
   EXPECT_TRUE(msgs.has("file '" + dir.file("absent.sco") + "' not found"));
   EXPECT_EQ(events, "sel scroll:56 ");
   EXPECT_FALSE(a.read_sco(dir.path.c_str(), true));  // a folder is no score file
-  EXPECT_TRUE(msgs.has("file '" + dir.path + "' not found"));
+  EXPECT_TRUE(msgs.has("'" + dir.path + "' is not a regular file: not read"));
 }
 
 TEST_F(AppFile, FailedLoadWithNoTunesShowsWhatWasRead) {
@@ -86,6 +86,36 @@ TEST_F(AppFile, FailedLoadWithNoTunesShowsWhatWasRead) {
   EXPECT_FALSE(a.load_sco(dir.file("bad.sco").c_str(), false));
   EXPECT_TRUE(msgs.has("unknown code 9"));
   EXPECT_EQ(events, "del sel empty meter:8@1 empty but:a but:b scroll:42 ");
+}
+
+// Bytes no score file holds: the file is refused with one message before
+// anything of the tunes, their buttons or the views is touched.
+TEST_F(AppFile, AFileThatIsNoScoreTextChangesNothing) {
+  write_file(dir.file("mine.sco"), "4m8\n7m0e0g0k0 \"x\" 2L27N0d2i0s0c0g0 \n");
+  ASSERT_TRUE(a.load_sco(dir.file("mine.sco").c_str(), false));
+  std::string noise;
+  for (int i = 0; i < 4096; ++i) noise += static_cast<char>((i * 7919) % 251);
+  const std::string cases[] = {
+      std::string(4096, '\0'),
+      noise,
+      "4m8\n7m0e0g0k0 \"y\" " + std::string(50, '\0'),  // a good start
+      "4m8\n7m0e0g0k0 \"y\" \x1b[2J",
+  };
+  for (bool add : {false, true})
+    for (const std::string& text : cases) {
+      write_file(dir.file("bad.sco"), text);
+      MessageCapture msgs;
+      events.clear();
+      EXPECT_FALSE(a.load_sco(dir.file("bad.sco").c_str(), add));
+      EXPECT_EQ(msgs.lines, std::vector<std::string>{"file '" + dir.file("bad.sco") + "' is not a score file"});
+      EXPECT_EQ(events, "sel scroll:28 ");
+      ASSERT_EQ(scores.count(), 1);
+      EXPECT_STREQ(tune_name(scores.items[0]), "x");
+    }
+  // Blanks, tabs and CR line ends are text.
+  write_file(dir.file("dos.sco"), "4m8\r\n7m0e0g0k0\t\"z\" 2L27N0d2i0s0c0g0\r\n");
+  EXPECT_TRUE(a.load_sco(dir.file("dos.sco").c_str(), false));
+  EXPECT_STREQ(tune_name(scores.items[0]), "z");
 }
 
 TEST_F(AppFile, NonStandardMeterWarns) {
@@ -138,7 +168,7 @@ TEST_F(AppFile, FailedSaveLeavesTheOldFile) {
   MessageCapture msgs;
   std::string missing = dir.file("no/such/dir.sco");
   EXPECT_FALSE(a.save_sco(missing.c_str()));
-  EXPECT_TRUE(msgs.has("file '" + missing + "' not writable"));
+  EXPECT_TRUE(msgs.has("file '" + missing + "' not writable: No such file or directory"));
   EXPECT_FALSE(a.save_sco(dir.path.c_str()));  // a folder is no score file
   if (geteuid() != 0) {
     std::string path = dir.file("kept.sco");

@@ -62,10 +62,13 @@ void write_file(const std::string& path, const std::string& text) {
   f << text;
 }
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-RunResult run_program(const std::string& dir, const std::vector<std::string>& argv) {
+RunResult run_program(const std::string& dir, const std::vector<std::string>& argv, long file_limit) {
   RunResult res;
   int fds[2];
   if (pipe(fds) != 0) return res;
@@ -76,6 +79,10 @@ RunResult run_program(const std::string& dir, const std::vector<std::string>& ar
     close(fds[0]);
     close(fds[1]);
     if (chdir(dir.c_str()) != 0) _exit(127);
+    if (file_limit > 0) {
+      rlimit r{static_cast<rlim_t>(file_limit), static_cast<rlim_t>(file_limit)};
+      setrlimit(RLIMIT_FSIZE, &r);
+    }
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -91,6 +98,28 @@ RunResult run_program(const std::string& dir, const std::vector<std::string>& ar
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) res.status = WEXITSTATUS(status);
   return res;
+}
+
+FileSizeLimit::FileSizeLimit(long bytes) {
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit r;
+  getrlimit(RLIMIT_FSIZE, &r);
+  old_cur = r.rlim_cur;
+  old_max = r.rlim_max;
+  r.rlim_cur = static_cast<rlim_t>(bytes);
+  setrlimit(RLIMIT_FSIZE, &r);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  rlimit r{static_cast<rlim_t>(old_cur), static_cast<rlim_t>(old_max)};
+  setrlimit(RLIMIT_FSIZE, &r);
+}
+
+bool makes_unnamed_files(const std::string& dir) {
+  int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
 }
 
 AlsaHome::AlsaHome() {

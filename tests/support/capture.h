@@ -31,7 +31,25 @@ struct RunResult {
   int status = -1;
   std::string out;
 };
-RunResult run_program(const std::string& dir, const std::vector<std::string>& argv);
+// file_limit: the largest file the program may write (RLIMIT_FSIZE), 0 for none.
+RunResult run_program(const std::string& dir, const std::vector<std::string>& argv, long file_limit = 0);
+
+// While alive, no file of this process may grow past bytes: a write beyond
+// fails with EFBIG (SIGXFSZ is ignored).
+struct FileSizeLimit {
+  explicit FileSizeLimit(long bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  unsigned long old_cur = 0, old_max = 0;
+};
+
+// True when the file system of dir makes unnamed files (O_TMPFILE): there an
+// export killed while writing leaves nothing behind.
+bool makes_unnamed_files(const std::string& dir);
+
 // Standard output of a shell command line; empty when it cannot start.
 std::string command_output(const std::string& cmd);
 

@@ -5,6 +5,7 @@
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +50,21 @@ bool LirnSession::start(const std::vector<std::string>& args, bool wait) {
     else setenv("HOME", home.path.c_str(), 1);
     for (const auto& e : env) putenv(strdup(e.c_str()));
     int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int p[2];
+    if (file_limit > 0 && fd >= 0 && pipe(p) == 0) {
+      if (fork() == 0) {  // the relay, without the limit
+        close(p[1]);
+        char buf[4096];
+        for (ssize_t n; (n = read(p[0], buf, sizeof buf)) > 0;)
+          if (write(fd, buf, static_cast<size_t>(n)) != n) break;
+        _exit(0);
+      }
+      close(p[0]);
+      close(fd);
+      fd = p[1];
+      rlimit r{static_cast<rlim_t>(file_limit), static_cast<rlim_t>(file_limit)};
+      setrlimit(RLIMIT_FSIZE, &r);
+    }
     if (fd >= 0) {
       dup2(fd, 1);
       dup2(fd, 2);

@@ -18,6 +18,9 @@ struct LirnSession {
   TempDir work;            // working folder of the program
   std::vector<std::string> env;  // extra NAME=value settings
   bool unset_home = false;
+  // Largest file the program may write (RLIMIT_FSIZE), 0 for none; its
+  // standard output then reaches stdout.txt through a pipe, beyond the limit.
+  long file_limit = 0;
   pid_t pid = -1;
   Window top = 0;
   Display* dpy = nullptr;

@@ -134,7 +134,7 @@ TEST_F(E2e, BadInputKeepsTheProgramGoing) {
   };
   const Case cases[] = {
       {"missing score", alsa_conf, {"-db", "absent.sco"}, "alert: file 'absent.sco' not found"},
-      {"folder as score", alsa_conf, {"-db", "."}, "alert: file '.' not found"},
+      {"folder as score", alsa_conf, {"-db", "."}, "alert: '.' is not a regular file: not read"},
       {"score with errors", alsa_conf, {"-db", "bad.sco"}, "alert: unknown code 9"},
       {"missing script", alsa_conf, {"-db", "gone.scr"}, "alert: 'gone.scr' unknown"},
       {"bad script", alsa_conf, {"-db", "bad.scr"}, "alert: unknown cmd 'play' in script, line 1"},

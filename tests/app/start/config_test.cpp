@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,14 +107,28 @@ TEST_F(ConfTest, BinaryAndHugeFilesStopAtTheFirstUnknownWord) {
   EXPECT_EQ(conf.font_size, 10);
 }
 
-TEST_F(ConfTest, UnreadableFileIsNeverOverwritten) {
-  ASSERT_EQ(mkdir(path().c_str(), 0755), 0);  // a folder in its place
-  auto msgs = read();
-  ASSERT_EQ(msgs.size(), 1u);
-  EXPECT_NE(msgs[0].find("not readable"), std::string::npos);
-  struct stat st;
-  ASSERT_EQ(stat(path().c_str(), &st), 0);
-  EXPECT_TRUE(S_ISDIR(st.st_mode));
+TEST_F(ConfTest, NoRegularFileIsNeverReadNorOverwritten) {
+  struct Case {
+    const char* what;
+    std::function<int()> make;
+    bool (*kind)(mode_t);
+  };
+  const Case cases[] = {
+      {"folder", [&] { return mkdir(path().c_str(), 0755); }, [](mode_t m) { return S_ISDIR(m); }},
+      {"pipe", [&] { return mkfifo(path().c_str(), 0644); }, [](mode_t m) { return S_ISFIFO(m); }},
+      {"endless device", [&] { return symlink("/dev/zero", path().c_str()); }, [](mode_t m) { return S_ISCHR(m); }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.make(), 0) << c.what;
+    auto msgs = read();  // answered at once: a pipe without writer does not hold it
+    ASSERT_EQ(msgs.size(), 1u) << c.what;
+    EXPECT_EQ(msgs[0], "conf file " + path() + " is not a regular file: built-in settings");
+    EXPECT_EQ(conf.font_size, 10);
+    struct stat st;
+    ASSERT_EQ(stat(path().c_str(), &st), 0);
+    EXPECT_TRUE(c.kind(st.st_mode)) << c.what;
+    std::filesystem::remove(path());
+  }
 }
 
 TEST_F(ConfTest, HomeUnsetOrEmptyGivesBuiltInSettings) {

@@ -157,7 +157,7 @@ TEST(MainWindow, CtrlSPutsThePanelsSetLineIntoTheScript) {
   ASSERT_TRUE(write_script(dir->file("out.scr").c_str()));
   EXPECT_EQ(read_file(dir->file("out.scr")), both);
   EXPECT_FALSE(write_script("/nonexistent-dir/x.scr"));
-  EXPECT_TRUE(alerts->has("'/nonexistent-dir/x.scr' not writable"));
+  EXPECT_TRUE(alerts->has("'/nonexistent-dir/x.scr' not writable: No such file or directory"));
 }
 
 TEST(MainWindow, TimedTempoRedrawsTheSlider) {

@@ -97,7 +97,7 @@ TEST_F(PageText, WriteFailuresAreReported) {
   out.put_text(std::string(1 << 16, 'x'));
   out.flush();
   EXPECT_FALSE(out.close());
-  EXPECT_TRUE(cap.has("Write error on output file /dev/full"));
+  EXPECT_TRUE(cap.has("Write error on output file /dev/full: No space left on device"));
 }
 
 // Whole exports. Each test keeps its own run state, as a run of the program does.
@@ -120,7 +120,7 @@ TEST_F(Export, NoTuneWritesOnlyTheTrailer) {
 TEST_F(Export, OutputFailures) {
   std::string missing = temp("no/such/dir.ps");
   EXPECT_EQ(engrave("X:1\nK:C\n", missing), engrave_cannot_create);
-  EXPECT_TRUE(cap.has("Cannot create output file " + missing));
+  EXPECT_TRUE(cap.has("Cannot create output file " + missing + ": No such file or directory"));
   EXPECT_EQ(engrave("X:1\nK:C\n", "/dev/full"), engrave_write_failed);
   EXPECT_EQ(engrave("X:1\nK:C\n", temp("fine.ps")), engrave_ok);
 }

@@ -53,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char* text = nullptr;
   size_t len = 0;
   int frames = 0;
-  stream_to_score(wa, open_memstream(&text, &len), &frames);
+  FILE* out = open_memstream(&text, &len);
+  stream_to_score(wa, out, &frames);
+  std::fclose(out);
   std::free(text);
 
   WaveAnalysis whole;

@@ -120,7 +120,7 @@ TEST(PatchFile, FailedOrEmptySavesKeepTheOldFile) {
   list.add("x", msynth_default_patch);
   std::string missing = work.file("no-such-dir");
   EXPECT_FALSE(list.save(missing.c_str()));
-  EXPECT_TRUE(alerts.has("file " + missing + "/monosynth-patches not opened"));
+  EXPECT_TRUE(alerts.has("file " + missing + "/monosynth-patches not opened: No such file or directory"));
 }
 
 TEST(PatchFile, NamesThatWouldNotReadBackAreRefused) {

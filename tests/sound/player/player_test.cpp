@@ -262,9 +262,11 @@ TEST_F(Player, FailedWaveWriteEndsThePlayAndIsReported) {
   setrlimit(RLIMIT_FSIZE, &old);
   ASSERT_TRUE(done);
   EXPECT_LT(play_ctx().periods.load(), 30);  // the play ended at the failure
-  EXPECT_TRUE(msgs.has("dump wave problem"));
+  // The messages name the file and the reason.
+  const std::string why = dir.file("out.wav") + ": File too large";
+  EXPECT_TRUE(msgs.has("dump wave problem: " + why));
   EXPECT_FALSE(finish_play());
-  EXPECT_TRUE(msgs.has("wave file closing problem"));
+  EXPECT_TRUE(msgs.has("wave file closing problem: " + why));
   EXPECT_EQ(play_ctx().task.load(), task_audio);
 }
 

@@ -153,7 +153,29 @@ TEST_F(Program, UnwritableScoreFileIsAnError) {
   ASSERT_EQ(mkdir(dir.file("fft.sco").c_str(), 0755), 0);
   RunResult r = run({"-nogui", "a4.wav"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Error: Could not open file fft.sco\n");
+  EXPECT_EQ(r.out, "Error: Could not open file fft.sco: not a regular file\n");
+}
+
+TEST_F(Program, APipeOrEndlessWaveFileIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo(dir.file("p.wav").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/zero", dir.file("z.wav").c_str()), 0);
+  for (const std::string name : {"p.wav", "z.wav"}) {
+    for (const char* mode : {"-nogui", "-db"}) {  // the window's run reads the header first too
+      RunResult r = run({mode, name});
+      EXPECT_EQ(r.status, 1) << name;
+      EXPECT_EQ(r.out, "Error: '" + name + "' is not a regular file: not read\n");
+    }
+  }
+  EXPECT_NE(access(dir.file("fft.sco").c_str(), F_OK), 0);
+}
+
+TEST_F(Program, AScoreFilePastAFileSizeLimitKeepsTheEarlierOne) {
+  ASSERT_FALSE(tone("a4.wav", {"1", "sine", "440"}).empty());
+  write_file(dir.file("fft.sco"), "earlier");
+  RunResult r = run_program(dir.path, {tonescan, "-nogui", "a4.wav"}, 30);  // the header alone is 25 bytes
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Error: fft.sco not written: File too large\n");
+  EXPECT_EQ(score(), "earlier");
 }
 
 TEST_F(Program, NoguiNeverTouchesTheSettingsFile) {

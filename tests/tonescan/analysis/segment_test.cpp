@@ -26,7 +26,7 @@ std::string segmented(const WaveAnalysis& wa, const std::vector<int>& frames) {
   start_segmenter(seg, wa, out);
   for (size_t i = 0; i < frames.size(); ++i) segment_frame(seg, int(i), frames[i]);
   finish_segmenter(seg, int(frames.size()));
-  close_score_file(seg);
+  std::fclose(out);
   std::string s(text, size);
   std::free(text);
   return s;
@@ -131,8 +131,8 @@ TEST(Segmenter, WindowWriteFailuresAreReportedAndTheResultsStay) {
     std::string path, message;
   };
   const Case cases[] = {
-      {missing_dir, "Could not open file " + missing_dir},
-      {"/dev/full", "/dev/full not written"},
+      {missing_dir, "Could not open file " + missing_dir + ": No such file or directory"},
+      {"/dev/full", "/dev/full not written: No space left on device"},
       {link, link + " is the wave file: not written"},
   };
   for (const Case& c : cases) {
@@ -143,6 +143,24 @@ TEST(Segmenter, WindowWriteFailuresAreReportedAndTheResultsStay) {
   EXPECT_TRUE(wa.results[0].assigned);
   EXPECT_EQ(wa.results[0].midinr, 69);
   EXPECT_EQ(read_file(wave), "RIFF recording");
+}
+
+TEST(Segmenter, AWindowWritePastAFileSizeLimitKeepsTheEarlierFile) {
+  TempDir dir;
+  Alerts alerts;
+  std::vector<int> midi;
+  for (int i = 0; i < 400; ++i) midi.push_back(60 + i % 2 * 7);
+  WaveAnalysis wa = stored(midi);
+  const std::string out = dir.file("fft.sco");
+  write_file(out, header);
+  {
+    FileSizeLimit limit(1024);
+    EXPECT_FALSE(write_score_file(wa, out.c_str()));
+  }
+  EXPECT_EQ(alerts.lines(), std::vector<std::string>{out + " not written: File too large"});
+  EXPECT_EQ(read_file(out), header);
+  ASSERT_TRUE(write_score_file(wa, out.c_str()));
+  EXPECT_GT(read_file(out).size(), 1024u);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -190,7 +193,30 @@ TEST_F(Settings, MissingOrUnwritableFile) {
   alerts.clear();
   wa.settings_file = dir.file("absent/x.wav.tsq");
   EXPECT_FALSE(save_settings(wa));
-  EXPECT_EQ(alerts.lines(), Lines{"config file " + wa.settings_file + " not written"});
+  EXPECT_EQ(alerts.lines(), Lines{"config file " + wa.settings_file + " not written: No such file or directory"});
+}
+
+TEST_F(Settings, APipeOrEndlessFileIsNotReadAndAFullDiskKeepsTheOldFile) {
+  ASSERT_EQ(mkfifo(tsq().c_str(), 0644), 0);
+  read_settings(wa);  // answered at once, no writer needed
+  EXPECT_EQ(alerts.lines(), Lines{"'" + tsq() + "' is not a regular file: not read"});
+  std::remove(tsq().c_str());
+  ASSERT_EQ(symlink("/dev/zero", tsq().c_str()), 0);
+  alerts.clear();
+  read_settings(wa);
+  EXPECT_EQ(alerts.lines(), Lines{"'" + tsq() + "' is not a regular file: not read"});
+  EXPECT_EQ(wa.settings_in, nullptr);
+  std::remove(tsq().c_str());
+  write("wave_file = x.wav\n");
+  alerts.clear();
+  wa.results.assign(2000, FrameResult{});
+  for (FrameResult& r : wa.results) r.assigned = true;  // a long assignment list
+  {
+    FileSizeLimit limit(1024);
+    EXPECT_FALSE(save_settings(wa));
+  }
+  EXPECT_EQ(alerts.lines(), Lines{"config file " + tsq() + " not written: File too large"});
+  EXPECT_EQ(read_file(tsq()), "wave_file = x.wav\n");
 }
 
 TEST_F(Settings, LongWaveNameNeverMakesTheSettingsOverwriteIt) {
