@@ -186,7 +186,7 @@ bool wave_export_cmd(const char* path) {
 
 bool midi_export_cmd(const char* path) {
   if (app->play.is_playing.load()) return false;
-  int tempo = app->play.tempo.load();
+  int tempo = app->tempo_setting;
   if (tempo <= 0) {
     report("tempo %d: nothing exported", tempo);
     return false;

@@ -68,6 +68,7 @@ void play_done() {
   PlayContext& pc = app->play;
   bool wave = pc.task.load() == task_wave;
   bool ok = finish_play();  // joins the player, closes an export, restores the rate
+  app->end_play_tempo();
   Score* sc = app->play_score;
   if (sc && sc->kind == kind_music) {
     if (wave && ok && app->hooks.prompt_result) app->hooks.prompt_result("wave file created");

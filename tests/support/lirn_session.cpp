@@ -92,6 +92,25 @@ void LirnSession::click_at(int x, int y, unsigned button) {
   settle(150);
 }
 
+void LirnSession::choose_menu(int x, int row) {
+  press_button(dpy, top, x, 8);
+  settle(150);
+  move_pointer(dpy, top, x + 5, 28 + 18 * row);
+  settle(100);
+  release_button(dpy);
+  settle(200);
+}
+
+void LirnSession::answer_prompt(const std::string& text) {
+  click_at(500, 240);
+  for (int i = 0; i < 300; ++i) tap_key(dpy, XK_Right);
+  for (int i = 0; i < 300; ++i) tap_key(dpy, XK_BackSpace);
+  settle(200);
+  type(text);
+  key(XK_Return);
+  settle(300);
+}
+
 void LirnSession::type(const std::string& text) {
   for (char c : text) {
     // Latin-1 keysyms are the characters themselves; shifted ones need Shift held.

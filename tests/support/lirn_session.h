@@ -42,6 +42,11 @@ struct LirnSession {
   int wait_exit(int ms = 5000);
 
   void click_at(int x, int y, unsigned button = 1);
+  // Chooses entry row of the menu whose title is at x in the menu bar: press
+  // on the title, move onto the entry, release.
+  void choose_menu(int x, int row);
+  // Replaces the prompt's entry by text and presses Return.
+  void answer_prompt(const std::string& text);
   void type(const std::string& text);
   void key(unsigned long keysym);
   unsigned long pixel(int x, int y);

@@ -42,25 +42,8 @@ struct Menus : testing::Test {
     chmod(stub.c_str(), 0755);
     s.settings("conf_version = 1.7-A\noutput_port = alsa\nhelp_browser = " + stub + "\n");
   }
-  // Chooses entry row of a menu.
-  void choose(Menu m, int row) {
-    press_button(s.dpy, s.top, m, 8);
-    LirnSession::settle(150);
-    move_pointer(s.dpy, s.top, m + 5, 28 + 18 * row);
-    LirnSession::settle(100);
-    release_button(s.dpy);
-    LirnSession::settle(200);
-  }
-  // Replaces the prompt's entry by text and presses Return.
-  void answer(const std::string& text) {
-    s.click_at(500, 240);
-    for (int i = 0; i < 300; ++i) tap_key(s.dpy, XK_Right);
-    for (int i = 0; i < 300; ++i) tap_key(s.dpy, XK_BackSpace);
-    LirnSession::settle(200);
-    s.type(text);
-    s.key(XK_Return);
-    LirnSession::settle(300);
-  }
+  void choose(Menu m, int row) { s.choose_menu(m, row); }
+  void answer(const std::string& text) { s.answer_prompt(text); }
   bool wait_file(const std::string& path) {
     for (int i = 0; i < 100; ++i) {
       if (access(path.c_str(), F_OK) == 0) return true;

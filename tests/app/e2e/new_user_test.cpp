@@ -75,11 +75,7 @@ TEST_F(NewUser, SynthEditorListsTheSharedPatches) {
 
 TEST_F(NewUser, HelpWithoutBrowserNamesTheKeyAndTheManual) {
   ASSERT_TRUE(s.start({"-db"}));
-  press_button(s.dpy, s.top, 585, 8);  // Help -> manual
-  LirnSession::settle(150);
-  move_pointer(s.dpy, s.top, 590, 28);
-  LirnSession::settle(100);
-  release_button(s.dpy);
+  s.choose_menu(585, 0);  // Help -> manual
   ASSERT_TRUE(s.wait_output("alert: the manual: ")) << s.output();
   EXPECT_TRUE(has(s.output(), "alert: Browser for help-page not available (hint: modify .lirnrc)\n"));
   EXPECT_TRUE(has(s.output(), "alert: help_browser = no-such-browser (in ~/.lirnrc): no such program\n"))

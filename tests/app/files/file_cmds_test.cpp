@@ -94,10 +94,10 @@ TEST_F(FileCmds, MidiExportOfTheMusicScore) {
 TEST_F(FileCmds, MidiExportRefusesTempoZeroAndKeepsAFileOnAnEmptyScore) {
   std::string out = dir.file("out.mid");
   write_file(out, "old");
-  a.play.tempo = 0;
+  a.tempo_setting = 0;
   EXPECT_FALSE(midi_export_cmd(out.c_str()));
   EXPECT_TRUE(msgs.has("tempo 0: nothing exported"));
-  a.play.tempo = 11;
+  a.tempo_setting = 11;
   EXPECT_FALSE(midi_export_cmd(out.c_str()));  // no notes
   EXPECT_TRUE(msgs.has("empty score")) << msgs.copy().size();
   EXPECT_EQ(read_file(out), "old");
