@@ -337,21 +337,25 @@ void finish_period(int n, bool clipped) {
   post_uev('scop', 0, 0);
 }
 
-float clamp_side(float v, float top, bool* clipped) {
+// Every output has one level: a sum of 1 is 20000 in the 16-bit frames and
+// 20000 / 32768 in JACK's floats, and a sum beyond 1.5 (30000) is clamped,
+// which is clipping, in each of them.
+constexpr float frame_gain = 20000, clip_sum = 1.5f, float_gain = frame_gain / 32768;
+
+float clamp_sum(float v, bool* clipped) {
   if (std::isnan(v)) {
     *clipped = true;
     return 0;
   }
-  if (v > top || v < -top) {
+  if (v > clip_sum || v < -clip_sum) {
     *clipped = true;
-    return v > 0 ? top : -top;
+    return v > 0 ? clip_sum : -clip_sum;
   }
   return v;
 }
 
-int16_t to_short(float v, bool* clipped) {
-  return static_cast<int16_t>(clamp_side(v * 20000, 30000, clipped));
-}
+int16_t to_short(float v, bool* clipped) { return static_cast<int16_t>(clamp_sum(v, clipped) * frame_gain); }
+float to_float(float v, bool* clipped) { return clamp_sum(v, clipped) * float_gain; }
 
 // One mixer at a time: a second caller gets the end of the play.
 struct MixerEntry {
@@ -423,8 +427,8 @@ bool mix_period(float* left, float* right) {
   bool clipped = false;
   // The second sum carries the left-hand locations.
   for (int i = 0; i < n; ++i) {
-    left[i] = clamp_side(second_sum[i], 1, &clipped);
-    right[i] = clamp_side(first_sum[i], 1, &clipped);
+    left[i] = to_float(second_sum[i], &clipped);
+    right[i] = to_float(first_sum[i], &clipped);
   }
   finish_period(n, clipped);
   return go_on;
@@ -441,7 +445,7 @@ bool mix_live_period(float* left, float* right) {
   }
   render_live(n);
   bool clipped = false;
-  for (int i = 0; i < n; ++i) left[i] = right[i] = clamp_side(first_sum[i], 1, &clipped);
+  for (int i = 0; i < n; ++i) left[i] = right[i] = to_float(first_sum[i], &clipped);
   live_inside.store(false);
   return true;
 }

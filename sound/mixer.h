@@ -9,9 +9,10 @@
 void alloc_sound_bufs();
 
 // Renders one period of period_size frames. With two buffers (JACK's
-// "out-left", "out-right") it writes clamped floats; with (null, null) it
-// writes 16-bit frames to the WAVE export (task 11) or the current ALSA
-// device. True while the play goes on.
+// "out-left", "out-right") it writes floats; with (null, null) it writes
+// 16-bit frames to the WAVE export (task 11) or the current ALSA device. Both
+// have the same level (a float is the frame's value / 32768) and clip at the
+// same sum. True while the play goes on.
 bool mix_period(float* left, float* right);
 
 // Between plays on JACK: one period of the live keyboard voices alone, the
