@@ -8,6 +8,7 @@
 #include "score/score.h"
 #include "score/section.h"
 #include "sound/live_voices.h"
+#include "sound/mixer.h"
 #include "sound/player.h"
 #include "sound/wave_listen.h"
 
@@ -26,7 +27,7 @@ void on_clip(int, int, int) {
 }
 void on_wfd(int, int, int) { is_listening = false; }
 // New scope samples; the scope replaces this with its drawing.
-void on_scop(int, int, int) {}
+void on_scop(int, int, int) { scope_drawn(); }
 
 std::vector<UevEntry>& table() {
   static std::vector<UevEntry> t = {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -33,6 +34,11 @@ bool touched[nr_colours];        // something sounded in the colour's buffers th
 int silent_frames[nr_colours];   // frames since the colour last sounded
 AlsaOut* current_alsa = nullptr;
 std::atomic<bool> mixer_inside{false};
+// A WAVE export renders far faster than it plays: its scope picture is posted
+// only once the last one was drawn, and at most every scope_gap_ns.
+std::atomic<bool> scope_posted{false};
+std::atomic<int64_t> scope_post_ns{0};
+constexpr int64_t scope_gap_ns = 25'000'000;
 // The JACK thread renders the live voices between plays: a play's mixer
 // waits for it (it sets this before it looks at is_playing).
 std::atomic<bool> live_inside{false};
@@ -334,6 +340,15 @@ void finish_period(int n, bool clipped) {
       float v = std::clamp(mono_sum[i] * 20000, -20000.0f, 20000.0f);
       pc.scope_sample((std::isnan(v) ? 0 : static_cast<int>(v)) / 700);
     }
+  if (pc.task.load(std::memory_order_relaxed) == task_wave) {
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (scope_posted.load(std::memory_order_acquire) ||
+        now - scope_post_ns.load(std::memory_order_relaxed) < scope_gap_ns)
+      return;
+    scope_post_ns.store(now, std::memory_order_relaxed);
+    scope_posted.store(true, std::memory_order_release);
+  }
   post_uev('scop', 0, 0);
 }
 
@@ -385,6 +400,13 @@ void alloc_sound_bufs() {
 }
 
 void set_mixer_alsa(AlsaOut* out) { current_alsa = out; }
+
+void scope_drawn() { scope_posted.store(false, std::memory_order_release); }
+
+void reset_scope_posts() {
+  scope_post_ns.store(0, std::memory_order_relaxed);
+  scope_drawn();
+}
 
 void clear_sounding_synths() {
   for (MSynth*& s : sounding) s = nullptr;

@@ -26,6 +26,13 @@ bool mix_period_frames(int16_t* frames);
 // Body of the thread that plays through ALSA or writes the WAVE export.
 void player_thread();
 
+// The GUI drew the scope's new samples ('scop'): a WAVE export, which posts
+// 'scop' only after the last one was drawn (and at most 40 times a second),
+// may post again. Play posts it every period.
+void scope_drawn();
+// At a play start (no audio thread renders): the first period posts 'scop'.
+void reset_scope_posts();
+
 class AlsaOut;
 // The device mix_period(null, null) writes to outside a WAVE export.
 void set_mixer_alsa(AlsaOut* out);
