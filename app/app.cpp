@@ -73,7 +73,7 @@ Score* new_tune(const char* name) {
   Score* sc = new Score(name, tune_len0, kind_tune);
   scores.add(sc);
   if (app && app->hooks.add_tune_button) sc->rbut = app->hooks.add_tune_button(tune_name(sc));
-  if (app) call_hook(app->hooks.reset_tunes_scroll, 14 * scores.last + 28);
+  if (app) call_hook(app->hooks.tunes_scroll_to, 14 * scores.last + 28, scores.last);
   return sc;
 }
 
@@ -91,24 +91,26 @@ void App::add_tune(const char* name) {
   if (active_view >= 0) call_hook(hooks.show_in_active_view, sc);
 }
 
-void App::copy_tune(const char* name) {
-  if (!cur_tune || !name_ok(name)) return;
+bool App::copy_tune(const char* name) {
+  if (!cur_tune || !name_ok(name)) return false;
   Score* to = scores.find(name);
   if (to == cur_tune) {
     report("copy: '%s' is the tune itself", name);
-    return;
+    return false;
   }
+  bool copied;
   if (to) {
-    if (to == play_score && refuse_busy("copy")) return;
+    if (to == play_score && refuse_busy("copy")) return false;
     to->reset(true);
-    to->copy(*cur_tune);
+    copied = to->copy(*cur_tune);
     call_hook(hooks.tune_refreshed, to);
   } else {
     to = new_tune(name);
-    to->copy(*cur_tune);
+    copied = to->copy(*cur_tune);
   }
   if (active_view >= 0) call_hook(hooks.show_in_active_view, to);
   call_hook(hooks.score_changed);
+  return copied;
 }
 
 void App::rename_tune(const char* name) {
@@ -159,6 +161,7 @@ void App::clear_tune() {
   Score* music = hooks.view_score ? hooks.view_score(music_view_nr) : nullptr;
   if (!music || music->last_col < 0) return;
   if (refuse_busy("clear")) return;
+  call_hook(files.set_play_marks, 0, -1);
   call_hook(hooks.clear_music);
 }
 

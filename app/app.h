@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 
 #include "app/app_hooks.h"
 #include "app/script_ui.h"
@@ -35,6 +36,7 @@ struct App {
   std::string script_name;      // base names
   std::string score_name;
   std::string midi_name;        // name used by the MIDI import
+  bool tunes_saved = true;      // no change to the tunes since they were loaded or saved (the score lamp)
   int active_view = no_view;    // ScoreView whose "active" button is on; below -98 none
   int cur_colour = 0;           // NoteColor of new notes and of the panel shown
   int meter = 8;                // global meter: columns per measure
@@ -124,7 +126,7 @@ struct App {
   // An empty music score, its half of the note pool and its view.
   void reset_music();
   // Runs a script text over the music score as it is.
-  bool run_script(const char* text);
+  bool run_script(std::string_view text);
   // Reads a script file into the editor and runs it.
   bool read_script(const char* path);
   // "run script": a fresh music score from the editor's text.
@@ -136,7 +138,8 @@ struct App {
 
   // Tunes list commands.
   void add_tune(const char* name);
-  void copy_tune(const char* name);
+  // True when the copy was made.
+  bool copy_tune(const char* name);
   void rename_tune(const char* name);
   // The file-info panel's measure line: slot / meter.
   void show_measure(int slot);

@@ -14,6 +14,9 @@ struct AppHooks {
   void (*delete_tune_button)(RButton* but) = nullptr;
   // The tunes list's scroll bar back to 0, with the given range in pixels.
   void (*reset_tunes_scroll)(int range) = nullptr;
+  // A tune was added: the range in pixels, and the list scrolled only as far
+  // as it takes to show row.
+  void (*tunes_scroll_to)(int range, int row) = nullptr;
   // The meter slider shows meter; pos is its index among the standard meters, -1 when none.
   void (*set_meter_slider)(int meter, int pos) = nullptr;
 
@@ -30,7 +33,7 @@ struct AppHooks {
   void (*tune_renamed)(Score* sc) = nullptr;  // its button and view labels
   void (*set_tune_button)(int index) = nullptr;  // active rbutton, no fire
   void (*unset_active)() = nullptr;          // no view is active any more
-  void (*clear_music)() = nullptr;           // the music score and its view emptied
+  void (*clear_music)() = nullptr;  // the music score and its view emptied; the play marks stay
   void (*show_measure)(const char* text) = nullptr;
   void (*clip_lamp)(bool clipped) = nullptr; // red on clipping, green at a play start
   void (*show_tempo)() = nullptr;            // the tempo slider shows the tempo in force

@@ -48,6 +48,7 @@ bool export_midi_now() { return last_export_ok = midi_out().export_midi(note_buf
 
 bool export_abc_now() {
   abc_out().take_script(abc_script);
+  abc_out().tempo = app->play.tempo.load();
   return last_export_ok = abc_out().export_abc(note_bufs(), app->meter, app->nupq, app->key,
                                                sco_basename(), app->play.task.load() == task_abc);
 }
@@ -135,9 +136,16 @@ bool save_score_cmd(const char* path) {
 
 bool read_script_cmd(const char* path) {
   if (refused("read script") || !name_fits(path)) return false;
+  // Its score file would replace tunes that hold unsaved work.
+  if (app->score_name.empty() && !app->tunes_saved) {
+    report("read script: the tunes are not saved; save them, or load %s, first", with_ext(path, ".sco").c_str());
+    return false;
+  }
+  // Another script over a music score with notes starts from the top; the
+  // same script read again keeps the play marks.
+  bool held = app->music && app->music->last_col >= 0;
+  if (held && app->script_name != path) call_hook(app->files.set_play_marks, 0, -1);
   call_hook(app->hooks.clear_music);
-  // Reading the same script again keeps the play marks; another one starts from the top.
-  if (app->script_name != path) call_hook(app->files.set_play_marks, 0, -1);
   app->script_name = path;
   if (app->score_name.empty()) {
     app->score_name = with_ext(path, ".sco");
@@ -225,6 +233,7 @@ bool midi_import_cmd(const char* path) {
   midi_in_hooks.new_tune = import_tune;
   midi_in_hooks.set_meter = import_meter;
   if (!read_mf(mi, path, map.c_str())) return false;
+  app->midi_name = path;  // the next import proposes it (with its map edited)
   if (!mi.read_mapf) {
     std::string text = "edit " + map;
     if (app->files.ask_edit)

@@ -7,6 +7,7 @@
 #include "app/look.h"
 #include "app/options.h"
 #include "app/uev_handlers.h"
+#include "app/window/main_window.h"
 #include "score/msg.h"
 #include "score/score_hooks.h"
 #include "sound/play_context.h"
@@ -48,7 +49,10 @@ int main(int argc, char** argv) {
   int n = read_conf(msgs, 4);
   font_size = conf.font_size;
   init_xwindows();
-  if (debug) set_alert_echo(true);
+  if (debug) {
+    set_alert_echo(true);
+    set_event_trace(true);
+  }
   for (int i = 0; i < n; ++i) alert("%s", msgs[i].c_str());
   init_look();
   set_uev_post(send_uev);
@@ -64,7 +68,7 @@ int main(int argc, char** argv) {
   lc.stop = &pc.stop;
   lc.alsa_device = conf.pcm_dev_name.c_str();
 
-  create_top_win("Lirn", Rect(100, 0, 650, 660), true, nullptr, col_cream);
+  create_top_win("Lirn", Rect(100, 0, main_width, main_height), true, nullptr, col_cream);
   set_icon(top_win->win, read_xpm(app_icon).pm);
   App a(o.file.empty() ? nullptr : o.file.c_str());
   map_top_win();

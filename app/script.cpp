@@ -49,14 +49,6 @@ void add_group_radios() {
     if (panel(c)) panel(c)->make_group_radio();
 }
 
-// A tune that "put" names for the first time, with its tunes-list button.
-Score* put_new_tune(const char* name) {
-  auto* sc = new Score(name, tune_len0, kind_tune);
-  scores.add(sc);
-  if (app && app->hooks.add_tune_button) sc->rbut = app->hooks.add_tune_button(tune_name(sc));
-  return sc;
-}
-
 int shown_group(int col) { return panel(col) ? panel(col)->shown_group() : 0; }
 
 // The editor's widgets take the patch; their redraws are posted.
@@ -67,7 +59,11 @@ void apply_patch(int col, const uint8_t* values) {
   if (MSynthEditor* ed = col2editor(col)) ed->apply_patch(patch, false);
 }
 
-void ms_eq(int col, int from) { col2msynth(col)->share_settings(from == col ? nullptr : &col2msynth(from)->own); }
+// Through the editor, so that its shared colour follows; 'msis' redraws its mark.
+void ms_eq(int col, int from) {
+  if (MSynthEditor* ed = col2editor(col); ed && ed->colour == col) ed->use_settings_of(from);
+  else col2msynth(col)->share_settings(from == col ? nullptr : &col2msynth(from)->own);
+}
 }  // namespace
 
 void App::init_scripts() {
@@ -78,7 +74,7 @@ void App::init_scripts() {
   script_hooks.sample_dirs_clear = app_sample_dirs_clear;
   script_hooks.sample_dir_add = app_sample_dir_add;
   script_hooks.reset_eq = reset_eq;
-  script_hooks.new_tune = put_new_tune;
+  script_hooks.new_tune = new_tune;
   script_hooks.add_group_radios = add_group_radios;
   timed_hooks.apply_patch = apply_patch;
   timed_hooks.ms_eq = ms_eq;
@@ -90,7 +86,7 @@ void App::drop_scripts() {
   music = nullptr;
 }
 
-bool App::run_script(const char* text) {
+bool App::run_script(std::string_view text) {
   ScriptEnv env{music, scratch, script_ui.sco_basename ? script_ui.sco_basename() : "", &key, &nupq};
   bool ok = ::run_script(text, env, true);
   if (ok) {
@@ -110,7 +106,7 @@ bool App::run_script_cmd() {
   if (refused_while_playing("run script")) return false;
   reset_music();
   std::string text = script_ui.editor_text ? script_ui.editor_text() : std::string();
-  return run_script(text.c_str());
+  return run_script(text);
 }
 
 bool App::mod_times_cmd() {
@@ -158,5 +154,5 @@ bool App::read_script(const char* path) {
   reset_music();  // a script always starts from an empty music score
   if (script_ui.editor_read_file && !script_ui.editor_read_file(path)) return false;
   if (script_ui.set_editor_text && !script_ui.editor_read_file) script_ui.set_editor_text(text);
-  return run_script(text.c_str());
+  return run_script(text);
 }

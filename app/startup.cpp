@@ -46,8 +46,9 @@ App::App(const char* file) : App() {
   new MainWindow;
   init_keyboard_glue();
   if (read) show_score_file(score_name);
-  init_phm_samples();
-  if (!script_name.empty() && read_script(script_name.c_str())) show_script_file(script_name);
+  // The start script's notes play these samples: it runs only when they exist.
+  if (init_phm_samples() && !script_name.empty() && read_script(script_name.c_str()))
+    show_script_file(script_name);
 }
 
 void app_exit_cleanup() {

@@ -149,7 +149,15 @@ bool AbcParser::parse_line(AbcTune* tune, std::string_view line) {
 
 void AbcParser::music_line(AbcTune* tune, std::string_view line) {
   has_music_ = true;
+  AbcSymbol* before = tune->last;
   if (music_hook) chord_open_ = music_hook(*this, tune, line);
+  if (!music_line_goes_on_) {
+    music_line_first_ = before ? before->next : tune->first;
+    music_line_seen_ = true;
+    deco_goes_on_ = false;
+  }
+  // A line continued with '\' has no line end of its own.
+  music_line_goes_on_ = tune->last && tune->last != before && tune->last->kind != SymKind::end_of_line;
 }
 
 // A guitar chord still open ends with its tune: the next tune is not read
@@ -157,6 +165,12 @@ void AbcParser::music_line(AbcTune* tune, std::string_view line) {
 void AbcParser::end_of_tune() {
   if (chord_open_) syntax_error("EOF reached while parsing guitar chord", nullptr);
   chord_open_ = false;
+  forget_music_line();
+}
+
+void AbcParser::forget_music_line() {
+  music_line_seen_ = music_line_goes_on_ = deco_goes_on_ = false;
+  music_line_first_ = deco_resume_ = nullptr;
 }
 
 void AbcParser::history_lines(AbcTune* tune) {
@@ -203,6 +217,7 @@ void AbcParser::begin_tune() {
   voice_count_ = 0;
   current_voice_ = 0;
   has_music_ = false;
+  forget_music_line();
   tune_unit_ = doc_unit_;
   state_ = ParseState::header;
 }
@@ -227,6 +242,7 @@ void AbcParser::parse_info_field(AbcTune* tune, std::string_view line) {
     case 'M': meter_field(s, value); break;
     case 'Q': tempo_field(s, value); break;
     case 'U': user_deco_field(s, value); break;
+    case 'd': deco_line(value); break;
     case 'V':
       if (state_ != ParseState::outside) voice_field(tune, s, value);
       break;

@@ -86,6 +86,8 @@ class AbcParser {
   void staves_list(AbcSymbol* s, std::string_view list);
   void set_unit_length(int length);
   void music_line(AbcTune* tune, std::string_view line);
+  void deco_line(std::string_view value);
+  void forget_music_line();
   void end_of_tune();
 
   Arena& arena_;
@@ -107,5 +109,12 @@ class AbcParser {
   AbcTune* last_ = nullptr;
   const char* deco_names_[max_deco_names] = {};
   uint8_t char_class_[128] = {};
+  // d: lines decorate the notes of the last music line of the tune (its
+  // first symbol), or go on where a d: line ending with '\' stopped.
+  bool music_line_seen_ = false;
+  bool music_line_goes_on_ = false;  // the last music line ended with '\'
+  const AbcSymbol* music_line_first_ = nullptr;
+  bool deco_goes_on_ = false;
+  const AbcSymbol* deco_resume_ = nullptr;
 
 };

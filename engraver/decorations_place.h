@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engraver/decorations.h"
+#include "engraver/measure_counter.h"
 
 class Messages;
 class OutBuffer;
@@ -153,36 +154,6 @@ void place_arpeggio(DecoPlacement& p, const ChordHeads& n);
 
 // Room decorations need left of a note: 7 per slide, 10 per arpeggio.
 float decoration_left_room(const DecoTable& table, std::span<const uint8_t> decos);
-
-// Measure numbers: the counter over the bars of the first voice.
-struct MeasureStep {
-  enum Kind : uint8_t { bar, time_signature, multi_rest, measure_repeat, other } kind = other;
-  int time = 0;
-  float x = 0;
-  std::string_view chars;  // bar characters
-  int number = 0;          // a bar number set on the bar, 0 none
-  std::string_view bracket;  // text of a bracket the bar opens
-  int value = 0;  // new measure length, or measures of a rest or repeat
-};
-class MeasureCounter {
- public:
-  explicit MeasureCounter(int measure_length) : length_(measure_length), next_end_(measure_length) {}
-  int value() const { return counter_; }
-  // At a line start, from its first bar.
-  void line_start(const MeasureStep& first_bar);
-  // Walks a line; returns the numbers due at bars (every n-th from 2, n > 0).
-  struct Mark {
-    float x;
-    int number;
-  };
-  std::vector<Mark> walk(std::span<const MeasureStep> line, int every);
-
- private:
-  int length_;
-  int next_end_;
-  int counter_ = 1;
-  int saved_ = 1;
-};
 
 // Side of a dynamic mark: the voice side, else the format's choice, else
 // above when the staff has lyrics on this line.

@@ -138,6 +138,8 @@ void bad_value(FormatContext& ctx, const Row& r) { ctx.msg.say("Bad value for '%
 bool page_fits(const FP& f) {
   float w = f.landscape ? f.pageheight : f.pagewidth;
   float h = f.landscape ? f.pagewidth : f.pageheight;
+  // A margin below 0 would put the music off the paper.
+  if (f.leftmargin < 0 || f.rightmargin < 0 || f.topmargin < 0 || f.botmargin < 0) return false;
   return w > f.leftmargin + f.rightmargin + min_page_over_margins &&
          h > f.topmargin + f.botmargin + min_page_over_margins;
 }

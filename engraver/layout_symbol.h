@@ -85,4 +85,6 @@ struct LayoutSymbol {
   // Clefs and key changes.
   ClefData clef;
   int8_t key_sharps = 0;
+  // The source line of a symbol the layout made (overlay bars and fills).
+  int line = 0;
 };

@@ -65,12 +65,8 @@ PairEnd pair_end(const LayoutSymbol* s, int decos) {
 
 }  // namespace
 
-LineDecorations::LineDecorations(Engraving& e, const VoiceLayout& layout)
-    : e_(e),
-      layout_(layout),
-      table_(e.run.decos),
-      counter_(layout.header_meter.wmeasure > 0 ? layout.header_meter.wmeasure : whole_note),
-      meter_(layout.header_meter) {}
+LineDecorations::LineDecorations(Engraving& e, VoiceLayout& layout)
+    : e_(e), layout_(layout), table_(e.run.decos), counter_(layout.measures), meter_(layout.header_meter) {}
 
 float LineDecorations::text_width(std::string_view text, const FontChoice& font) const {
   return TextMeasure{font, e_.run.format.encoding}(text);
@@ -359,6 +355,7 @@ void LineDecorations::measure_numbers(const LayoutSymbol* first) {
     switch (s->type) {
       case LayoutType::bar:
         m.kind = MeasureStep::bar;
+        m.number = s->subtype;  // from %%setbarnb
         chars[k] = bar_string(s->bar_code);
         m.chars = chars[k];
         m.bracket = s->bar_text ? s->bar_text : "";

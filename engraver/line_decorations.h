@@ -22,7 +22,8 @@ class VoiceLayout;
 
 class LineDecorations {
  public:
-  LineDecorations(Engraving& e, const VoiceLayout& layout);
+  // The measure numbers go on from where the layout's counter stands.
+  LineDecorations(Engraving& e, VoiceLayout& layout);
 
   // Places and writes what belongs to one line. voice_first: each voice's
   // first symbol on the line (null for none), the voices' lists and the time
@@ -56,7 +57,7 @@ class LineDecorations {
   Engraving& e_;
   const VoiceLayout& layout_;
   const DecoTable& table_;
-  MeasureCounter counter_;
+  MeasureCounter& counter_;
   MeterData meter_;  // the first voice's, for the tempo's beat
   std::array<bool, max_voices> bracket_runs_on_{};
   float tempo_height_ = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engraver/messages.h"
+#include "engraver/symbol_facts.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ LayoutSymbol* time_order(VoiceLayout& layout, Messages& msg) {
           const LayoutSymbol* bar = cur[static_cast<size_t>(best)];
           const char* name = layout.voices[static_cast<size_t>(order[i])].name;
           if (!name) name = "1";
-          int line = bar->source ? bar->source->line : 0;
+          int line = source_line(bar);
           int end = rt;
           if (r->duration > 0) {
             msg.say("Too many notes in measure %d for voice %s (line %d)", measure, name, line);

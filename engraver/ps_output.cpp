@@ -7,6 +7,7 @@
 #include "engraver/prologue.h"
 #include "engraver/ps_format.h"
 #include "engraver/ps_string.h"
+#include "engraver/ps_text.h"
 #include "engraver/run_state.h"
 
 namespace {
@@ -257,10 +258,14 @@ float PsOutput::write_page_text(bool is_header, float width, float height) {
   return result;
 }
 
-void PsOutput::expand_page_fields(std::string& out, std::string_view text) {
+// The text is converted as titles are; the fields are put in after.
+void PsOutput::expand_page_fields(std::string& out, std::string_view raw) {
+  std::string converted;
+  to_ps_string(converted, raw, page_text_max, run_.format.encoding);
+  std::string_view text = converted;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '$') {
-      append_ps_escaped(out, text.substr(i, 1));
+      out += text[i];
       continue;
     }
     if (++i >= text.size()) break;
@@ -283,10 +288,10 @@ void PsOutput::expand_page_fields(std::string& out, std::string_view text) {
         break;
       }
       case 'T':
-        if (info_) append_ps_escaped(out, info_->first_title(), page_text_max);
+        if (info_) to_ps_string(out, info_->first_title(), page_text_max, run_.format.encoding);
         break;
       case 'V': out += "staffset"; break;
-      default: append_ps_escaped(out, text.substr(i, 1)); break;
+      default: out += text[i]; break;
     }
   }
 }

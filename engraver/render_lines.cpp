@@ -214,18 +214,18 @@ void draw_system_extras(OutBuffer& out, Messages& msg, std::span<LayoutSymbol* c
 
 namespace {
 
-// The name of each staff on a line: the full names on a line that opens with
-// time signatures, else the short ones.
+// The names of each staff on a line, those of all its voices in staff order
+// as lines of one text: the full names on a line that opens with time
+// signatures, else the short ones.
 std::vector<std::string> staff_names(const VoiceLayout& layout, const LineGlue& glue, int staves, bool full) {
   std::vector<std::string> names(static_cast<size_t>(staves));
-  std::vector<bool> named(static_cast<size_t>(staves), false);
   for (int v : glue.order()) {
     const VoiceState& vs = layout.voices[static_cast<size_t>(v)];
-    size_t k = static_cast<size_t>(std::clamp(vs.staff, 0, staves - 1));
-    if ((vs.voice_flags & vf_secondary) || named[k]) continue;
-    named[k] = true;
     const char* name = full ? vs.full_name : vs.short_name;
-    if (name) names[k] = name;
+    if (!name || !*name) continue;
+    std::string& text = names[static_cast<size_t>(std::clamp(vs.staff, 0, staves - 1))];
+    if (!text.empty()) text += "\\n";
+    text += name;
   }
   return names;
 }

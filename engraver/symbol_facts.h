@@ -13,7 +13,7 @@ inline bool no_stem(const LayoutSymbol* s) { return (note_flags(s) & note_no_ste
 inline bool invisible(const LayoutSymbol* s) { return (note_flags(s) & note_invisible) != 0; }
 inline int top_index(const LayoutSymbol* s) { return std::clamp<int>(s->top_head, 0, max_heads - 1); }
 inline int head_kind(const LayoutSymbol* s) { return static_cast<int>(s->head_kind); }
-inline int source_line(const LayoutSymbol* s) { return s->source ? s->source->line : 0; }
+inline int source_line(const LayoutSymbol* s) { return s->source ? s->source->line : s->line; }
 inline int head_length(const LayoutSymbol* s, int i) { return s->note ? s->note->length[i] : 0; }
 inline int accidental(const LayoutSymbol* s, int i) { return s->note ? s->note->acc[i] : 0; }
 // 1 + the head of the next note that the tie from head i reaches; 0 none.

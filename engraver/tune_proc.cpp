@@ -1,5 +1,7 @@
 #include "engraver/tune_proc.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -59,12 +61,14 @@ void add_title(Engraving& e, const AbcSymbol* s, std::string_view value) {
   info.titles.emplace_back(value);
 }
 
-void start_tune_output(Engraving& e) {
+// key: the header's K:, every voice's key.
+void start_tune_output(Engraving& e, const AbcSymbol* key) {
   e.out.tune_started();
   e.out.put("\n%% --- %s (%s) ---\n", without_control_bytes(e.info.reference).c_str(),
             without_control_bytes(e.info.first_title()).c_str());
   e.out.skip(e.run.format.topspace);
-  write_tune_heading(e);
+  const KeyData* k = std::get_if<KeyData>(&key->data);
+  write_tune_heading(e, k && k->bagpipe);
 }
 
 void info_field(Engraving& e, const AbcSymbol* s) {
@@ -86,7 +90,7 @@ void info_field(Engraving& e, const AbcSymbol* s) {
       }
       break;
     case 'K':
-      if (s->state == ParseState::header) start_tune_output(e);
+      if (s->state == ParseState::header) start_tune_output(e, s);
       break;
     case 'U': user_letter(e, s); break;
     case 'A': info.area = value; break;
@@ -103,7 +107,14 @@ void info_field(Engraving& e, const AbcSymbol* s) {
       else
         info.composers.emplace_back(value);
       break;
-    default: break;
+    default:
+      // M:, Q:, V: and w: are the voices' (VoiceLayout); the others here have no effect.
+      if (std::string_view("MQVwEFGILdu").find(letter) == std::string_view::npos) {
+        static constexpr const char* where[] = {"global", "header", "tune", "embedded"};
+        size_t state = std::min<size_t>(static_cast<size_t>(s->state), std::size(where) - 1);
+        e.msg.say("%s info '%c:' not treated (line %d)", where[state], letter, s->line);
+      }
+      break;
   }
 }
 

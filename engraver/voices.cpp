@@ -130,6 +130,7 @@ void VoiceLayout::reset_voices() {
   music_line_next_ = true;
   line_pending_ = false;
   cur_ = first_voice;
+  measures.restart_time();
 }
 
 // The first note of a music line, once it is appended.
@@ -193,6 +194,7 @@ LayoutSymbol* VoiceLayout::new_layout_symbol(int voice, LayoutType type) {
   s->type = type;
   s->time_order = order_key(type);
   s->time = voices[static_cast<size_t>(cur_)].time;
+  s->line = line_;
   append_to_voice(s);
   return s;
 }
@@ -206,6 +208,7 @@ LayoutSymbol* VoiceLayout::symbol_like(LayoutType type, const LayoutSymbol* ref)
   s->voice = ref->voice;
   s->staff = ref->staff;
   s->time = ref->time;
+  s->line = ref->source ? ref->source->line : ref->line;
   return s;
 }
 
@@ -255,13 +258,17 @@ void VoiceLayout::use_voice(int v, bool merge) {
     staff_count = std::max(staff_count, 1);
     return;
   }
+  if (!merge && staff_count >= max_staves) {
+    // No staff left: it shares the last one, as a merged voice would.
+    msg_.say("Too many staves (line %d)", line_);
+    merge = true;
+  }
   link_after(v, last);
   if (merge) {
     vs.staff = voices[static_cast<size_t>(last)].staff;
     vs.voice_flags |= vf_secondary;
   } else {
-    vs.staff = std::min(staff_count, max_staves - 1);
-    staff_count = std::min(staff_count + 1, max_staves);
+    vs.staff = staff_count++;
   }
 }
 
@@ -371,6 +378,7 @@ void VoiceLayout::begin_tune() {
   header_meter = MeterData{};
   meter_request = true;
   header_tempo = nullptr;
+  measures = MeasureCounter(whole_note);
   reset_voices();
 }
 
@@ -456,6 +464,7 @@ int VoiceLayout::new_copy_voice(int of) {
 }
 
 void VoiceLayout::add(const AbcSymbol* s) {
+  line_ = s->line;
   if (s->kind != SymKind::note || !is_grace(s)) {
     grace_ = grace_last_ = nullptr;
   }
@@ -519,6 +528,9 @@ void VoiceLayout::info_field(const AbcSymbol* s) {
           v.sharps = k->sharps;
         }
         for (StaffState& st : staves) st.key = *k;
+        // The tune starts: its first measure has the format's number.
+        measures = MeasureCounter(header_meter.wmeasure > 0 ? header_meter.wmeasure : whole_note,
+                                  format ? format->measurefirst : 1);
         in_header_ = false;
       } else if (!k->empty) {  // a K: of a clef alone keeps the key
         use_voice(cur_, false);
@@ -849,12 +861,18 @@ void VoiceLayout::overlay(const AbcSymbol* s, const OverlayData& o) {
     case OverlayKind::open:
     case OverlayKind::open_double:
       overlay_start_ = voices[static_cast<size_t>(cur_)].time;
+      overlay_start_voice_ = cur_;
       return;
     case OverlayKind::close: close_overlay(s); return;
     case OverlayKind::next:
     case OverlayKind::next_double: break;
   }
   if (o.voice < 0 || o.voice >= max_voices) return;  // dropped by the scanner
+  // A '(&' of another voice is left open; the overlay starts with the measure.
+  if (overlay_start_ >= 0 && overlay_start_voice_ != cur_) {
+    msg_.say("Voice overlay not closed (line %d)", s->line);
+    overlay_start_ = -1;
+  }
   int main = overlay_main_ >= 0 ? overlay_main_ : cur_;
   int ov = o.voice;
   VoiceState& mv = voices[static_cast<size_t>(main)];

@@ -7,6 +7,7 @@
 
 #include "engraver/layout_symbol.h"
 #include "engraver/lyrics.h"
+#include "engraver/measure_counter.h"
 
 class Arena;
 class Messages;
@@ -103,6 +104,8 @@ class VoiceLayout {
   bool meter_request = true;
   // The header's Q: while tempos are printed, until the tune's first music is set.
   const AbcSymbol* header_tempo = nullptr;
+  // Numbers the measures from the tune's first to its last, over its sections.
+  MeasureCounter measures{whole_note};
   int voice_count = 0;  // voices met
   int staff_count = 0;
   int first_voice = 0;  // head of the staff order
@@ -146,6 +149,7 @@ class VoiceLayout {
   int overlay_voice_ = -1;
   int overlay_main_ = -1;
   int overlay_start_ = -1;
+  int overlay_start_voice_ = -1;  // the voice of that '(&'
   LyricReader lyrics_;
   bool music_line_next_ = true;  // the next music symbol starts a music line
   // A music line started: its voice and the symbol its own ones follow,
@@ -154,4 +158,5 @@ class VoiceLayout {
   int line_voice_ = 0;
   LayoutSymbol* line_before_ = nullptr;
   int pending_bar_number_ = 0;   // for the next bar of the first voice
+  int line_ = 0;                 // source line of the symbol being taken
 };

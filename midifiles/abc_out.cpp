@@ -4,7 +4,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
+#include "midifiles/abc_time.h"
 #include "midifiles/file_hooks.h"
 #include "score/colour_name.h"
 #include "score/msg.h"
@@ -15,24 +17,11 @@
 
 namespace {
 
-constexpr int allowed_lengths[] = {32, 24, 16, 14, 12, 8, 7, 6, 4, 3, 2, 1};
 constexpr int max_tail = 32;
 constexpr int out_of_range_line = 35;
 const char* const perc_names[abc_colours] = {"C", "E", "G", "B", "^d", "^f"};
 constexpr int abc_lo = 24, abc_hi = 107;  // the names of the usual range
-
-bool allowed(int n) {
-  for (int a : allowed_lengths)
-    if (a == n) return true;
-  return false;
-}
-
-// Largest allowed length below n (n > 1).
-int lower_allowed(int n) {
-  for (int a : allowed_lengths)
-    if (a < n) return a;
-  return 1;
-}
+constexpr int midi_channels = 16, perc_channel = 10;
 
 bool is_black(int midi) {
   int pc = ((midi % 12) + 12) % 12;
@@ -54,9 +43,6 @@ std::string white_name(int midi) {
   return s;
 }
 
-int voice_nr(int group, int colour, int sub) { return group * 18 + colour * 3 + sub + 1; }
-int perc_nr(int group, int sub) { return group * 3 + sub + 1; }
-
 void appendf(std::string& s, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void appendf(std::string& s, const char* fmt, ...) {
   char buf[256];
@@ -68,6 +54,18 @@ void appendf(std::string& s, const char* fmt, ...) {
 }
 
 }  // namespace
+
+// Names, not numbers: readers renumber voice numbers with gaps and then
+// merge voices. black0 is black group 0, black0v2 its second sub-voice.
+std::string abc_voice_id(int group, int colour, int sub) {
+  std::string id = colour_names[colour] + std::to_string(group);
+  return sub == 0 ? id : id + "v" + std::to_string(sub + 1);
+}
+
+std::string abc_perc_id(int group, int sub) {
+  int nr = sub < 3 ? group * 3 + sub + 1 : abc_groups * 3 + (sub - 3) * abc_groups + group + 1;
+  return "P" + std::to_string(nr);
+}
 
 std::string abc_pitch_name(int midi, AbcSpelling sp) {
   if (midi < 0) midi = 0;
@@ -121,6 +119,7 @@ void AbcOut::init(int meter_, int nupq_, int key_, const char* title_) {
   for (int g = 0; g < abc_groups; ++g)
     for (int c = 0; c < abc_colours; ++c) voices[g][c].key = transpose_key(key, transp[g][c]);
   for (auto& p : perc) p.key = key;
+  time.init(meter, nupq);
   measures.clear();
 }
 
@@ -174,10 +173,15 @@ void AbcOut::insert_note(int colour, int group, int start, int line, int sign, i
         head += meter;
       }
     }
-    int q = tail > max_tail ? max_tail : tail == 0 || allowed(tail) ? tail : lower_allowed(tail);
+    int q = tail;
+    if (tail > max_tail)
+      q = max_tail;
+    else if (tail != 0 && !abc_allowed_length(tail))
+      q = abc_lower_length(tail);
     if (q != tail) report("warning: measure %d: note length %d -> %d", measure, tail, q);
     total = head + q;
   }
+  int score_line = line;
   if (int t = transp[group][colour]) {
     int midi = lnr_to_midinr(line, sign) + t;
     int l2, s2;
@@ -198,6 +202,7 @@ void AbcOut::insert_note(int colour, int group, int start, int line, int sign, i
   n.length = total;
   n.line = line;
   n.sign = sign;
+  n.score_line = score_line;
   shape(n);
   std::list<AbcNote>& l = measure_list(measure);
   auto it = std::find_if(l.begin(), l.end(), [&](const AbcNote& o) { return o.time > n.time; });
@@ -210,6 +215,8 @@ void AbcOut::insert_note(int colour, int group, int start, int line, int sign, i
     c.length = last->overflow;
     c.line = line;
     c.sign = sign;
+    c.score_line = score_line;
+    c.cont = true;
     shape(c);
     std::list<AbcNote>& next = measure_list(c.measure);
     next.push_front(c);
@@ -243,36 +250,49 @@ int AbcOut::letter_of(int m) const {
   return 0;
 }
 
-std::string AbcOut::length_text(int n) const { return n == 1 ? "" : std::to_string(n); }
-
-void AbcOut::rest(std::string& out, int n, char r) const {
-  if (allowed(n)) {
-    appendf(out, "%c%d", r, n);
+void AbcOut::rest_piece(AbcSubVoice& s, int t, int n, char r) {
+  if (int a = time.alone_cut(s.tuplet, t, n)) {
+    rest_piece(s, t, a, r);
+    rest_piece(s, t + a, n - a, r);
     return;
   }
-  int a = lower_allowed(n);
-  appendf(out, "%c%d%c%d", r, a, r, n - a);
+  time.begin(s.text, s.tuplet, t, n);
+  appendf(s.text, "%c%d", r, time.written(t, n));
+  time.end(s.text, s.tuplet, t, n);
 }
 
-void AbcOut::rest_span(std::string& out, int t, int n, char r) const {
+// An allowed length as one rest, else the largest allowed length below it and the rest.
+void AbcOut::rest(AbcSubVoice& s, int t, int n, char r) {
+  int cut = time.drawable_cut(t, n);
+  if (cut == 0) return rest_piece(s, t, n, r);
+  rest_piece(s, t, cut, r);
+  rest_piece(s, t + cut, n - cut, r);
+}
+
+void AbcOut::rest_span(AbcSubVoice& s, int t, int n, char r) {
   if (n <= 0) return;
   int e = t % nupq;
   int d = e > 0 && e + n > nupq ? e + n - nupq : 0;
-  if (t > 0 && t % 4 == 0) out += ' ';
-  rest(out, n - d, r);
+  if (t > 0 && t % 4 == 0) s.text += ' ';
+  rest(s, t, n - d, r);
   if (d > 0) {
     int t2 = t + n - d;
-    if (t2 % 4 == 0) out += ' ';
-    rest(out, d, r);
+    if (t2 % 4 == 0) s.text += ' ';
+    rest(s, t2, d, r);
   }
+}
+
+void AbcOut::whole_rest(AbcSubVoice& s, char r) {
+  rest_piece(s, 0, meter, r);
+  s.text += '|';
 }
 
 void AbcOut::skip_measures(AbcSubVoice& s, int m) {
   auto rests = [&](int from, int to) {
-    if (to - from == 1)
-      appendf(s.text, "z%d|", meter);
-    else if (to - from > 1)
+    if (to - from > 1 && time.meter_written())
       appendf(s.text, "Z%d|", to - from);
+    else
+      for (int i = from; i < to; ++i) whole_rest(s, 'z');
   };
   int c = s.written;
   for (int i = c; i < m; ++i) {
@@ -289,21 +309,15 @@ void AbcOut::skip_measures(AbcSubVoice& s, int m) {
 void AbcOut::close_subvoice(AbcSubVoice& s, int k, int letter, char r) {
   if (s.reached < meter) {
     if (k == 0 && letter && !s.wrote) appendf(s.text, "\"^%c\"", letter);
-    rest_span(s.text, s.reached, meter - s.reached, r);
+    rest_span(s, s.reached, meter - s.reached, r);
   }
   s.text += '|';
 }
 
-bool AbcOut::end_measure(AbcSubVoice& s, int k, int letter, char r, const char* where) {
-  bool close = single_voice ? s.got_note : !s.text.empty();
-  if (!close) return true;
+void AbcOut::end_measure(AbcSubVoice& s, int k, int letter, char r) {
+  if (!(single_voice ? s.got_note : !s.text.empty())) return;
   close_subvoice(s, k, letter, r);
   if (single_voice) ++s.written;
-  if (s.text.size() > abc_subvoice_max) {
-    report("%s: buffer overflow", where);
-    return false;
-  }
-  return true;
 }
 
 namespace {
@@ -350,109 +364,141 @@ void AbcOut::open_note(AbcSubVoice& s, int m, int k, int letter, char rest, int 
   if (!single_voice && s.text.empty()) {
     for (int i = 0; i < m; ++i) {
       if (int li = letter_of(i)) appendf(s.text, "\"^%c\"", li);
-      appendf(s.text, "%c%d|", rest, meter);
+      whole_rest(s, rest);
     }
   }
   if (k == 0 || single_voice) {
     if (single_voice) skip_measures(s, m);
     if (letter && !s.wrote) appendf(s.text, "\"^%c\"", letter);
   }
-  rest_span(s.text, s.reached, time - s.reached, rest);
+  rest_span(s, s.reached, time - s.reached, rest);
   if (time != 0 && time % 4 == 0) s.text += ' ';
   s.reached = time + length;
   s.wrote = s.got_note = true;
 }
 
-bool AbcOut::fill_subvoice(int m, int k, int letter) {
+namespace {
+
+int reached(const AbcVoice& v, int k) {
+  return k < static_cast<int>(v.sub.size()) ? v.sub[static_cast<size_t>(k)].reached : 0;
+}
+
+// The most sub-voices with text of any of the voices.
+int most_used(const AbcVoice* v, int count) {
+  int most = 0;
+  for (int i = 0; i < count; ++i)
+    while (v[i].used(most)) ++most;
+  return most;
+}
+
+}  // namespace
+
+void AbcOut::fill_subvoice(int m, int k, int letter) {
   if (file_hooks.debug) std::printf("fsub meas=%d subv_nr=%d\n", m, k);
   char r = k == 0 || single_voice ? 'z' : 'x';
   for (auto& g : voices)
-    for (auto& v : g) v.sub[k].begin_measure();
-  for (auto& p : perc) p.sub[k].reached = 0;
+    for (auto& v : g)
+      if (k < static_cast<int>(v.sub.size())) v.sub[static_cast<size_t>(k)].begin_measure();
   std::list<AbcNote>& l = measures[static_cast<size_t>(m)];
   for (auto it = l.begin(); it != l.end();) {
     AbcNote& n = *it;
     AbcVoice& v = voices[n.group][n.colour];
-    AbcSubVoice& s = v.sub[k];
-    if (n.perc || n.time < s.reached || (n.pref != abc_any_subvoice && n.pref != k)) {
+    if (n.perc || n.time < reached(v, k) || (n.pref != abc_any_subvoice && n.pref != k)) {
       ++it;
       continue;
     }
+    AbcSubVoice& s = v.at(k);
     if (single_voice && k > 0)
       report("warning: multiple voice in measure %d (color:%s group:%d)", m, colour_names[n.colour],
              n.group);
     open_note(s, m, k, letter, r, n.time, n.length);
+    if (!n.cont) s.notes.push_back({m * meter + n.time, n.score_line});
     int end = n.time + n.length;
     bool chord = false;
     for (auto j = std::next(it); j != l.end() && j->time < end; ++j)
       chord |= same_chord_note(n, *j, k);
-    if (chord) {
-      s.text += '[';
-      if (single_voice && !v.chord_warned) {
-        report("warning: chord in measure %d (color:%s group:%d)", m, colour_names[n.colour],
-               n.group);
-        v.chord_warned = true;
-      }
+    if (chord && single_voice && !v.chord_warned) {
+      report("warning: chord in measure %d (color:%s group:%d)", m, colour_names[n.colour],
+             n.group);
+      v.chord_warned = true;
     }
-    if (s.text.size() > abc_subvoice_check) {
-      report("fill_subvoice: buffer overflow");
-      return false;
-    }
-    std::string name = note_name(v, n.line, n.sign);
-    if (n.split > 0 && !chord) {
-      std::string second = note_name(v, n.line, n.sign);
-      s.text += name + length_text(n.length - n.split) + "-" + second + length_text(n.split);
-    } else {
-      s.text += name + length_text(n.length);
-    }
-    if (n.tied_to) {
+    auto tie = [&](AbcNote& x) {
+      if (!x.tied_to) return;
       s.text += '-';
-      n.tied_to->pref = k;
-    }
-    if (chord) {
-      for (auto j = std::next(it); j != l.end() && j->time < end;) {
-        if (!same_chord_note(n, *j, k)) {
-          ++j;
-          continue;
-        }
-        s.text += note_name(v, j->line, j->sign) + length_text(n.length);
-        if (j->tied_to) {
-          s.text += '-';
-          j->tied_to->pref = k;
-        }
-        j = l.erase(j);
+      x.tied_to->pref = k;
+    };
+    // The note and, in a chord, the equal notes that sound with it.
+    std::vector<AbcNote> heads{n};
+    for (auto j = std::next(it); chord && j != l.end() && j->time < end;) {
+      if (!same_chord_note(n, *j, k)) {
+        ++j;
+        continue;
       }
-      s.text += ']';
+      heads.push_back(*j);
+      if (!j->cont) s.notes.push_back({m * meter + j->time, j->score_line});
+      j = l.erase(j);
+    }
+    // Tied parts: at the first beat a lone note crosses, where a part would
+    // stand alone in a tuplet, and where no one note has its length.
+    int stretch = chord ? end : n.time + n.length - n.split;
+    for (int t = n.time; t < end;) {
+      int part = stretch - t;
+      int cut = time.alone_cut(s.tuplet, t, part);
+      if (cut == 0) cut = time.drawable_cut(t, part);
+      if (cut) part = cut;
+      time.begin(s.text, s.tuplet, t, part);
+      if (chord) s.text += '[';
+      for (AbcNote& h : heads) {
+        s.text += note_name(v, h.line, h.sign) + time.length_text(t, part);
+        if (t + part < end)
+          s.text += '-';
+        else
+          tie(h);
+      }
+      if (chord) s.text += ']';
+      time.end(s.text, s.tuplet, t, part);
+      t += part;
+      if (t == stretch) stretch = end;
     }
     it = l.erase(it);
   }
   for (auto& g : voices)
-    for (auto& v : g) {
-      if (!end_measure(v.sub[k], k, letter, r, "fill_subvoice")) return false;
-    }
-  return true;
+    for (auto& v : g)
+      if (k < static_cast<int>(v.sub.size()))
+        end_measure(v.sub[static_cast<size_t>(k)], k, letter, r);
 }
 
-bool AbcOut::fill_perc_subv(int m, int k, int letter) {
-  char r = k == 0 || single_voice ? 'z' : 'x';
-  for (auto& p : perc) p.sub[k].begin_measure();
+void AbcOut::drop_stuck(int m, int k) {
   std::list<AbcNote>& l = measures[static_cast<size_t>(m)];
   for (auto it = l.begin(); it != l.end();) {
-    AbcNote& n = *it;
-    AbcSubVoice& s = perc[n.group].sub[k];
-    if (!n.perc || n.time < s.reached) {
+    if (it->perc || it->pref == abc_any_subvoice || it->pref > k) {
       ++it;
       continue;
     }
+    report("warning: column %d line %d: note left out", m * meter + it->time, it->score_line);
+    it = l.erase(it);
+  }
+}
+
+void AbcOut::fill_perc_subv(int m, int k, int letter) {
+  char r = k == 0 || single_voice ? 'z' : 'x';
+  for (auto& p : perc)
+    if (k < static_cast<int>(p.sub.size())) p.sub[static_cast<size_t>(k)].begin_measure();
+  std::list<AbcNote>& l = measures[static_cast<size_t>(m)];
+  for (auto it = l.begin(); it != l.end();) {
+    AbcNote& n = *it;
+    if (!n.perc || n.time < reached(perc[n.group], k)) {
+      ++it;
+      continue;
+    }
+    AbcSubVoice& s = perc[n.group].at(k);
     open_note(s, m, k, letter, r, n.time, n.length);
+    s.notes.push_back({m * meter + n.time, -1});
     int end = n.time + n.length;
     bool chord = false;
     for (auto j = std::next(it); j != l.end() && j->time < end; ++j) chord |= j->perc;
-    if (s.text.size() > abc_subvoice_check) {
-      report("fill_perc_subv: buffer overflow");
-      return false;
-    }
-    std::string len = length_text(n.length);
+    std::string len = time.length_text(n.time, n.length);
+    time.begin(s.text, s.tuplet, n.time, n.length);
     if (chord) s.text += '[';
     s.text += perc_names[n.colour] + len;
     if (chord) {
@@ -462,58 +508,114 @@ bool AbcOut::fill_perc_subv(int m, int k, int letter) {
           continue;
         }
         s.text += perc_names[j->colour] + len;
+        s.notes.push_back({m * meter + j->time, -1});
         j = l.erase(j);
       }
       s.text += ']';
     }
+    time.end(s.text, s.tuplet, n.time, n.length);
     it = l.erase(it);
   }
-  for (auto& p : perc) {
-    if (!end_measure(p.sub[k], k, letter, r, "fill_perc_subv")) return false;
-  }
-  return true;
+  for (auto& p : perc)
+    if (k < static_cast<int>(p.sub.size()))
+      end_measure(p.sub[static_cast<size_t>(k)], k, letter, r);
 }
 
-bool AbcOut::build(std::string& doc) {
+void AbcOut::fit_engraver() {
+  auto leave_out = [](AbcSubVoice& s, int limit, const char* what) {
+    for (const AbcPlaced& p : s.notes) {
+      if (p.line < 0)
+        report("warning: column %d: percussion note left out (more than %d %s)", p.column, limit,
+               what);
+      else
+        report("warning: column %d line %d: note left out (more than %d %s)", p.column, p.line,
+               limit, what);
+    }
+    s.text.clear();
+  };
+  // A staff for each voice, in the order of the staves line.
+  std::vector<AbcVoice*> staves;
+  for (int c = 0; c < abc_colours; ++c)
+    for (int g = 0; g < abc_groups; ++g)
+      if (voices[g][c].used(0)) staves.push_back(&voices[g][c]);
+  for (int g = 0; g < abc_groups; ++g)
+    if (perc[g].used(0)) staves.push_back(&perc[g]);
+  for (size_t i = engraver_staves; i < staves.size(); ++i)
+    for (AbcSubVoice& s : staves[i]->sub)
+      if (!s.text.empty()) leave_out(s, engraver_staves, "staves");
+  staves.resize(std::min(staves.size(), static_cast<size_t>(engraver_staves)));
+  // Lower sub-voices first, so that every voice keeps its first ones.
+  int kept = 0;
+  int most =
+      std::max(most_used(&voices[0][0], abc_groups * abc_colours), most_used(perc, abc_groups));
+  for (int k = 0; k < most; ++k)
+    for (AbcVoice* v : staves) {
+      if (!v->used(k)) continue;
+      if (kept < engraver_voices)
+        ++kept;
+      else
+        leave_out(v->sub[static_cast<size_t>(k)], engraver_voices, "voices");
+    }
+}
+
+bool AbcOut::build(std::string& doc, bool for_engraver) {
   for (auto& g : voices)
     for (auto& v : g) {
-      for (auto& s : v.sub) s = AbcSubVoice();
+      v.sub.clear();
       v.chord_warned = false;
     }
-  for (auto& p : perc)
-    for (auto& s : p.sub) s = AbcSubVoice();
+  for (auto& p : perc) p.sub.clear();
   if (highest >= static_cast<int>(measures.size()))
     measures.resize(static_cast<size_t>(highest) + 1);
-  for (int m = 0; m <= highest; ++m) {
-    int letter = letter_of(m);
-    // Every pass runs, so that every sub-voice gets its bar line.
-    for (int k = 0; k < abc_subvoices; ++k) {
-      for (auto& g : voices)
-        for (auto& v : g) {
-          for (int l = 0; l < sclin_max; ++l) v.acc[l] = key_sigs[v.key][l % 7];
-          for (int l = 0; l < 7; ++l) v.acc_letter[l] = key_sigs[v.key][l];
-        }
-      if (!fill_subvoice(m, k, letter)) return false;
+  const char* where = "fill_subvoice";
+  try {
+    for (int m = 0; m <= highest; ++m) {
+      int letter = letter_of(m);
+      const std::list<AbcNote>& l = measures[static_cast<size_t>(m)];
+      // Every pass runs, so that every sub-voice gets its bar line, and
+      // further passes while notes are left.
+      where = "fill_subvoice";
+      for (int k = 0;; ++k) {
+        bool left = std::any_of(l.begin(), l.end(), [](const AbcNote& n) { return !n.perc; });
+        if (!left && k >= most_used(&voices[0][0], abc_groups * abc_colours)) break;
+        for (auto& g : voices)
+          for (auto& v : g) {
+            for (int i = 0; i < sclin_max; ++i) v.acc[i] = key_sigs[v.key][i % 7];
+            for (int i = 0; i < 7; ++i) v.acc_letter[i] = key_sigs[v.key][i];
+          }
+        fill_subvoice(m, k, letter);
+        drop_stuck(m, k);
+      }
+      where = "fill_perc_subv";
+      for (int k = 0;; ++k) {
+        bool left = std::any_of(l.begin(), l.end(), [](const AbcNote& n) { return n.perc; });
+        if (!left && k >= most_used(perc, abc_groups)) break;
+        fill_perc_subv(m, k, letter);
+      }
     }
-    for (int k = 0; k < abc_subvoices; ++k)
-      if (!fill_perc_subv(m, k, letter)) return false;
-  }
-  std::string header_text;
-  if (!header_file.empty()) {
-    FILE* f = std::fopen(header_file.c_str(), "r");
-    if (!f) {
-      report("header %s not found", header_file.c_str());
-      return false;
+    if (for_engraver) fit_engraver();
+    std::string header_text;
+    if (!header_file.empty()) {
+      FILE* f = std::fopen(header_file.c_str(), "r");
+      if (!f) {
+        report("header %s not found", header_file.c_str());
+        return false;
+      }
+      char buf[100];
+      while (std::fgets(buf, sizeof buf, f)) header_text += buf;
+      std::fclose(f);
     }
-    char buf[100];
-    while (std::fgets(buf, sizeof buf, f)) header_text += buf;
-    std::fclose(f);
+    assemble(doc, !header_file.empty(), header_text, !for_engraver);
+  } catch (const std::bad_alloc&) {
+    doc.clear();
+    report("%s: buffer overflow", where);
+    return false;
   }
-  assemble(doc, !header_file.empty(), header_text);
   return true;
 }
 
-void AbcOut::assemble(std::string& doc, bool with_header, const std::string& header_text) {
+void AbcOut::assemble(std::string& doc, bool with_header, const std::string& header_text,
+                      bool midi_lines) {
   doc.clear();
   if (with_header) {
     doc = header_text;
@@ -521,63 +623,84 @@ void AbcOut::assemble(std::string& doc, bool with_header, const std::string& hea
     std::printf("Header:%s\nVoices:\n", header_file.c_str());
     for (int c = 0; c < abc_colours; ++c)
       for (int g = 0; g < abc_groups; ++g)
-        if (!voices[g][c].sub[0].text.empty())
-          std::printf("  name:%-2d color:%-6s group:%d\n", voice_nr(g, c, 0), colour_names[c], g);
+        if (voices[g][c].used(0))
+          std::printf("  name:%-7s color:%-6s group:%d\n", abc_voice_id(g, c, 0).c_str(),
+                      colour_names[c], g);
     for (int g = 0; g < abc_groups; ++g)
-      if (!perc[g].sub[0].text.empty())
-        std::printf("  name:P%d (percussion) group:%d\n", perc_nr(g, 0), g);
+      if (perc[g].used(0))
+        std::printf("  name:%s (percussion) group:%d\n", abc_perc_id(g, 0).c_str(), g);
   } else {
     MeterFraction mf = meter_fraction(meter, nupq);
-    appendf(doc, "X:1\nT:%s\nM:%d/%d\nL:1/%d\nK:%s\n", title.c_str(), mf.num, mf.den, 4 * nupq,
-            key_names[key]);
+    appendf(doc, "X:1\nT:%s\n", title.c_str());
+    if (time.meter_written())
+      appendf(doc, "M:%d/%d\n", mf.num, mf.den);
+    else
+      doc += "M:none\n";
+    appendf(doc, "L:1/%d\n", time.unit_denominator());
+    std::string q = abc_tempo(tempo, nupq);
+    if (!q.empty()) doc += "Q:" + q + "\n";
+    appendf(doc, "K:%s\n", key_names[key]);
     doc += "%%staves [";
-    auto group_of = [&](AbcVoice& v, auto number) {
-      if (v.sub[0].text.empty()) return;
-      if (v.sub[1].text.empty()) {
-        doc += number(0) + " ";
+    auto group_of = [&](AbcVoice& v, auto id) {
+      if (!v.used(0)) return;
+      if (!v.used(1)) {
+        doc += id(0) + " ";
         return;
       }
       doc += "(";
-      for (int k = 0; k < abc_subvoices; ++k)
-        if (!v.sub[k].text.empty()) doc += number(k) + " ";
+      for (int k = 0; v.used(k); ++k) doc += id(k) + " ";
       doc.back() = ')';
       doc += ' ';
     };
     for (int c = 0; c < abc_colours; ++c)
       for (int g = 0; g < abc_groups; ++g)
-        group_of(voices[g][c], [&](int k) { return std::to_string(voice_nr(g, c, k)); });
+        group_of(voices[g][c], [&](int k) { return abc_voice_id(g, c, k); });
     for (int g = 0; g < abc_groups; ++g)
-      group_of(perc[g], [&](int k) { return "P" + std::to_string(perc_nr(g, k)); });
+      group_of(perc[g], [&](int k) { return abc_perc_id(g, k); });
     doc += "]\n";
     for (int c = 0; c < abc_colours; ++c)
       for (int g = 0; g < abc_groups; ++g)
-        if (!voices[g][c].sub[0].text.empty())
-          appendf(doc, "V:%d\tnm=\"%s-%d\"\tsnm=\"%s-%d\"\tclef=treble\n", voice_nr(g, c, 0),
-                  colour_names[c], g, colour_names[c], g);
+        if (voices[g][c].used(0))
+          appendf(doc, "V:%s nm=\"%s-%d\" snm=\"%s-%d\" clef=treble\n",
+                  abc_voice_id(g, c, 0).c_str(), colour_names[c], g, colour_names[c], g);
     for (int g = 0; g < abc_groups; ++g)
-      if (!perc[g].sub[0].text.empty())
-        appendf(doc, "V:P%d\tnm=\"perc-%d\"\tsnm=\"perc-%d\"\tclef=perc\n", perc_nr(g, 0), g, g);
+      if (perc[g].used(0))
+        appendf(doc, "V:%s nm=\"perc-%d\" snm=\"perc-%d\" clef=perc\n", abc_perc_id(g, 0).c_str(),
+                g, g);
   }
+  // The sub-voices of a voice share its MIDI channel, as in the MIDI export:
+  // players give every voice a channel of its own and run out of them.
+  int channel = 0;
+  for (int c = 0; c < abc_colours && midi_lines; ++c)
+    for (int g = 0; g < abc_groups; ++g) {
+      if (!voices[g][c].used(0)) continue;
+      channel = channel == midi_channels ? 1 : channel + 1;
+      if (channel == perc_channel) ++channel;
+      for (int k = 0; voices[g][c].used(k); ++k)
+        appendf(doc, "V:%s\n%%%%MIDI channel %d\n", abc_voice_id(g, c, k).c_str(), channel);
+    }
+  for (int g = 0; g < abc_groups && midi_lines; ++g)
+    for (int k = 0; perc[g].used(k); ++k)
+      appendf(doc, "V:%s\n%%%%MIDI channel %d\n", abc_perc_id(g, k).c_str(), perc_channel);
   for (int c = 0; c < abc_colours; ++c)
-    for (int g = 0; g < abc_groups; ++g)
-      for (int k = 0; k < abc_subvoices; ++k) {
-        AbcVoice& v = voices[g][c];
-        if (v.sub[k].text.empty()) continue;
+    for (int g = 0; g < abc_groups; ++g) {
+      AbcVoice& v = voices[g][c];
+      for (int k = 0; v.used(k); ++k) {
         // Each sub-voice carries the key of its voice.
-        appendf(doc, "V:%d\n[K:%s]", voice_nr(g, c, k), key_names[v.key]);
-        doc += v.sub[k].text + "|\n";
+        appendf(doc, "V:%s\n[K:%s]", abc_voice_id(g, c, k).c_str(), key_names[v.key]);
+        doc += v.sub[static_cast<size_t>(k)].text + "|\n";
       }
+    }
   for (int g = 0; g < abc_groups; ++g)
-    for (int k = 0; k < abc_subvoices; ++k) {
-      if (perc[g].sub[k].text.empty()) continue;
-      appendf(doc, "V:P%d\n", perc_nr(g, k));
-      doc += perc[g].sub[k].text + "|\n";
+    for (int k = 0; perc[g].used(k); ++k) {
+      appendf(doc, "V:%s\n", abc_perc_id(g, k).c_str());
+      doc += perc[g].sub[static_cast<size_t>(k)].text + "|\n";
     }
 }
 
 bool AbcOut::write_abc(bool to_file) {
   std::string doc;
-  if (!build(doc)) return false;
+  if (!build(doc, !to_file)) return false;
   if (to_file) {
     SafeFile f;
     if (!f.open(out_name.c_str())) {

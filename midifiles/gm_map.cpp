@@ -238,23 +238,24 @@ bool read_gm_map(const char* path, GmMapSettings& st, GmMap& map) {
   return parse_gm_map(text, path, st, map);
 }
 
-std::string gm_map_template(const GmMap& programs) {
+std::string gm_map_template(const GmMap& programs, uint16_t note_channels) {
   std::string out = "set format:2 key:C acc:flat\n";
   char line[200];
+  auto add = [&](int ch, int64_t time, int prog) {
+    char instr[80];
+    std::snprintf(instr, sizeof instr, "\"%s\" (%d)", gm_instr_names[prog], prog + 1);
+    std::snprintf(line, sizeof line, "channel=%-2d time=%-3lld %-30s black midi 0\n", ch + 1,
+                  static_cast<long long>(time), instr);
+    out += line;
+  };
   for (int ch = 0; ch < midi_channels; ++ch) {
     if (ch == midi_perc_channel) {
       std::snprintf(line, sizeof line, "channel=10 time=0   %-30s       midi 0\n", "PERCUSSION");
       out += line;
       continue;
     }
-    for (const GmMapEntry& e : programs.chan[ch]) {
-      char instr[80];
-      int prog = e.chan & 127;
-      std::snprintf(instr, sizeof instr, "\"%s\" (%d)", gm_instr_names[prog], prog + 1);
-      std::snprintf(line, sizeof line, "channel=%-2d time=%-3lld %-30s black midi 0\n", ch + 1,
-                    static_cast<long long>(e.time), instr);
-      out += line;
-    }
+    for (const GmMapEntry& e : programs.chan[ch]) add(ch, e.time, e.chan & 127);
+    if (programs.chan[ch].empty() && (note_channels >> ch & 1)) add(ch, 0, 0);
   }
   return out;
 }

@@ -49,5 +49,7 @@ struct GmMap {
 bool read_gm_map(const char* path, GmMapSettings& settings, GmMap& map);
 // The same on text; name is used in the messages.
 bool parse_gm_map(const std::string& text, const char* name, GmMapSettings& settings, GmMap& map);
-// The template listing the recorded program changes of map.
-std::string gm_map_template(const GmMap& programs);
+// The template listing the recorded program changes of map; a channel with
+// notes (bit ch of note_channels) but no program change gets a line at time 0
+// with the General MIDI default, program 1.
+std::string gm_map_template(const GmMap& programs, uint16_t note_channels);

@@ -1,5 +1,6 @@
 #include "midifiles/midi_in.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -54,10 +55,24 @@ struct OpenNote {
   const GmMapEntry* entry = nullptr;
 };
 
+// A note or a drum hit, kept until its tune is sized for all of them.
+struct TuneOp {
+  int t0, t1;  // thirds: a note's start and end; t1 < 0: a drum hit at t0
+  uint8_t line, colour, sign, group;
+  bool is_perc() const { return t1 < 0; }
+  // Columns the tune needs for it.
+  int cols() const {
+    if (is_perc()) return t0 / 3 + 1;
+    int s = t0 / 3, e = t1 / 3;
+    return (s == e ? s + 1 : e) + 1;
+  }
+};
+
 struct TuneSlot {
   Score* sc;
   std::string name;
   int group;  // -1 = none yet
+  std::vector<TuneOp> ops;
 };
 
 class Reader {
@@ -81,13 +96,16 @@ class Reader {
   int unit = 4;
   int64_t tick = 0;
   bool perc_out_of_range = false;
+  uint16_t note_channels = 0;  // bit per channel with note messages
+  int other_chunks = 0;        // chunks passed over that are no tracks
   int alerts = 0;
   bool dropped_late = false;
 
   OpenNote& on(int key, int ch) { return open[key * midi_channels + ch]; }
   void warn(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   bool read_header(const std::vector<uint8_t>& data, size_t& pos, int& ntrks);
-  bool read_track(const std::vector<uint8_t>& data, size_t& pos);
+  enum class Track { read, none_left, failed };
+  Track read_track(const std::vector<uint8_t>& data, size_t& pos);
   bool varlen(uint32_t& v);
   bool events();
   void meta_event(int type, const uint8_t* d, uint32_t len);
@@ -97,6 +115,7 @@ class Reader {
   void perc_on(int key, const GmMapEntry* e);
   void perc_off(int key);
   TuneSlot* get_score(const GmMapEntry* e);
+  void place_notes();
   int64_t score_time() const;
   bool in_reach(int64_t t3);
 };
@@ -164,10 +183,23 @@ bool Reader::run(const char* map_path) {
   int ntrks = 0;
   if (!read_header(data, pos, ntrks)) return false;
   bool ok = true;
-  for (int t = 0; t < ntrks && ok; ++t) ok = read_track(data, pos);
+  for (int t = 0; t < ntrks && ok; ++t) {
+    Track r = read_track(data, pos);
+    if (r == Track::none_left) {
+      // The tracks that are there have been read: their notes stay.
+      if (other_chunks > 0)
+        report("midi file %s: only %d of %d tracks found (other chunks: %d)", path, t, ntrks,
+               other_chunks);
+      else
+        report("midi file %s: only %d of %d tracks found", path, t, ntrks);
+      break;
+    }
+    ok = r == Track::read;
+  }
+  place_notes();
   if (score_hooks.debug) std::printf("read_mf: read_mapf=%d\n", mi.read_mapf);
   if (!mi.read_mapf) {
-    std::string text = gm_map_template(map);
+    std::string text = gm_map_template(map, note_channels);
     if (!write_file_safely(map_path, text.data(), text.size())) {
       report("%s not opened", map_path);
       return false;
@@ -217,14 +249,12 @@ bool Reader::read_header(const std::vector<uint8_t>& data, size_t& pos, int& ntr
   return true;
 }
 
-bool Reader::read_track(const std::vector<uint8_t>& data, size_t& pos) {
+Reader::Track Reader::read_track(const std::vector<uint8_t>& data, size_t& pos) {
   for (;;) {
+    if (pos == data.size()) return Track::none_left;
     if (data.size() - pos < 8) {
-      if (pos == data.size())
-        report("readtrack: fread problem");
-      else
-        report("unexpected end-of-file");
-      return false;
+      report("unexpected end-of-file");
+      return Track::failed;
     }
     uint32_t len = be(&data[pos + 4], 4);
     bool is_track = std::memcmp(&data[pos], "MTrk", 4) == 0;
@@ -235,9 +265,10 @@ bool Reader::read_track(const std::vector<uint8_t>& data, size_t& pos) {
       // Chunks of other kinds are passed over.
       if (cut) {
         report("unexpected end-of-file");
-        return false;
+        return Track::failed;
       }
       pos += take;
+      ++other_chunks;
       continue;
     }
     if (score_hooks.debug) std::printf("Mf_trackstart, %u bytes\n", len);
@@ -246,12 +277,12 @@ bool Reader::read_track(const std::vector<uint8_t>& data, size_t& pos) {
     pos += take;
     tick = 0;
     map.rewind();
-    if (!events()) return false;
+    if (!events()) return Track::failed;
     if (cut) {
       report("unexpected end-of-file");
-      return false;
+      return Track::failed;
     }
-    return true;
+    return Track::read;
   }
 }
 
@@ -389,7 +420,11 @@ bool Reader::chan_message(int status, int d1, int d2) {
   switch (kind) {
     case st_note_off:
     case st_note_on: {
-      if (!mi.read_mapf) return true;
+      if (!mi.read_mapf) {
+        // Any note message needs a line in the map, a stray note-off too.
+        note_channels |= static_cast<uint16_t>(1u << ch);
+        return true;
+      }
       const GmMapEntry* e = kind == st_note_on ? map.advance(ch, tick) : map.current(ch);
       if (!e) {
         report(".gm-map file: unexpected channel nr %d", ch + 1);
@@ -460,7 +495,7 @@ TuneSlot* Reader::get_score(const GmMapEntry* e) {
   if (!sc) return nullptr;
   sc->signs_mode = mi.acc;
   sc->set_key(mi.key % nr_keys);
-  slots.push_back({sc, e->tune, -1});
+  slots.push_back({sc, e->tune, -1, {}});
   return &slots.back();
 }
 
@@ -484,7 +519,8 @@ void Reader::note_off(int key, int ch) {
   }
   // A note-off of a later track may lie before its note-on: one column then.
   int end3 = now < n.start ? n.start + 3 : static_cast<int>(now);
-  s->sc->ins_midi_note(n.start, end3, n.line, n.entry->colour, n.sign);
+  s->ops.push_back({n.start, end3, n.line, static_cast<uint8_t>(n.entry->colour), n.sign,
+                    static_cast<uint8_t>(s->sc->group)});
 }
 
 void Reader::perc_on(int key, const GmMapEntry* e) {
@@ -499,7 +535,33 @@ void Reader::perc_on(int key, const GmMapEntry* e) {
   if (!s) return;
   s->group = e->group;
   s->sc->group = e->group;
-  s->sc->ins_midi_perc(static_cast<int>(now), perc_line_base - colour, colour);
+  s->ops.push_back({static_cast<int>(now), -1, static_cast<uint8_t>(perc_line_base - colour),
+                    static_cast<uint8_t>(colour), 0, static_cast<uint8_t>(e->group)});
+}
+
+// Each tune grows once to the columns its notes need; the notes go in in the
+// order the file gave them; then every note of the file starts a note of the
+// tune, also where another channel holds its pitch or a later note went in first.
+void Reader::place_notes() {
+  for (TuneSlot& s : slots) {
+    Score* sc = s.sc;
+    int need = 0;
+    for (const TuneOp& op : s.ops) need = std::max(need, op.cols());
+    if (need > sc->len && Score::room_for(need - sc->len)) sc->ensure(need);
+    const int group = sc->group;
+    for (const TuneOp& op : s.ops) {
+      sc->group = op.group;
+      if (op.is_perc())
+        sc->ins_midi_perc(op.t0, op.line, op.colour);
+      else
+        sc->ins_midi_note(op.t0, op.t1, op.line, op.colour, op.sign);
+    }
+    sc->group = group;
+    for (const TuneOp& op : s.ops)
+      if (!op.is_perc()) sc->sep_midi_note(op.t0 / 3, op.line, op.colour, op.group);
+    s.ops.clear();
+    s.ops.shrink_to_fit();
+  }
 }
 
 void Reader::perc_off(int key) {

@@ -59,7 +59,11 @@ void MidiOut::close() {
   perc.clear();
 }
 
-void MidiOut::sort_events(const NoteBufs& bufs) {
+namespace {
+// Calls f(event, list) for the events the export writes: list is the
+// (group, colour) list index, or -1 for percussion.
+template <class F>
+void each_exported(const NoteBufs& bufs, F f) {
   for (int v = 0; v <= bufs.highest && v < max_voices; ++v) {
     const NoteBuf& nb = bufs.voices[v];
     for (int i = 0; i <= nb.last && i < nb.capacity(); ++i) {
@@ -69,36 +73,76 @@ void MidiOut::sort_events(const NoteBufs& bufs) {
       switch (e.cat) {
         case eSampled:
         case ePhysMod:
-          perc.push_back({e.act_snr, &e, true});
+          f(e, -1);
           break;
         case eNote:
         case ePortaNote:
         case eSynthNote:
-          lists[e.group][e.colour].push_back({e.act_snr, &e, true});
-          lists[e.group][e.colour].push_back({e.act_snr + e.dur1, &e, false});
+          f(e, e.group * midi_colours + e.colour);
           break;
         default:
           break;
       }
     }
   }
-  // At one time the note-offs of a list come first; otherwise insertion order.
+}
+}  // namespace
+
+void MidiOut::sort_events(const NoteBufs& bufs) {
+  // Counted first, so that every list is allocated once.
+  size_t count[midi_groups * midi_colours] = {}, nperc = 0;
+  each_exported(bufs, [&](const NoteEvent&, int l) { ++(l < 0 ? nperc : count[l]); });
+  perc.reserve(nperc);
+  for (int l = 0; l < midi_groups * midi_colours; ++l)
+    lists[l / midi_colours][l % midi_colours].reserve(2 * count[l]);
+  each_exported(bufs, [&](const NoteEvent& e, int l) {
+    if (l < 0) {
+      perc.push_back({&e, e.act_snr, true});
+      return;
+    }
+    auto& list = lists[l / midi_colours][l % midi_colours];
+    list.push_back({&e, e.act_snr, true});
+    list.push_back({&e, e.act_snr + e.dur1, false});
+  });
+  for (auto& g : lists)
+    for (auto& l : g) sort_list(l);
+  sort_list(perc);
+}
+
+// At one time the note-offs of a list come first; otherwise insertion order.
+// Each voice's events are in time order already: the list is a few runs in
+// order, merged pairwise (a stable sort).
+void MidiOut::sort_list(std::vector<MidiEvent>& l) {
   auto before = [](const MidiEvent& a, const MidiEvent& b) {
     return a.time != b.time ? a.time < b.time : (!a.on && b.on);
   };
-  for (auto& g : lists)
-    for (auto& l : g) std::stable_sort(l.begin(), l.end(), before);
-  std::stable_sort(perc.begin(), perc.end(), before);
+  std::vector<size_t> runs = {0};
+  for (size_t i = 1; i < l.size(); ++i)
+    if (before(l[i], l[i - 1])) runs.push_back(i);
+  runs.push_back(l.size());
+  if (runs.size() <= 2) return;
+  scratch.resize(l.size());
+  while (runs.size() > 2) {
+    std::vector<size_t> merged = {0};
+    for (size_t r = 0; r + 1 < runs.size(); r += 2) {
+      size_t lo = runs[r], mid = runs[r + 1], hi = r + 2 < runs.size() ? runs[r + 2] : mid;
+      std::merge(l.begin() + long(lo), l.begin() + long(mid), l.begin() + long(mid),
+                 l.begin() + long(hi), scratch.begin() + long(lo), before);
+      merged.push_back(hi);
+    }
+    l.swap(scratch);
+    runs.swap(merged);
+  }
 }
 
 void MidiOut::put(std::initializer_list<int> bytes) {
-  for (int b : bytes) track.push_back(static_cast<unsigned char>(b));
+  for (int b : bytes) out.push_back(static_cast<unsigned char>(b));
 }
 
 void MidiOut::put_text(const char* text) {
   size_t n = std::strlen(text);
   put_varlen(static_cast<unsigned>(n));
-  track.insert(track.end(), text, text + n);
+  out.insert(out.end(), text, text + n);
 }
 
 void MidiOut::put_varlen(unsigned v) {
@@ -108,7 +152,7 @@ void MidiOut::put_varlen(unsigned v) {
     g[n++] = v & 0x7F;
     v >>= 7;
   } while (v);
-  while (n--) track.push_back(static_cast<unsigned char>(g[n] | (n ? 0x80 : 0)));
+  while (n--) out.push_back(static_cast<unsigned char>(g[n] | (n ? 0x80 : 0)));
 }
 
 void MidiOut::delta(int time) {
@@ -121,7 +165,7 @@ void MidiOut::delta(int time) {
 }
 
 void MidiOut::tempo_track() {
-  track.clear();
+  start_track();
   MeterFraction mf = meter_fraction(meter, nupq);
   int dd = 0;
   while ((1 << dd) < mf.den) ++dd;
@@ -132,13 +176,15 @@ void MidiOut::tempo_track() {
   }
   long us = static_cast<long>(nupq) * time_factor / 4;
   int t = static_cast<int>(std::clamp(us, 1L, static_cast<long>(max_tempo_us)));
-  put({0, 0xFF, 0x58, 4, std::min(mf.num, 255), dd, 0x18, std::min(2 * nupq, 255)});
+  // 24 MIDI clocks per click; 8 32nd notes per MIDI quarter note, whatever the grid.
+  put({0, 0xFF, 0x58, 4, std::min(mf.num, 255), dd, 0x18, 8});
   put({0, 0xFF, 0x51, 3, t >> 16 & 0xFF, t >> 8 & 0xFF, t & 0xFF});
   end_track();
 }
 
 void MidiOut::start_track() {
-  track.clear();
+  out.insert(out.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 0});  // length set by end_track
+  track_at = out.size();
   last_time = 0;
 }
 
@@ -155,17 +201,8 @@ void MidiOut::start_perc_track() {
 
 void MidiOut::end_track() {
   put({0, 0xFF, 0x2F, 0});
-  size_t n = track.size();
-  const unsigned char tag[8] = {'M',
-                                'T',
-                                'r',
-                                'k',
-                                static_cast<unsigned char>(n >> 24),
-                                static_cast<unsigned char>(n >> 16),
-                                static_cast<unsigned char>(n >> 8),
-                                static_cast<unsigned char>(n)};
-  head.insert(head.end(), tag, tag + 8);
-  head.insert(head.end(), track.begin(), track.end());
+  size_t n = out.size() - track_at;
+  for (int i = 0; i < 4; ++i) out[track_at - 4 + i] = static_cast<unsigned char>(n >> (24 - 8 * i));
 }
 
 int MidiOut::channel(bool is_perc, int group, int colour) {
@@ -219,23 +256,20 @@ bool MidiOut::export_midi(const NoteBufs& bufs) {
   if (!file.is_open()) return false;
   sort_events(bufs);
   int ntrks = 1 + (perc.empty() ? 0 : 1);
-  for (auto& g : lists)
-    for (auto& l : g) ntrks += !l.empty();
-  int division = ticks_per_unit * nupq;
-  head = {'M',
-          'T',
-          'h',
-          'd',
-          0,
-          0,
-          0,
-          6,
-          0,
-          1,
-          static_cast<unsigned char>(ntrks >> 8),
-          static_cast<unsigned char>(ntrks),
-          static_cast<unsigned char>(division >> 8),
-          static_cast<unsigned char>(division)};
+  size_t events = perc.size();
+  for (auto& g : lists) {
+    for (auto& l : g) {
+      ntrks += !l.empty();
+      events += l.size();
+    }
+  }
+  const int division = ticks_per_unit * nupq;
+  // An event takes at most 8 bytes (delta, status, key, velocity); a track
+  // opening or a program change under 100.
+  out.clear();
+  out.reserve(64 + 100 * static_cast<size_t>(ntrks) + 8 * events);
+  put({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, ntrks >> 8 & 0xFF, ntrks & 0xFF,
+       division >> 8 & 0xFF, division & 0xFF});
   tempo_track();
   track_nr = 0;
   for (int g = 0; g < midi_groups; ++g) {
@@ -257,9 +291,8 @@ bool MidiOut::export_midi(const NoteBufs& bufs) {
     end_track();
     perc.clear();
   }
-  bool ok = file.write(head.data(), head.size()) && file.commit();
-  head.clear();
-  track.clear();
+  bool ok = file.write(out.data(), out.size()) && file.commit();
+  out.clear();
   if (!ok) {
     report("midi file not written");
     return false;

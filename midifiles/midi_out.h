@@ -14,8 +14,8 @@ constexpr int midi_groups = 3;
 constexpr int midi_colours = 6;
 
 struct MidiEvent {
-  int time;  // units
   const NoteEvent* ev;
+  int time;  // units
   bool on;
 };
 
@@ -36,7 +36,8 @@ class MidiOut {
 
  private:
   SafeFile file;
-  std::vector<unsigned char> track;  // bytes of the current track
+  std::vector<unsigned char> out;  // the file's bytes
+  size_t track_at = 0;             // where the current track's events begin in out
   int last_time = 0;
   int track_nr = 0;
   int last_channel = -1;
@@ -49,9 +50,10 @@ class MidiOut {
   int cur_program[midi_groups][midi_colours];
   std::vector<MidiEvent> lists[midi_groups][midi_colours];
   std::vector<MidiEvent> perc;
-  std::vector<unsigned char> head;  // file bytes before the tracks
+  std::vector<MidiEvent> scratch;  // for merging a list's runs
 
   void sort_events(const NoteBufs& bufs);
+  void sort_list(std::vector<MidiEvent>& l);
   void put(std::initializer_list<int> bytes);
   void put_text(const char* text);
   void put_varlen(unsigned v);

@@ -18,10 +18,12 @@ InfoCmd::~InfoCmd() {
   }
 }
 
-InfoCmd::InfoCmd(InfoCmd&& o) noexcept : tag(o.tag), value(o.value), next_rec(o.next_rec), buf(o.buf) {
+InfoCmd::InfoCmd(InfoCmd&& o) noexcept
+    : tag(o.tag), value(o.value), next_rec(o.next_rec), buf(o.buf), tail(o.tail) {
   o.tag = info_free;
   o.next_rec = nullptr;
   o.buf = nullptr;
+  o.tail = nullptr;
 }
 
 InfoCmd& InfoCmd::operator=(InfoCmd&& o) noexcept {
@@ -31,6 +33,7 @@ InfoCmd& InfoCmd::operator=(InfoCmd&& o) noexcept {
     value = o.value;
     next_rec = std::exchange(o.next_rec, nullptr);
     buf = std::exchange(o.buf, nullptr);
+    tail = std::exchange(o.tail, nullptr);
   }
   return *this;
 }
@@ -41,6 +44,16 @@ void InfoCmd::clear() {
   std::swap(value, empty.value);
   std::swap(next_rec, empty.next_rec);
   std::swap(buf, empty.buf);
+  std::swap(tail, empty.tail);
+}
+
+void InfoCmd::append(InfoCmd&& rec) {
+  // The chain's records live on the heap and never move, so the tail stays
+  // valid while the chain does; records linked by hand behind it are walked.
+  InfoCmd* last = next_rec && tail ? tail : this;
+  while (last->next_rec) last = last->next_rec;
+  last->next_rec = new InfoCmd(std::move(rec));
+  tail = last->next_rec;
 }
 
 void info_slots_resize(Score* sc, int old_len, int new_len) {
@@ -69,9 +82,7 @@ bool append_info(Score* music, int t, InfoCmd&& rec) {
     slot.next_rec = keep;
     return true;
   }
-  InfoCmd* last = &slot;
-  while (last->next_rec) last = last->next_rec;
-  last->next_rec = new InfoCmd(std::move(rec));
+  slot.append(std::move(rec));
   return true;
 }
 

@@ -113,6 +113,12 @@ struct InfoCmd {
   InfoCmd& operator=(const InfoCmd&) = delete;
 
   void clear();  // a free slot again, its chain deleted
+  // Links rec behind the last record of this chain; constant time however
+  // long the chain is.
+  void append(InfoCmd&& rec);
+
+ private:
+  InfoCmd* tail = nullptr;  // a record of the chain near its end (null: this one)
 };
 
 // Appends rec at column t of the music score (growing it when t > 0): into the

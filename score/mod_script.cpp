@@ -36,16 +36,20 @@ std::string ModScript::rest_of_line(const char* stops) {
   return s;
 }
 
-bool ModScript::mod_times(bool copy_cmd, std::string& out, bool& drop) {
-  bool had_time = false;
-  int kept = 0;
+bool ModScript::mod_times(bool copy_cmd, size_t cmd_start, std::string& out, bool& drop) {
+  // A ';' does not end the command: the rest of the line is read as more of
+  // its options, in the same mode. In a copy command, a ';' piece whose times
+  // all went is left out, so no copy of it falls back to column 0.
+  int times_in_cmd = 0, kept_in_cmd = 0;
+  int times_in_piece = 0, kept_in_piece = 0;
+  size_t piece_start = cmd_start;
+  auto piece_gone = [&] { return copy_cmd && times_in_piece > 0 && kept_in_piece == 0; };
   drop = false;
   for (;;) {
     word(" :;\n#");
     if (w.cut) return false;
     if (w.sep == ':') {
       if (w == "time") {
-        had_time = true;
         out += "time:";
         bool first = true;
         for (;;) {
@@ -62,11 +66,14 @@ bool ModScript::mod_times(bool copy_cmd, std::string& out, bool& drop) {
               else t = to + 1;
             }
           }
+          ++times_in_piece;
+          ++times_in_cmd;
           if (keep) {
             if (!first) out += ',';
             write_time(t, out);
             first = false;
-            ++kept;
+            ++kept_in_piece;
+            ++kept_in_cmd;
           }
           if (w.sep != ',') break;
         }
@@ -85,10 +92,19 @@ bool ModScript::mod_times(bool copy_cmd, std::string& out, bool& drop) {
       out += ' ';
       continue;
     }
-    break;  // ';', '#', the line's end or another delimiter ends the command
+    if (w.sep != ';') break;  // the line's end, '#' or another delimiter ends the command
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    if (piece_gone()) out.resize(piece_start);
+    else out += "; ";
+    piece_start = out.size();
+    times_in_piece = kept_in_piece = 0;
+  }
+  if (piece_gone()) {
+    out.resize(piece_start);  // with the "; " that led to it
+    while (out.size() > cmd_start && (out.back() == ' ' || out.back() == ';')) out.pop_back();
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
-  drop = copy_cmd && had_time && kept == 0;
+  drop = copy_cmd && times_in_cmd > 0 && kept_in_cmd == 0;
   return true;
 }
 
@@ -128,7 +144,7 @@ bool ModScript::mod_line(const std::string& in, std::string& out) {
       out += w.s;
       out += ' ';
       bool drop;
-      if (!mod_times(copy_cmd, out, drop)) return false;
+      if (!mod_times(copy_cmd, cmd_start, out, drop)) return false;
       if (drop) {
         out.resize(cmd_start);
         while (!out.empty() && (out.back() == ' ' || out.back() == ';')) out.pop_back();

@@ -22,8 +22,9 @@ struct ModScript {
   Str w;
 
   void word(const char* delims) { w.strtok(line.c_str(), delims, &pos); }
-  // The options of one command; drop is set when an add/take command has no time left.
-  bool mod_times(bool copy_cmd, std::string& out, bool& drop);
+  // The options of one command, which begins at cmd_start of out and runs to
+  // the line's end or a '#'; drop is set when an add/take command has no time left.
+  bool mod_times(bool copy_cmd, size_t cmd_start, std::string& out, bool& drop);
   int read_time();
   void write_time(int t, std::string& out) const;
   std::string rest_of_line(const char* stops);

@@ -15,11 +15,15 @@ void format_msg(char (&buf)[msg_len], const char* fmt, va_list ap) {
   std::vsnprintf(buf, msg_len, fmt, ap);
 }
 
-void report(const char* fmt, ...) {
+void vreport(const char* fmt, va_list ap) {
   char buf[msg_len];
+  format_msg(buf, fmt, ap);
+  current_sink.load()(buf);
+}
+
+void report(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  format_msg(buf, fmt, ap);
+  vreport(fmt, ap);
   va_end(ap);
-  current_sink.load()(buf);
 }

@@ -12,3 +12,4 @@ constexpr int msg_len = 100;  // buffer of a message line: 99 characters and the
 void format_msg(char (&buf)[msg_len], const char* fmt, va_list ap);
 
 void report(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void vreport(const char* fmt, va_list ap);

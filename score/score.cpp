@@ -148,6 +148,15 @@ void Score::set_key(int k) {
   key = k;
 }
 
+void Score::set_group(int g) {
+  group = minmax(0, g, 2);
+  for (int i = 0; i < sclin_max * len; ++i) {
+    int steps = 0;
+    for (Section* p = &cells[i]; p && steps <= pool_size; p = p->next(), ++steps)
+      if (p->holds_note()) p->set_group(static_cast<unsigned>(group));
+  }
+}
+
 void Score::clear_marks(int from) {
   if (from < 0) from = 0;
   for (int l = 0; l < sclin_max; ++l) {

@@ -71,6 +71,8 @@ struct Score {
   // False, after a report, when the pool has no room; nothing is copied then.
   bool copy(const Score& src);
   void set_key(int key);
+  // The tune's group and that of every note, chain notes included.
+  void set_group(int g);
   // Copies the notes of src's columns from..to-1 to columns at.. of this score,
   // shift semitones or raise lines higher (shift wins), merged with the notes
   // there; the music score gets a tune marker at column at. src may be this
@@ -80,6 +82,9 @@ struct Score {
   void clear_marks(int from);
 
   void ins_midi_note(int start3, int end3, int line, int colour, int sign);
+  // The note of that colour and group that holds (line, col) starts a note
+  // there: a fitting note in the column before ends with staccato.
+  void sep_midi_note(int col, int line, int colour, int group);
   void ins_midi_perc(int time3, int line, int colour);
   void ins_keyb_notes(const KeybNote* notes, int count);
 

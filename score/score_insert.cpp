@@ -6,6 +6,15 @@
 #include "score/score.h"
 #include "score/score_hooks.h"
 
+namespace {
+// The plain note of that colour and group in the cell's chain, or null.
+Section* note_of_kind(Section* head, const Section& kind) {
+  for (Section* p = head; p; p = p->next())
+    if (p->holds_note() && p->same_kind(kind)) return p;
+  return nullptr;
+}
+}  // namespace
+
 void Score::ins_midi_note(int start3, int end3, int line, int colour, int sign) {
   if (score_hooks.debug)
     std::printf("ins_midi_note: %d %d %d %d %d\n", start3, end3, line, colour, sign);
@@ -26,15 +35,12 @@ void Score::ins_midi_note(int start3, int end3, int line, int colour, int sign) 
   Section* row = lines[line].sect;
   Section tmpl;
   tmpl.set_colour(colour);
+  tmpl.set_group(group);  // the cells get the score's group: an equal note is one of it
   tmpl.set_cat(cat_note);
   // Count the pool cells first so that a full pool drops the whole note.
   int need = 0;
-  for (int c = s; c < e; ++c) {
-    if (!row[c].is_note()) continue;
-    bool found = false;
-    for (Section* p = &row[c]; p && !found; p = p->next()) found = p->holds_note() && p->same_kind(tmpl);
-    if (!found) ++need;
-  }
+  for (int c = s; c < e; ++c)
+    if (row[c].is_note() && !note_of_kind(&row[c], tmpl)) ++need;
   if (!note_pool.reserve(kind, need)) return;
   if (s > 0 && row[s - 1].is_note() && !row[s].is_note()) row[s - 1].set_stacc(true);
   for (int c = s; c < e; ++c) {
@@ -47,6 +53,18 @@ void Score::ins_midi_note(int start3, int end3, int line, int colour, int sign) 
     if (c == s) cell->set_start_off(start3 % 3);
     if (c == e - 1) cell->set_end_off(end_off);
   }
+}
+
+void Score::sep_midi_note(int col, int line, int colour, int group) {
+  if (col <= 0 || col >= len || line < 0 || line >= sclin_max) return;
+  Section kind;
+  kind.set_colour(colour);
+  kind.set_group(group);
+  Section* row = lines[line].sect;
+  Section* here = note_of_kind(&row[col], kind);
+  if (!here) return;
+  Section* before = note_of_kind(&row[col - 1], kind);
+  if (before && before->sign() == here->sign()) before->set_stacc(true);
 }
 
 void Score::ins_midi_perc(int time3, int line, int colour) {

@@ -1,10 +1,14 @@
 // The script interpreter's run loop and the copying commands.
 #include "score/script.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "score/abc_script.h"
 #include "score/msg.h"
@@ -48,14 +52,33 @@ int script_time(const char* m_word, const char* b_word, int meter) {
   return t.eval(meter);
 }
 
-ScriptRun::ScriptRun(const char* t, const ScriptEnv& e)
-    : text(t), text_len(static_cast<int>(std::strlen(t))), env(e) {
-  w.cmt = '#';
-}
+ScriptRun::ScriptRun(const char* t, int len, const ScriptEnv& e) : text(t), text_len(len), env(e) { w.cmt = '#'; }
 
 void ScriptRun::count_lines() {
   for (; counted < pos && counted < text_len; ++counted)
     if (text[counted] == '\n') ++line;
+}
+
+int ScriptRun::line_at(int p) const {
+  p = std::min(p, text_len);
+  return line + (p > counted ? static_cast<int>(std::count(text + counted, text + p, '\n')) : 0);
+}
+
+void ScriptRun::word(const char* delims) {
+  int start = pos;
+  w.strtok(text, delims, &pos, text_len);
+  if (!w.cut || word_cut) return;
+  word_cut = true;
+  report("word too long (%d characters or more) in script, line %d", Str::cap, line_at(start));
+  w.s[0] = 0;
+}
+
+void ScriptRun::say(const char* fmt, ...) {
+  if (word_cut) return;
+  va_list ap;
+  va_start(ap, fmt);
+  vreport(fmt, ap);
+  va_end(ap);
 }
 
 ScriptTime ScriptRun::read_time() {
@@ -85,7 +108,7 @@ bool ScriptRun::read_times() {
     }
     int v = t.eval(meter);
     if (v < 0) {
-      report("negative time");
+      say("negative time");
       return false;
     }
     if (n < time_list_size) buf[n++] = v;
@@ -93,7 +116,7 @@ bool ScriptRun::read_times() {
     if (w.sep != ',') break;
   }
   if (too_many || n >= time_list_size) {
-    report("Array: index=%d (>=%d)", time_list_size, time_list_size);
+    say("Array: index=%d (>=%d)", time_list_size, time_list_size);
     n = 0;
   }
   times.set(buf, n);
@@ -103,7 +126,7 @@ bool ScriptRun::read_times() {
 bool ScriptRun::read_rt(int last_col) {
   int v = read_time().eval(global_meter());
   if (v < 0) {
-    report("negative time at rt: command");
+    say("negative time at rt: command");
     return false;
   }
   times.set_one(clamp_time(static_cast<long long>(last_col) + v + 1));
@@ -116,6 +139,7 @@ int ScriptRun::read_int(const char* delims) {
 }
 
 bool ScriptRun::append(InfoCmd& rec) {
+  if (word_cut) return false;
   for (int t : times) {
     InfoCmd copy(rec.tag);
     copy.value = rec.value;
@@ -139,7 +163,7 @@ bool ScriptRun::cmd_copy(int which) {
       const Score* named = scores.find(w.s);
       if (!named && env.base_name && *env.base_name && w == env.base_name) named = env.music;
       if (!named) {
-        report("tune '%s' unknown, line %d", w.s, line);
+        say("tune '%s' unknown, line %d", w.s, line);
         return false;
       }
       src = named;
@@ -158,22 +182,23 @@ bool ScriptRun::cmd_copy(int which) {
     } else if (w == "raise") {
       raise = read_int();
     } else {
-      report("unk option '%s'", w.s);
+      say("unk option '%s'", w.s);
       return false;
     }
   }
+  if (word_cut) return false;
   if (!src) {
-    report("error in script");
+    say("error in script");
     return false;
   }
   int meter = src->the_meter();
   int from_col = from.eval(meter), to_col = to.eval(meter);
   if (from_col < 0) {
-    report("negative time at from: command");
+    say("negative time at from: command");
     return false;
   }
   if (to_col < 0) {
-    report("negative time at stop: command");
+    say("negative time at stop: command");
     return false;
   }
   if (to_col < 1) to_col = src->end > 0 ? src->end : src->len;
@@ -196,12 +221,12 @@ bool ScriptRun::cmd_copy(int which) {
 
 bool ScriptRun::cmd_put() {
   if (w.sep != ' ' && w.sep != '\t') {
-    report("tune name missing after put cmd");
+    say("tune name missing after put cmd");
     return false;
   }
   word(" \n;");
   if (w.empty()) {
-    report("tune name missing after put cmd");
+    say("tune name missing after put cmd");
     return false;
   }
   Score* sc = scores.find(w.s);
@@ -221,11 +246,15 @@ bool ScriptRun::cmd_put() {
 }
 
 void ScriptRun::cmd_sample_dir() {
-  if (script_hooks.sample_dirs_clear) script_hooks.sample_dirs_clear();
+  std::vector<Str> dirs;
   do {
     word(" ,\n;");
-    if (!w.empty() && script_hooks.sample_dir_add) script_hooks.sample_dir_add(w.s);
+    if (!w.empty()) dirs.push_back(w);
   } while (w.sep == ',');
+  if (word_cut) return;  // the list stays as it was
+  if (script_hooks.sample_dirs_clear) script_hooks.sample_dirs_clear();
+  for (const Str& d : dirs)
+    if (script_hooks.sample_dir_add) script_hooks.sample_dir_add(d.s);
 }
 
 bool ScriptRun::run() {
@@ -233,6 +262,7 @@ bool ScriptRun::run() {
     cmd_sep = w.sep;
     count_lines();
     word();
+    if (word_cut) return false;
     if (w.empty()) {
       if (w.sep == 0) return true;
       continue;  // an empty line, a comment or a lone delimiter
@@ -254,7 +284,7 @@ bool ScriptRun::run() {
     } else if (w == "set") {
       ok = cmd_set();
     } else if (w == "mute") {
-      report("'mute' not supported, use 'ampl:0'");
+      say("'mute' not supported, use 'ampl:0'");
       return false;
     } else if (w == "exit") {
       return true;
@@ -264,16 +294,16 @@ bool ScriptRun::run() {
         if (script_hooks.add_group_radios) script_hooks.add_group_radios();
       }
     } else {
-      report("unknown cmd '%s' in script, line %d", w.s, line);
+      say("unknown cmd '%s' in script, line %d", w.s, line);
       return false;
     }
-    if (!ok) return false;
+    if (!ok || word_cut) return false;
     if (w.sep == 0) return true;
   }
 }
 
-bool run_script(const char* text, const ScriptEnv& env, bool fresh) {
-  if (!text || !env.music || !env.scratch) return false;
+bool run_script(std::string_view text, const ScriptEnv& env, bool fresh) {
+  if (!env.music || !env.scratch) return false;
   if (score_hooks.playing && score_hooks.playing()) {
     report("script: not while playing");
     return false;
@@ -284,6 +314,11 @@ bool run_script(const char* text, const ScriptEnv& env, bool fresh) {
     abc_script.reset();
     extended_syntax = false;
   }
-  ScriptRun r(text, env);
+  if (size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    report("NUL byte in script, line %d", 1 + static_cast<int>(std::count(text.begin(), text.begin() + nul, '\n')));
+    return false;
+  }
+  std::string copy(text);  // NUL-ended for the word reader
+  ScriptRun r(copy.c_str(), static_cast<int>(copy.size()), env);
   return r.run();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "score/info_cmd.h"
 
@@ -40,8 +41,9 @@ extern bool extended_syntax;  // per run; enables a-0..a-2 and eq-0..eq-2
 
 // Runs text over env. A fresh run first clears the measure column, the panels'
 // eq, the ABC state and the extended-syntax flag; a command line does not.
-// True at the end of the text or at "exit", false after the first error.
-bool run_script(const char* text, const ScriptEnv& env, bool fresh = true);
+// True at the end of the text or at "exit", false after the first error; a
+// text holding a NUL byte is refused with its line before anything runs.
+bool run_script(std::string_view text, const ScriptEnv& env, bool fresh = true);
 
 // The colour words of scripts by note colour; colour_word gives -1 for another word.
 extern const char* const colour_words[6];

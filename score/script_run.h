@@ -24,11 +24,17 @@ struct ScriptRun {
   const ScriptEnv& env;
   Str w;
   TimeList times;
+  bool word_cut = false;  // a word was too long for w: the run has failed
 
-  ScriptRun(const char* t, const ScriptEnv& e);
-  void word(const char* delims = " :\n;") { w.strtok(text, delims, &pos); }
+  ScriptRun(const char* t, int len, const ScriptEnv& e);  // t[len] is the NUL
+  // Next word into w. A word too long for w fails the run with its line; the
+  // word is then empty and ends the command, and say() is silent from then on.
+  void word(const char* delims = " :\n;");
   bool cmd_end() const { return w.sep == ';' || w.sep == '\n' || w.sep == 0; }
-  void count_lines();  // line of the text up to pos
+  void count_lines();       // line of the text up to pos
+  int line_at(int p) const;  // line of text position p, at or after the command's start
+  // A message of the run, unless it has already failed on a long word.
+  void say(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
   bool run();
   bool cmd_copy(int which);

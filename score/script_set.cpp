@@ -160,9 +160,9 @@ Match find_option(const char* word, int col) {
   return m;
 }
 
-int16_t bounded(int v, int lo, int hi, int dflt, const char* msg_name) {
+int16_t bounded(ScriptRun& r, int v, int lo, int hi, int dflt, const char* msg_name) {
   if (v < lo || v > hi) {
-    report("bad %s value: %d", msg_name, v);
+    r.say("bad %s value: %d", msg_name, v);
     return static_cast<int16_t>(dflt);
   }
   return static_cast<int16_t>(v);
@@ -194,7 +194,7 @@ static bool set_value(ScriptRun& r, const Match& m, int col) {
   v.cv.col = static_cast<int8_t>(col);
   switch (o.kind) {
     case k_bounded: {
-      int16_t x = bounded(r.read_int(), o.lo, o.hi, 0, name);
+      int16_t x = bounded(r, r.read_int(), o.lo, o.hi, 0, name);
       if (o.flags & f_col) {
         v.cv.v[0] = x;
         v.cv.v[1] = static_cast<int16_t>(m.group);
@@ -206,7 +206,7 @@ static bool set_value(ScriptRun& r, const Match& m, int col) {
     case k_onoff: {
       r.word(" \n;");
       bool on = r.w == "on";
-      if (!on && r.w != "off") report("bad %s value: %s", name, r.w.s);
+      if (!on && r.w != "off") r.say("bad %s value: %s", name, r.w.s);
       if (o.flags & f_col) v.cv.v[0] = on;
       else v.flag = on;
       break;
@@ -216,19 +216,19 @@ static bool set_value(ScriptRun& r, const Match& m, int col) {
     case k_modmod_pair: {
       int a = r.read_int(" ,\n;");
       if (r.w.sep != ',') {
-        report(o.kind == k_pair ? "bad %s syntax" : "%s: no comma", name);
+        r.say(o.kind == k_pair ? "bad %s syntax" : "%s: no comma", name);
         return true;
       }
       int b = r.read_int();
       if (o.kind == k_pair) {
-        v.pair.a = bounded(a, 1, 5, 2, name);
-        v.pair.b = bounded(b, 2, 4, 3, name);
+        v.pair.a = bounded(r, a, 1, 5, 2, name);
+        v.pair.b = bounded(r, b, 2, 5, 3, name);
       } else if (o.kind == k_fm_pair) {
-        v.pair.a = bounded(a, -1, 7, 0, name);
-        v.pair.b = bounded(b, 0, 7, 0, name);
+        v.pair.a = bounded(r, a, -1, 7, 0, name);
+        v.pair.b = bounded(r, b, 0, 7, 0, name);
       } else {
-        v.pair.a = bounded(a, 0, 5, 0, name);
-        v.pair.b = bounded(b, 0, 3, 0, name);
+        v.pair.a = bounded(r, a, 0, 5, 0, name);
+        v.pair.b = bounded(r, b, 0, 3, 0, name);
       }
       break;
     }
@@ -236,10 +236,10 @@ static bool set_value(ScriptRun& r, const Match& m, int col) {
       for (int i = 0; i < 5; ++i) {
         int x = r.read_int(i < 4 ? " ,\n;" : " \n;");
         if (i < 4 && r.w.sep != ',') {
-          report("%s: no comma", name);
+          r.say("%s: no comma", name);
           return false;
         }
-        v.harm[i] = bounded(x, 0, 3, 0, name);
+        v.harm[i] = bounded(r, x, 0, 3, 0, name);
       }
       break;
     case k_reverb: {
@@ -252,7 +252,7 @@ static bool set_value(ScriptRun& r, const Match& m, int col) {
     case k_phys_model: {
       int a = r.read_int(" ,\n;");
       if (r.w.sep != ',') {
-        report("bad %s syntax, missing ','", name);
+        r.say("bad %s syntax, missing ','", name);
         return true;
       }
       int b = r.read_int(" ,\n;");
@@ -260,24 +260,24 @@ static bool set_value(ScriptRun& r, const Match& m, int col) {
       r.word(" \n;");
       int d = 0;
       if (!std::isdigit(static_cast<unsigned char>(r.w.s[0]))) {
-        report("missing digit for %s", name);
+        r.say("missing digit for %s", name);
       } else {
         d = leading_int(r.w.s);
         if (d > 1) {
-          report("bad %s value: %d (expected: 0 or 1)", name, d);
+          r.say("bad %s value: %d (expected: 0 or 1)", name, d);
           d = 0;
         }
       }
-      v.cv.v[0] = bounded(a, 1, 5, 2, name);
-      v.cv.v[1] = bounded(b, 1, 5, 3, name);
-      v.cv.v[2] = bounded(c, 1, 5, 2, name);
+      v.cv.v[0] = bounded(r, a, 1, 5, 2, name);
+      v.cv.v[1] = bounded(r, b, 1, 5, 3, name);
+      v.cv.v[2] = bounded(r, c, 1, 5, 2, name);
       v.cv.v[3] = static_cast<int16_t>(d);
       break;
     }
     case k_wave_file:
       r.word(" \n;");
       if (!std::isdigit(static_cast<unsigned char>(r.w.s[0]))) {
-        report("missing digit for %s", name);
+        r.say("missing digit for %s", name);
         v.cv.v[0] = 0;
       } else {
         v.cv.v[0] = static_cast<int16_t>(minmax(0, leading_int(r.w.s), 32767));
@@ -292,7 +292,7 @@ static bool set_value(ScriptRun& r, const Match& m, int col) {
       int code = position_code(r.w.s, pan);
       if (code < 0) {
         static const char* const what[] = {"loc", "sampled-loc", "pan", "sampled-pan"};
-        report("%s: bad value: %s", what[o.kind - k_loc], r.w.s);
+        r.say("%s: bad value: %s", what[o.kind - k_loc], r.w.s);
         code = 0;
       }
       v.cv.v[0] = static_cast<int16_t>(code);
@@ -302,7 +302,7 @@ static bool set_value(ScriptRun& r, const Match& m, int col) {
       r.word(" \n;");
       int c = colour_word(r.w.s);
       if (c < 0) {
-        report("unknown color %s", r.w.s);
+        r.say("unknown color %s", r.w.s);
         c = 0;
       }
       v.cv.v[0] = static_cast<int16_t>(c);
@@ -313,7 +313,7 @@ static bool set_value(ScriptRun& r, const Match& m, int col) {
       r.word(" \n;");
       char ch = r.w.s[0];
       if (ch != 0 && ch != 'i' && ch != 'n' && ch != 'm') {
-        report("bad %s: parameter (must be 'nat' or 'msynth')", name);
+        r.say("bad %s: parameter (must be 'nat' or 'msynth')", name);
         return true;
       }
       v.cv.v[0] = ch;
@@ -322,14 +322,15 @@ static bool set_value(ScriptRun& r, const Match& m, int col) {
     case k_msynth:
       r.word(" \n;");
       v.patch.col = static_cast<int8_t>(col);
+      if (r.word_cut) return false;
       if (!script_hooks.parse_msynth || !script_hooks.parse_msynth(col, r.w.s, v.patch.v)) return true;
       break;
     case k_skip_value:
       r.word(" \n;");
-      report("%s", o.hint);
+      r.say("%s", o.hint);
       return true;
     case k_hint:
-      report("%s", o.hint);
+      r.say("%s", o.hint);
       return true;
   }
   return r.append(rec);
@@ -344,7 +345,7 @@ bool ScriptRun::cmd_set() {
       if (w.empty()) return true;  // the end of the command, or of the text
       int c = colour_word(w.s);
       if (c < 0) {
-        report("unk option '%s' at set cmd, line %d", w.s, line);
+        say("unk option '%s' at set cmd, line %d", w.s, line);
         return false;
       }
       colour = c;  // never ends the command: the next word is read at once
@@ -357,7 +358,7 @@ bool ScriptRun::cmd_set() {
     } else if (w == "tempo") {
       int t = read_int();
       if (t < 10) {
-        report("bad tempo value: %d (at least 10)", t);
+        say("bad tempo value: %d (at least 10)", t);
       } else {
         InfoCmd rec(info_tempo);
         rec.value.ival = t / 10;
@@ -366,11 +367,11 @@ bool ScriptRun::cmd_set() {
     } else {
       Match m = find_option(w.s, colour);
       if (!m.opt) {
-        report("bad option '%s' at set cmd, line %d", w.s, line);
+        say("bad option '%s' at set cmd, line %d", w.s, line);
         return false;
       }
       if ((m.opt->flags & f_group) && !extended_syntax) {
-        report("%s: only if extended-syntax", w.s);
+        say("%s: only if extended-syntax", w.s);
         return false;
       }
       if (!set_value(*this, m, colour)) return false;
@@ -400,7 +401,7 @@ bool ScriptRun::cmd_out_par() {
     if (w.sep != ':') {
       if (w.empty()) return true;
       if (w != "single-voice") {
-        report("unk option '%s' at out-par cmd, line %d", w.s, line);
+        say("unk option '%s' at out-par cmd, line %d", w.s, line);
         return false;
       }
       abc_script.single_voice = true;
@@ -412,28 +413,29 @@ bool ScriptRun::cmd_out_par() {
       static const char* const names[] = {"transp", "midi-instr", "midi-perc"};
       int g = out_group(w.s, what == transp ? "transp-" : what == instr ? "midi-instr-" : "midi-perc-");
       if (g < 0 || g > 2) {
-        report("%s: group = %d", names[what], g);
+        say("%s: group = %d", names[what], g);
         return false;
       }
       int nr[6];
       for (int i = 0; i < 6; ++i) {
         int x = read_int(", \n;");
         if (i < 5 && w.sep != ',') {
-          report("%s: no comma", names[what]);
+          say("%s: no comma", names[what]);
           return false;
         }
         if (what == transp && (x < -24 || x > 24)) {
-          report("bad transpose value: %d", x);
+          say("bad transpose value: %d", x);
           x = 0;
         } else if (what == instr && (x < 0 || x > 128)) {
-          report("bad midi-instr value: %d", x);
+          say("bad midi-instr value: %d", x);
           x = 0;
         } else if (what == perc && x != 0 && (x < 35 || x > 81)) {
-          report("bad midi-perc value: %d", x);
+          say("bad midi-perc value: %d", x);
           x = 35;
         }
         nr[i] = x;
       }
+      if (word_cut) return false;
       if (what == transp) {
         for (int i = 0; i < 6; ++i) abc_script.transp[g][i] = nr[i];
       } else {
@@ -445,13 +447,14 @@ bool ScriptRun::cmd_out_par() {
     } else if (w == "annotate") {
       for (int i = 0;; ++i) {
         int meas = read_int(" \n;,");
+        if (word_cut) return false;
         if (i < abc_nr_marks) {
           abc_script.marks[i] = meas;
           abc_script.nr_marks = i + 1;
         }
         if (w.sep != ',') break;
         if (i + 1 >= abc_nr_marks) {
-          report("out-par: annotation > 'Z', line %d", line);
+          say("out-par: annotation > 'Z', line %d", line);
           word(" \n;");  // the number behind the comma ends the list
           break;
         }
@@ -459,17 +462,18 @@ bool ScriptRun::cmd_out_par() {
     } else if (w == "key") {
       word(" \n;");
       int k;
-      if (!keyname_to_nr(w.s, k)) return false;  // reported
+      if (word_cut || !keyname_to_nr(w.s, k)) return false;  // reported
       if (env.key) *env.key = k;
     } else if (w == "nupq") {
       int n = read_int();
-      if (n < 1) report("bad nupq value: %d (at least 1)", n);
+      if (n < 1) say("bad nupq value: %d (at least 1)", n);
       else if (env.nupq) *env.nupq = n;
     } else if (w == "header" || w == "abc-header") {
       word(" \n;");
+      if (word_cut) return false;
       std::snprintf(abc_script.header, sizeof abc_script.header, "%s", w.s);
     } else {
-      report("unk option '%s:' with out-par cmd, line %d", w.s, line);
+      say("unk option '%s:' with out-par cmd, line %d", w.s, line);
       return false;
     }
     if (cmd_end()) return true;

@@ -39,8 +39,8 @@ void Str::cat(const char* src) {
   append(src, "cat");
 }
 
-void Str::strtok(const char* text, const char* delims, int* pos) {
-  int tlen = static_cast<int>(std::strlen(text));
+void Str::strtok(const char* text, const char* delims, int* pos, int text_len) {
+  int tlen = text_len >= 0 ? text_len : static_cast<int>(std::strlen(text));
   if (*pos > tlen || *pos < 0) {
     report("strtok: string=\"%s\", index=%d", text, *pos);
     return;

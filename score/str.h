@@ -20,8 +20,9 @@ struct Str {
 
   void cpy(const char* src);
   void cat(const char* src);
-  // Next word of text from *pos, delimited by the characters of delims.
-  void strtok(const char* text, const char* delims, int* pos);
+  // Next word of text from *pos, delimited by the characters of delims;
+  // text_len, when known, spares measuring the text at every word.
+  void strtok(const char* text, const char* delims, int* pos, int text_len = -1);
   // Next word of an open file, delimited by the characters of delims.
   void rword(FILE* file, const char* delims);
 

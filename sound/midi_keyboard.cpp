@@ -30,10 +30,11 @@ void act(const MidiAction& a) {
   else if (a.kind == MidiAction::note_off) lv.note_off(a.key);
 }
 
-// A thread that ends by itself has the box unchecked; one that the GUI
-// stopped (the box already off, or the program ending) posts nothing.
-void thread_end() {
-  if (live_voices().run.exchange(false)) post_uev(uev_uncheck_midi, generation.load(), 0);
+// A thread that ends by itself tells the GUI (which unchecks the box unless
+// how says otherwise); one that the GUI stopped (the box already off, or the
+// program ending) posts nothing.
+void thread_end(KeybEnd how = keyb_end_uncheck) {
+  if (live_voices().run.exchange(false)) post_uev(uev_uncheck_midi, generation.load(), how);
   alive.store(false);
 }
 
@@ -67,10 +68,11 @@ void midi_seq_thread(KeybOptions opt) {
   std::vector<pollfd> pfd;
   if (snd_seq_open(&seq, "hw", SND_SEQ_OPEN_INPUT, 0) < 0) {
     report("Error opening ALSA sequencer");
-    thread_end();
+    thread_end(keyb_end_keep_box);
     return;
   }
   snd_seq_set_client_name(seq, "Lirn midi keyboard");
+  KeybEnd how = keyb_end_keep_box;  // the set-up errors leave the box alone
   if (snd_seq_create_simple_port(seq, "midi_in", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
                                  SND_SEQ_PORT_TYPE_APPLICATION) < 0) {
     report("Error creating sequencer port");
@@ -83,6 +85,7 @@ void midi_seq_thread(KeybOptions opt) {
     snd_seq_poll_descriptors(seq, pfd.data(), static_cast<unsigned>(npfd), POLLIN);
     snd_midi_event_init(dec);
     snd_midi_event_no_status(dec, 1);
+    how = keyb_end_uncheck;
     if (opt.print) {
       std::printf("start polling\n");
       std::fflush(stdout);
@@ -92,7 +95,7 @@ void midi_seq_thread(KeybOptions opt) {
     snd_midi_event_free(dec);
   }
   snd_seq_close(seq);
-  thread_end();
+  thread_end(how);
 }
 }  // namespace
 

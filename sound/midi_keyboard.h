@@ -8,6 +8,9 @@
 #include <string>
 
 constexpr int uev_uncheck_midi = 'ukbd';
+// Second parameter of uev_uncheck_midi: the box is unchecked, or it stays as
+// it is (the sequencer could not be set up).
+enum KeybEnd : int { keyb_end_uncheck = 0, keyb_end_keep_box = 1 };
 
 struct KeybOptions {
   bool sequencer = false;              // the ALSA sequencer instead of a raw device

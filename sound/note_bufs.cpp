@@ -25,6 +25,29 @@ const int letter_semis[7] = {11, 9, 7, 5, 4, 2, 0};
 
 bool is_export(int task) { return task == task_midi || task == task_ps || task == task_abc; }
 
+// Notes that begin in columns from..to-1: note cells that do not go on a note
+// of the column before.
+int count_notes(Score* sc, int from, int to) {
+  int n = 0;
+  for (int line = 0; line < sclin_max; ++line) {
+    Section* row = sc->get_section(line, 0);
+    for (int c = from; c < to; ++c) {
+      if (!row[c].holds_note()) continue;
+      int steps = 0;
+      for (Section* x = &row[c]; x && steps <= pool_size; x = x->next(), ++steps) {
+        if (!x->is_note()) continue;
+        bool goes_on = false;
+        int back = 0;
+        for (Section* y = c > from && !x->sampled() ? &row[c - 1] : nullptr;
+             y && !goes_on && back <= pool_size; y = y->next(), ++back)
+          goes_on = y->holds_note() && y->same_kind(*x) && y->sign() == x->sign() && !y->stacc();
+        n += !goes_on;
+      }
+    }
+  }
+  return n;
+}
+
 // A cell's offset in thirds, kept inside its column.
 int offset(unsigned off) { return off > 2 ? 2 : static_cast<int>(off); }
 
@@ -87,9 +110,25 @@ const char* note_cat_name(int cat) {
   return cat >= eSleep && cat <= eSynthNote ? names[cat] : names[0];
 }
 
-NoteBuf::NoteBuf() : events(20) { reset(); }
+EventArray::EventArray(int n_) {
+  grow_to(n_);
+  for (int i = 0; i < n; ++i) p[i] = NoteEvent();
+}
 
-void NoteBuf::grow() { events.resize(events.size() * 2); }
+void EventArray::grow_to(int m) {
+  if (m <= n) return;
+  void* q = std::realloc(p, static_cast<size_t>(m) * sizeof(NoteEvent));
+  if (!q) {
+    std::fputs("note lists: out of memory\n", stderr);
+    std::abort();
+  }
+  p = static_cast<NoteEvent*>(q);
+  n = m;
+}
+
+NoteBuf::NoteBuf() { reset(); }
+
+void NoteBuf::grow() { events.grow_to(events.size() * 2); }
 
 void NoteBuf::reset(uint32_t rnd) {
   ph[0] = 0;
@@ -98,6 +137,25 @@ void NoteBuf::reset(uint32_t rnd) {
   last = -1;
   panel = nullptr;
   cur = 0;
+}
+
+NoteEvent& NoteBufs::add_event(NoteBuf& vb) {
+  if (vb.last + 2 >= vb.capacity()) vb.events.grow_to(room_for(vb));
+  return vb.append();
+}
+
+// Slots for a full voice: twice as many, or more when the walk so far says
+// the voice will need them, but not more than the notes left (the one being
+// placed too) can fill: a rest and a note each, then the closing rest, the
+// end and the free slot behind it.
+int NoteBufs::room_for(const NoteBuf& vb) const {
+  const int64_t have = vb.last + 1;
+  const int64_t doubled = 2 * static_cast<int64_t>(vb.capacity());
+  const int64_t walked = walk_col - walk_from + 1, span = walk_to - walk_from;
+  const int64_t left = std::max(0, range_notes - placed) + 1;
+  int64_t want = walked > 0 && span > walked ? have * span / walked * 5 / 4 : 0;
+  want = std::min<int64_t>(want, have + 2 * left + 3);
+  return static_cast<int>(std::min<int64_t>(std::max(doubled, want), 1 << 30));
 }
 
 NoteEvent& NoteBuf::append() {
@@ -186,7 +244,7 @@ bool NoteBufs::fill_note_bufs(int start, int stop, Score* sc, const FillParams& 
       report("voices > %d", max_voices);
     } else {
       highest = std::max(highest, v);
-      NoteEvent& e = voices[v].append();
+      NoteEvent& e = add_event(voices[v]);
       e.cat = ePause;
       e.act_snr = walk_end;
       e.dur1 = -voices[v].busy;
@@ -194,7 +252,7 @@ bool NoteBufs::fill_note_bufs(int start, int stop, Score* sc, const FillParams& 
       e.stop = p.repeat;
     }
   }
-  for (int v = 0; v <= highest; ++v) voices[v].append().cat = eSleep;
+  for (int v = 0; v <= highest; ++v) add_event(voices[v]).cat = eSleep;
   if (p.verbose) {
     std::printf("-----------\n");
     for (int v = 0; v <= highest; ++v) voices[v].dump(v);
@@ -215,7 +273,14 @@ bool NoteBufs::run_info(Score* sc, int from, int to, bool show) {
 
 bool NoteBufs::walk(int start, int stop, Score* sc, const FillParams& p) {
   walk_end = sc->len;
+  walk_from = walk_col = start;
+  walk_to = sc->len;
+  if (stop > 0) walk_to = std::min(walk_to, stop + 1);
+  if (sc->end > start) walk_to = std::min(walk_to, sc->end);
+  placed = 0;
+  range_notes = count_notes(sc, start, walk_to);
   for (int c = start; c < sc->len; ++c) {
+    walk_col = c;
     if ((stop > 0 && c > stop) || (sc->end != 0 && c == sc->end)) {
       play_ctx().pass_len.store(c - start);
       walk_end = c;
@@ -259,13 +324,14 @@ bool NoteBufs::place(Score* sc, int line, int c, Section* head, Section* cell,
     return false;
   }
   highest = std::max(highest, v);
+  ++placed;
   NoteBuf& vb = voices[v];
   const int h = rate_consts.half;
   const bool exp = is_export(p.task);
 
   int gap = offset(cell->start_off()) - vb.busy;
   if (gap > 0) {
-    NoteEvent& r = vb.append();
+    NoteEvent& r = add_event(vb);
     r.cat = ePause;
     r.act_snr = c;
     r.dur1 = gap;
@@ -289,7 +355,7 @@ bool NoteBufs::place(Score* sc, int line, int c, Section* head, Section* cell,
   vb.busy = 3 * n + end_off;
 
   const int ev = vb.last + 1;
-  NoteEvent& e = vb.append();
+  NoteEvent& e = add_event(vb);
   e.line = static_cast<uint8_t>(line);
   e.sign = static_cast<uint8_t>(first.sign());
   e.act_snr = c;
@@ -421,7 +487,8 @@ void NoteBufs::follow_glide(Score* sc, NoteBuf& vb, int ev, int c, int n, const 
     Section* last2 = next;
     int n2 = std::max(1, note_length(head2, next, sc->get_section(line2, 0) + sc->len, &last2));
     const int limit = exp ? 0 : instr->note_limit;
-    NoteEvent& e2 = vb.append();
+    ++placed;
+    NoteEvent& e2 = add_event(vb);
     const NoteEvent& prev = vb.events[ev];  // append may have moved the array
     e2.line = static_cast<uint8_t>(line2);
     e2.sign = static_cast<uint8_t>(first2.sign());

@@ -3,7 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <type_traits>
 
 #include "score/section.h"
 #include "sound/colour_settings.h"
@@ -47,12 +48,39 @@ struct NoteEvent {
   float freq = 0;          // phase increment (line_to_incr)
 };
 
+static_assert(std::is_trivially_copyable_v<NoteEvent> && std::is_trivially_destructible_v<NoteEvent>,
+              "events are moved as bytes when their array grows");
+
+// The event array of a voice. It grows with realloc: the fresh slots are not
+// written before an event goes into them, and a large array mostly grows in
+// place rather than being copied.
+class EventArray {
+ public:
+  explicit EventArray(int n);  // n events of NoteEvent()
+  ~EventArray() { std::free(p); }
+  EventArray(const EventArray&) = delete;
+  EventArray& operator=(const EventArray&) = delete;
+  int size() const { return n; }
+  // Grows to m slots, keeping the events; the new slots hold no events yet.
+  void grow_to(int m);
+  NoteEvent& operator[](size_t i) { return p[i]; }
+  const NoteEvent& operator[](size_t i) const { return p[i]; }
+  NoteEvent* begin() { return p; }
+  const NoteEvent* begin() const { return p; }
+  NoteEvent* end() { return p + n; }
+  const NoteEvent* end() const { return p + n; }
+
+ private:
+  NoteEvent* p = nullptr;
+  int n = 0;
+};
+
 struct NoteBuf {
   NoteBuf();
   float ph[3] = {};        // phases of the voice's instrument
   int busy = 0;            // thirds the voice stays occupied, from the current column
   int last = -1;           // index of the last event, -1 empty
-  std::vector<NoteEvent> events;  // capacity() == events.size(); kept between plays
+  EventArray events{20};  // events 0..last are set; kept between plays
   ColourSettings* panel = nullptr;
   int cur = 0;             // the mixer's current event
 
@@ -98,8 +126,15 @@ struct NoteBufs {
   bool sampled_length(NoteBuf& v, NoteEvent& e, int start_off, const FillParams& p);
   void follow_glide(Score* sc, NoteBuf& v, int ev, int col, int n, const Section* last,
                     const Instrument* instr, bool exp);
+  // A free slot in vb for the next event, the array grown as room_for says.
+  NoteEvent& add_event(NoteBuf& vb);
+  int room_for(const NoteBuf& vb) const;
   bool failed = false;
   int walk_end = 0;
+  // The walk's count, for sizing the arrays: notes in the range, notes placed,
+  // the columns of the range and the column reached.
+  int range_notes = 0, placed = 0;
+  int walk_from = 0, walk_to = 0, walk_col = 0;
 };
 
 // The program's note lists.

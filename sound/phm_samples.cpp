@@ -70,4 +70,4 @@ PhmSamples& phm_samples() {
   return *set;
 }
 
-void init_phm_samples() { phm_samples().render_all(20000); }
+bool init_phm_samples() { return phm_samples().render_all(20000); }

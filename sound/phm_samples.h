@@ -39,5 +39,5 @@ bool render_phm(WaveBuf* buf, const PhmParams& params, int scale);
 
 // The program's instance, made on first use and kept to the end.
 PhmSamples& phm_samples();
-// Renders every colour at scale 20000.
-void init_phm_samples();
+// Renders every colour at scale 20000; false when a sample could not be made.
+bool init_phm_samples();

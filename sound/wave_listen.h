@@ -17,6 +17,7 @@ struct ListenConfig {
   std::atomic<bool>* is_playing = nullptr;   // the App's playing flag
   std::atomic<bool>* stop = nullptr;         // the App's stop flag
   void (*scope)(int value) = nullptr;        // takes every 8th value
+  void (*scope_reset)() = nullptr;           // GUI thread: a listening starts
   const char* alsa_device = "default";
 };
 

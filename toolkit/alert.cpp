@@ -63,6 +63,8 @@ void flush_alerts(void*) {
   if (!record) make_alert_window();
   for (int i = 0; i < n; ++i) record->text->add_line(lines[i], xft_black);
   record->text->draw();
+  // A new message shows above the program's other windows.
+  if (loop_running()) XRaiseWindow(dpy, record->sub->win);
 }
 
 void queue_line(const char* text) {

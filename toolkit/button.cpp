@@ -75,13 +75,13 @@ void Button::draw() {
     if (pressed) draw_box3d(win, sq, scheme[2], 1, false);
     else fill_shaded(win, sq, scheme, false);
     if (label_of.draw) label_of.draw(win, xft, id, 0, 0);
-    xft_draw_string(xft, xft_black, Point(height + 1, height - 4), label_of.text);
+    xft_draw_string(xft, xft_black, Point(height + 1, height - 4), label_of.text, 0, width);
     return;
   }
   Rect all(0, 0, width, height);
   if (pressed) draw_box3d(win, all, scheme[2], 1, false);
   else fill_shaded(win, all, scheme, false);
-  xft_draw_string(xft, text_col, Point(3, height - 4), label_of.text);
+  xft_draw_string(xft, text_col, Point(3, height - 4), label_of.text, 0, width);
   if (label_of.draw) label_of.draw(win, xft, id, 0, 0);
 }
 

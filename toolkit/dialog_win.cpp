@@ -9,6 +9,7 @@
 #include "toolkit/child_win.h"
 #include "toolkit/draw.h"
 #include "toolkit/edit_win.h"
+#include "toolkit/intops.h"
 #include "toolkit/loop.h"
 #include "toolkit/popup.h"
 #include "toolkit/registry.h"
@@ -104,6 +105,14 @@ void DialogWin::ask_hist(const char* text, DialogAction a, bool hist_on, DialogH
   close_popup();
 }
 
+void DialogWin::take_focus() {
+  drop_text_focus();
+  entry.cursor = entry.text.len;
+  focus_dialog = this;
+  note_focus_taken();
+  draw_entry();
+}
+
 void DialogWin::add_hist(const char* text) { hist.add(copy_hist ? copy_text(text) : text, xft_black); }
 
 void DialogWin::do_action() {
@@ -193,22 +202,24 @@ void DialogWin::draw_popup() {
   if (!popup) return;
   for (int i = 0; i <= hist.lst_ind; ++i) {
     const MenuItem& it = hist.items[i];
-    xft_draw_string(popup_xft, it.col ? it.col : xft_black, Point(4, i * 14 + 11), it.text);
+    xft_draw_string(popup_xft, it.col ? it.col : xft_black, Point(4, i * 14 + 11), it.text, 0, popup_w);
   }
 }
 
 void DialogWin::draw_prompt() {
   if (!prompt) return;
   clear_area(Rect(0, 0, width, 14));
-  fill_color_rect(win, prompt_bg, Rect(0, 0, text_width(prompt) + 4, 14));
-  xft_draw_string(xft, xft_black, Point(2, 10), prompt);
+  fill_color_rect(win, prompt_bg, Rect(0, 0, imin(text_width(prompt) + 4, width), 14));
+  xft_draw_string(xft, xft_black, Point(2, 10), prompt, 0, width);
 }
 
 void DialogWin::draw_entry() {
   fill_color_rect(win, col_white, Rect(0, 14, width - 1, height - 14));
   int cx = entry.cursor_x();
   if (cx >= 0) draw_color_line(win, 2, col_black, Point(cx, 16), Point(cx, 28));
-  draw_mono(xft, 2, height - 4, entry.text.shown());
+  const char* shown = entry.text.shown();
+  int len = entry.text.len - int(shown - entry.text.buf);
+  draw_mono(xft, 2, height - 4, shown, len, hist_flag ? width - 14 : width - 1);
   if (hist_flag) {
     fill_color_rect(win, scheme_grey[3], Rect(width - 14, 14, 14, height - 14));
     fill_color_triangle(win, col_black, Point(width - 7, 24), Point(width - 11, 18), Point(width - 3, 18));

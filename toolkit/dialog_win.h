@@ -29,6 +29,9 @@ struct DialogWin : WinBase {
   void set_entry(const char* text);
   void ask_hist(const char* text, DialogAction action, bool hist, DialogHistCmd cmd, int arg);
   void ask(const char* text, DialogAction a) { ask_hist(text, a, false, nullptr, 0); }
+  // The entry takes the text focus with the cursor behind its text, so that
+  // typing goes there at once.
+  void take_focus();
   void add_hist(const char* text);
   void do_action();
 

@@ -20,6 +20,7 @@ void* focus_edit = nullptr;
 
 namespace {
 int last_button = 0;
+unsigned focus_takes = 0;  // counts note_focus_taken
 
 // Search order of the owners of a window.
 constexpr RegistryNr search_order[] = {
@@ -132,6 +133,7 @@ void client_message(XClientMessageEvent& ev, bool found, const Hit& hit) {
 }  // namespace
 
 int last_pressed_button() { return last_button; }
+void note_focus_taken() { ++focus_takes; }
 bool text_focus() { return focus_dialog || focus_edit; }
 
 void drop_text_focus() {
@@ -152,6 +154,12 @@ void request_paste(Window win) {
   XConvertSelection(dpy, XA_PRIMARY, XA_STRING, CLIPBOARD, win, CurrentTime);
 }
 
+namespace {
+bool event_trace = false;
+}
+
+void set_event_trace(bool on) { event_trace = on; }
+
 void handle_event(XEvent* ev) {
   if (ev->type == ButtonPress) last_button = static_cast<int>(ev->xbutton.button);
   if (ev->type == ButtonRelease && ev->xbutton.button <= 3) stop_repeat();
@@ -168,13 +176,15 @@ void handle_event(XEvent* ev) {
   switch (ev->type) {
     case KeyPress: key_press(ev->xkey); break;
     case KeyRelease: key_release(ev->xkey); break;
-    case ButtonPress:
+    case ButtonPress: {
+      unsigned takes = focus_takes;
       if (found && kind->handle) kind->handle(hit, ev);
-      if (!found || !kind->keeps_focus) drop_text_focus();
+      if ((!found || !kind->keeps_focus) && focus_takes == takes) drop_text_focus();
       if (is_top || (found && (hit.kind == reg_subwin || hit.kind == reg_bgr_graph ||
                                hit.kind == reg_bgr_backgr)))
         reset_choice_menus();
       break;
+    }
     case ButtonRelease:
     case MotionNotify:
     case EnterNotify:
@@ -203,6 +213,7 @@ void handle_event(XEvent* ev) {
     case NoExpose:
     case GraphicsExpose:
       break;
-    default: std::printf("ev type = %d\n", ev->type);
+    default:
+      if (event_trace) std::printf("ev type = %d\n", ev->type);
   }
 }

@@ -310,6 +310,9 @@ EditLineView EditText::view(int i) {
       v.cursor_x = 2;
     }
   }
-  if (t && i <= last && t->len) v.text = t->shown();
+  if (t && i <= last && t->len) {
+    v.text = t->shown();
+    v.len = t->len - int(v.text - t->buf);
+  }
   return v;
 }

@@ -15,6 +15,7 @@ struct EditLineView {
   bool visible = false;
   int cursor_x = -1;
   const char* text = nullptr;  // null: nothing to draw
+  int len = 0;                 // bytes of text
 };
 
 struct EditText {

@@ -6,6 +6,7 @@
 
 #include "toolkit/child_win.h"
 #include "toolkit/draw.h"
+#include "toolkit/intops.h"
 #include "toolkit/loop.h"
 #include "toolkit/registry.h"
 #include "toolkit/xwindows.h"
@@ -34,10 +35,11 @@ void report_return(void* w) {
 
 }  // namespace
 
-void draw_mono(XftDraw* xft, int x, int y, const char* t, int n) {
-  if (!t) return;
-  if (n < 0) n = int(std::strlen(t));
-  XftDrawString8(xft, xft_black, font_mono, x, y, reinterpret_cast<const FcChar8*>(t), n);
+void draw_mono(XftDraw* xft, int x, int y, const char* t, int n, int right) {
+  if (!t || right <= x) return;
+  int fit = imin((right - x) / imax(1, char_width) + 1, text_chars_max);
+  n = n < 0 ? int(strnlen(t, size_t(fit))) : imin(n, fit);
+  if (n > 0) XftDrawString8(xft, xft_black, font_mono, x, y, reinterpret_cast<const FcChar8*>(t), n);
 }
 
 EditWin::EditWin(Window pw, Rect r, int rm, bool editable, EditKeyCmd c, Id i)
@@ -101,23 +103,27 @@ void EditWin::set_y_off(int off) {
 void EditWin::draw_line(int i) {
   EditLineView v = text.view(i);
   if (!v.visible) return;
+  ++lines_drawn;
   clear_area(Rect(0, v.top, width, edit_line_height + 1));
   if (v.cursor_x >= 0) draw_color_line(win, 2, col_black, Point(v.cursor_x, v.top + 1), Point(v.cursor_x, v.top + 13));
-  if (v.text) draw_mono(xft, 2, v.top + 10, v.text);
+  if (v.text) draw_mono(xft, 2, v.top + 10, v.text, v.len, width);
+}
+
+void EditWin::draw_lines(int lo, int hi) {
+  int first = imax(lo, text.y_off / edit_line_height);
+  int end = imin(hi, (text.y_off + height) / edit_line_height + 1);
+  for (int i = first; i <= end; ++i) draw_line(i);
 }
 
 void EditWin::draw() {
-  for (int i = 0; i <= text.last; ++i) draw_line(i);
+  draw_lines(0, text.last);
   int lo, hi;
   text.take_dirty(lo, hi);
 }
 
 void EditWin::draw_dirty() {
   int lo, hi;
-  if (!text.take_dirty(lo, hi)) return;
-  int first = lo > text.y_off / edit_line_height ? lo : text.y_off / edit_line_height;
-  int end = (text.y_off + height) / edit_line_height + 1;
-  for (int i = first; i <= hi && i <= end; ++i) draw_line(i);
+  if (text.take_dirty(lo, hi)) draw_lines(lo, hi);
 }
 
 void EditWin::press(const XButtonEvent& ev) {

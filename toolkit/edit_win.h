@@ -5,6 +5,7 @@
 
 #include "toolkit/edit_text.h"
 #include "toolkit/winbase.h"
+#include "toolkit/xwindows.h"
 
 // Called with the Ctrl key held (0 for BackSpace and Return) and the keysym.
 using EditKeyCmd = void (*)(int id1, int id2, int ctrl_keysym, int keysym);
@@ -12,6 +13,7 @@ using EditKeyCmd = void (*)(int id1, int id2, int ctrl_keysym, int keysym);
 struct EditWin : WinBase {
   EditText text;
   EditKeyCmd cmd;
+  long lines_drawn = 0;  // lines that reached the window so far
 
   EditWin(Window parent, Rect r, int resize_mode, bool editable, EditKeyCmd cmd, Id id);
   ~EditWin();
@@ -29,9 +31,11 @@ struct EditWin : WinBase {
   void paste(const char* p, int n);
   void unfocus();
   void draw_line(int i);
-  void draw();
+  void draw_lines(int lo, int hi);  // those of lo..hi that lie in view
+  void draw();  // every line in view
   void draw_dirty();  // the lines the last change touched
 };
 
-// Draws text in font_mono, black, from baseline point (x, y); n bytes, or to the NUL.
-void draw_mono(XftDraw* xft, int x, int y, const char* text, int n = -1);
+// Draws text in font_mono, black, from baseline point (x, y): of its n bytes
+// (-1: to the NUL) those that lie left of x = right.
+void draw_mono(XftDraw* xft, int x, int y, const char* text, int n = -1, int right = text_px_max);

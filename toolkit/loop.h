@@ -15,6 +15,9 @@ bool loop_running();
 
 // Dispatches one X event to the widget that owns its window.
 void handle_event(XEvent* ev);
+// With the trace on, an X event that no widget expects is printed on standard
+// output ("ev type = %d"); off at start.
+void set_event_trace(bool on);
 
 extern KeySym last_key;  // key held down other than Ctrl, 0 after a release
 extern KeySym ctrl_key;  // Control_L or Control_R held down, 0 after its release
@@ -26,6 +29,9 @@ extern void* focus_edit;
 bool text_focus();
 // Both lose their cursors (through their kinds' unfocus) and the focus.
 void drop_text_focus();
+// A widget took the text focus from a command: the button press that ran the
+// command keeps it.
+void note_focus_taken();
 
 // A held scroll-bar arrow: the press is replayed every 100 ms until a release.
 void start_repeat(const XEvent& press);

@@ -139,7 +139,7 @@ void ChMenu::set_choice(int nr, const char* text) {
 void ChMenu::draw() {
   XClearWindow(dpy, win);
   fill_color_rect(win, col_white, Rect(0, 14, width, height - 14));
-  xft_draw_string(xft, xft_black, Point(4, height - 4), choice.text);
+  xft_draw_string(xft, xft_black, Point(4, height - 4), choice.text, 0, width - 14);
   fill_color_rect(win, scheme_grey[3], Rect(width - 14, 14, 14, height));
   fill_color_triangle(win, col_black, Point(width - 7, 24), Point(width - 11, 18),
                       Point(width - 3, 18));
@@ -178,7 +178,7 @@ void ChMenu::draw_items() {
   XClearWindow(dpy, popup);
   for (int i = 0; i <= list->lst_ind; ++i) {
     MenuItem& it = list->items[i];
-    xft_draw_string(popup_xft, it.col ? it.col : xft_black, Point(4, i * 14 + 11), it.text);
+    xft_draw_string(popup_xft, it.col ? it.col : xft_black, Point(4, i * 14 + 11), it.text, 0, popup_width);
   }
 }
 
@@ -217,7 +217,7 @@ void CmdMenu::draw_button(int i) {
   if (!popup || i < 0 || i > lst_ind) return;
   bool hi = i == hilited;
   fill_color_rect(popup, hi ? col_menu_hilite : col_pale[0], Rect(0, 18 * i, popup_width, 18));
-  xft_draw_string(popup_xft, hi ? xft_white : xft_black, Point(4, 18 * i + 14), buttons[i].text);
+  xft_draw_string(popup_xft, hi ? xft_white : xft_black, Point(4, 18 * i + 14), buttons[i].text, 0, popup_width);
 }
 
 int CmdMenu::button_at(int y) const {

@@ -90,7 +90,7 @@ void RButWin::draw_rbut(RButton* rb) {
   unsigned long bg = rb == relaxed_load(act) ? col_active : col_rbutwin_bg;
   fill_color_rect(win, bg, Rect(1, top, width - 2, rbut_row_height));
   if (rb->label.text)
-    xft_draw_string(xft, rb->text_col, Point(4, top + 11), rb->label.text);
+    xft_draw_string(xft, rb->text_col, Point(4, top + 11), rb->label.text, 0, width);
   else if (rb->label.draw)
     rb->label.draw(win, xft, id, rb->nr, y_off);
 }
@@ -220,7 +220,7 @@ void RExtButton::draw() {
     set_width_color(1, col_border);
     XDrawRectangle(dpy, win, gc, 0, 0, unsigned(width - 1), unsigned(height - 1));
     fill_color_rect(win, on ? col_red : col_bg, Rect(1, 1, 8, height - 2));
-    xft_draw_string(xft, xft_black, Point(12, height - 5), label_of.text);
+    xft_draw_string(xft, xft_black, Point(12, height - 5), label_of.text, 0, width);
     return;
   }
   if (style.st != 1) return;
@@ -239,14 +239,14 @@ void RExtButton::draw() {
   if (!t) {
     if (label_of.draw) label_of.draw(win, xft, id, 0, 0);
   } else if (label_of.undersc >= 0) {
-    xft_draw_string(xft, xft_black, Point(4, height - 5), t);
+    xft_draw_string(xft, xft_black, Point(4, height - 5), t, 0, width);
     XGlyphInfo gi;
     int n = 0;
-    while (n < label_of.undersc && t[n]) ++n;
+    while (n < label_of.undersc && n < text_chars_max && t[n]) ++n;
     XftTextExtents8(dpy, font_normal, reinterpret_cast<const FcChar8*>(t), n, &gi);
     draw_color_line(win, 1, col_black, Point(gi.xOff + 4, height - 4), Point(gi.xOff + 10, height - 4));
   } else {
-    xft_draw_string(xft, xft_black, Point(4, height - 4), t);
+    xft_draw_string(xft, xft_black, Point(4, height - 4), t, 0, width);
   }
 }
 

@@ -10,3 +10,10 @@ int row_at(int y, int y_off, int h, int last) {
 }
 
 bool rbut_y_off_redraws(int cur, int next) { return !(std::abs(next - cur) <= 9 && next > 14); }
+
+int offset_showing(int off, int row, int h, int view_h) {
+  int top = row * h, bottom = top + h;
+  if (top < off) return top;
+  if (bottom > off + view_h) return bottom - view_h > top ? top : bottom - view_h;
+  return off;
+}

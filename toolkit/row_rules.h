@@ -10,3 +10,7 @@ int row_at(int y, int y_off, int h, int last);
 // Whether a radio-button column redraws when its offset goes from cur to next:
 // small moves away from the top are left to the next full redraw.
 bool rbut_y_off_redraws(int cur, int next);
+
+// Scroll offset of a column of rows (h pixels each, view_h pixels shown) that
+// shows row fully: the offset off when it does already, else the nearest one.
+int offset_showing(int off, int row, int h, int view_h);

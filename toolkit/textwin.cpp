@@ -79,11 +79,18 @@ void TextWin::draw() {
     TabSegment segs[16];
     int n = tab_segments(line, segs, 16);
     char piece[textwin_line_len];
+    // A field starts at its tab, or a blank after the text before it.
+    int end = 0;
     for (int s = 0; s < n; ++s) {
+      if (segs[s].offset >= width) break;  // a tab mark past the window's edge
       std::memcpy(piece, line + segs[s].start, segs[s].len);
       piece[segs[s].len] = 0;
-      xft_draw_string(xft, colors[slot] ? colors[slot] : xft_black,
-                      Point(4 + segs[s].offset, 12 + 14 * k), piece);
+      int x = imax(4 + segs[s].offset, end);
+      if (x >= width) break;
+      xft_draw_string(xft, colors[slot] ? colors[slot] : xft_black, Point(x, 12 + 14 * k), piece, 0, width);
+      if (segs[s].len == 0) continue;
+      end = x + text_width(piece);
+      if (piece[segs[s].len - 1] != ' ') end += text_width(" ");
     }
   }
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "toolkit/alert.h"
+#include "toolkit/intops.h"
 #include "toolkit/loop.h"
 #include "toolkit/wake.h"
 
@@ -84,20 +85,52 @@ XftFont* font_of_style(int style) {
   return style == 1 ? font_bold : style == 2 ? font_small : font_normal;
 }
 
+namespace {
+int advance(XftFont* font, const char* text, int n) {
+  XGlyphInfo gi;
+  XftTextExtents8(dpy, font, reinterpret_cast<const FcChar8*>(text), n, &gi);
+  return gi.xOff;
+}
+
+// strlen that stops looking after max characters.
+int bounded_len(const char* text, int max) {
+  const void* nul = std::memchr(text, 0, static_cast<size_t>(max));
+  return nul ? static_cast<int>(static_cast<const char*>(nul) - text) : max;
+}
+}  // namespace
+
+int shown_chars(XftFont* font, const char* text, int n, int avail) {
+  if (!text || !font || avail <= 0) return 0;
+  n = imin(n, text_chars_max);
+  constexpr int chunk = 64;
+  int w = 0;
+  for (int i = 0; i < n; i += chunk) {
+    int k = imin(chunk, n - i);
+    int cw = advance(font, text + i, k);
+    if (w + cw < avail) {
+      w += cw;
+      continue;
+    }
+    for (int j = 0; j < k; ++j) {  // the edge lies in this chunk
+      w += advance(font, text + i + j, 1);
+      if (w >= avail) return i + j + 1;
+    }
+  }
+  return n;
+}
+
 int text_width(const char* text, XftFont* font) {
   if (!text || !font) return 0;
-  XGlyphInfo gi;
-  XftTextExtents8(dpy, font, reinterpret_cast<const FcChar8*>(text),
-                  static_cast<int>(std::strlen(text)), &gi);
-  return gi.xOff;
+  return advance(font, text, shown_chars(font, text, bounded_len(text, text_chars_max), text_px_max));
 }
 
 int text_width(const char* text) { return text_width(text, font_normal); }
 
-void xft_draw_string(XftDraw* xft, XftColor* col, Point pt, const char* text, int style) {
+void xft_draw_string(XftDraw* xft, XftColor* col, Point pt, const char* text, int style, int right) {
   if (!text || !xft) return;
-  XftDrawString8(xft, col, font_of_style(style), pt.x, pt.y,
-                 reinterpret_cast<const FcChar8*>(text), static_cast<int>(std::strlen(text)));
+  XftFont* font = font_of_style(style);
+  int n = shown_chars(font, text, bounded_len(text, text_chars_max), right - pt.x);
+  if (n > 0) XftDrawString8(xft, col, font, pt.x, pt.y, reinterpret_cast<const FcChar8*>(text), n);
 }
 
 namespace {

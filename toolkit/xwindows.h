@@ -43,6 +43,15 @@ XftColor* xft_color(int r, int g, int b);
 void say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 XftFont* font_of_style(int style);  // 1 bold, 2 small, else normal
-int text_width(const char* text);
+
+// Texts of any length: measuring and drawing stop where a text passes the
+// widest window there can be, so no text makes a request the server refuses.
+constexpr int text_px_max = 8192;
+constexpr int text_chars_max = 4096;  // characters sent in one request at most
+// How many of the n first characters of text reach into avail pixels of font.
+int shown_chars(XftFont* font, const char* text, int n, int avail);
+int text_width(const char* text);  // at most text_px_max and one character
 int text_width(const char* text, XftFont* font);
-void xft_draw_string(XftDraw* xft, XftColor* col, Point pt, const char* text, int style = 0);
+// Draws the part of text that lies left of x = right.
+void xft_draw_string(XftDraw* xft, XftColor* col, Point pt, const char* text, int style = 0,
+                     int right = text_px_max);

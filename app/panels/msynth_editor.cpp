@@ -318,11 +318,15 @@ bool MSynthEditor::write_patch_line(char* buf, int size, const char* colour_name
   return patch().write_line(buf, size_t(size), colour_name);
 }
 
-void MSynthEditor::share_colour(int col) {
+void MSynthEditor::use_settings_of(int col) {
   if (col < 0 || col >= nr_colours) col = colour;
   shared_col = col;
   synth->share_settings(col == colour ? nullptr : &col2msynth(col)->own);
   panel_positions().msynth_shared[colour] = col;
+}
+
+void MSynthEditor::share_colour(int col) {
+  use_settings_of(col);
   mark_colour(true);
 }
 

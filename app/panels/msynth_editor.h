@@ -32,8 +32,11 @@ class MSynthEditor {
   // The widget values as a patch.
   MSynthPatch patch() const;
   bool write_patch_line(char* buf, int size, const char* colour_name) const;
-  // The synth plays the settings of colour col's synth (its own for colour).
+  // The synth plays the settings of colour col's synth (its own for colour),
+  // and the colour mark shows it.
   void share_colour(int col);
+  // The same without drawing (any thread; the mark is redrawn by 'msis').
+  void use_settings_of(int col);
   void share_settings(MSynthEditor* other);
   void mark_colour(bool erase);
   void draw_eg(int n);

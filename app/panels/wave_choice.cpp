@@ -39,6 +39,7 @@ bool listen_wave_file(int index) {
   if (busy() || index < 0 || index > ws.last) return false;
   ListenConfig& c = listen_config();
   if (c.stop) c.stop->store(false);
+  if (c.scope_reset) c.scope_reset();
   listen_buf().clear();
   listen_buf().position = 0;
   if (!ws.read(index, &listen_buf())) return false;

@@ -7,6 +7,8 @@ struct Section;
 // The note leaves its cell: a head-only selected chain head gives way to the
 // next chain note; else the cell becomes empty.
 void erase_note(Section& q);
+// The cell holds notes that are not all selected.
+bool holds_unselected(const Section& q);
 // Unlinks later notes of the chain that equal an earlier one in kind and sign.
 void drop_same_notes(Section& head);
 

@@ -248,6 +248,7 @@ void ScoreView::drop() {
     sv->draw_cell_both(np.col, np.line);
   }
   list.resize(keep);
+  selection.homes.clear();  // the spellings to come back to are those of the new places
   if (in_time && dst->end && max_sel >= dst->end) {
     ScoreViewBase* t = twin();
     draw_end(false);

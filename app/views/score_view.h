@@ -104,6 +104,8 @@ struct ScoreViewBase {
   void select_from(int col);
   void select_from_color(int col);
   void selection_cmd(int tag, int semis);
+  // Some note in view, or left of it, carries a portamento link.
+  bool shows_links() const;
 
  protected:
   void redraw_range(int a, int b);
@@ -130,6 +132,8 @@ struct ScoreView : ScoreViewBase {
 
   void draw_end(bool on) override;
   void set_score(Score* sc, bool redraw_now);
+  // The "gr#" radio: the shown tune and all its notes get group g.
+  void group_cmd(int g);
   // Draws the chord or scale name into the name strip; a null text keeps the last one.
   void show_chord_name(const char* text);
   void unshow();

@@ -1,10 +1,12 @@
 #include "app/views/selection.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "app/app.h"
 #include "app/views/cell_ops.h"
 #include "app/views/score_view.h"
+#include "app/views/shift_links.h"
 #include "score/msg.h"
 #include "score/notepool.h"
 #include "score/score.h"
@@ -35,6 +37,7 @@ bool Selection::before(const NotePos& a, int line, int col) const {
 }
 
 void Selection::insert(int line, int col, int sign) {
+  homes.clear();
   NotePos p{col, static_cast<uint8_t>(line), static_cast<uint8_t>(sign)};
   bool was_empty = list.empty();
   if (was_empty || before(list.back(), line, col)) {
@@ -63,12 +66,14 @@ void Selection::remove(int line, int col) {
     report("SLL: remove: elm not found");
     return;
   }
+  homes.clear();
   list.erase(it);
   if (list.empty()) shown();
 }
 
 void Selection::drop() {
   list.clear();
+  homes.clear();
   reversed = false;
   shown();
 }
@@ -113,6 +118,44 @@ void Selection::normalise() {
   if (list.empty()) shown();
 }
 
+namespace {
+// The home of note n at (line, col), null when it has not moved.
+template <class Homes>
+auto find_home(Homes& homes, int col, int line, const Section& n) -> decltype(&homes.front()) {
+  for (auto& h : homes)
+    if (h.col == col && h.line == line && h.sign == n.sign() && h.colour == n.colour() && h.group == n.group() &&
+        h.sampled == n.sampled())
+      return &h;
+  return nullptr;
+}
+}  // namespace
+
+bool Selection::shifted_place(int col, int line, const Section& n, int s, int signs_mode, int& line2,
+                              int& sign2) const {
+  int m = lnr_to_midinr(line, static_cast<int>(n.sign())) + s;
+  if (const NoteHome* h = find_home(homes, col, line, n); h && lnr_to_midinr(h->home_line, h->home_sign) == m) {
+    line2 = h->home_line;
+    sign2 = h->home_sign;
+    return true;
+  }
+  return midinr_to_lnr_int(m, line2, sign2, signs_mode);
+}
+
+void Selection::note_moved(int col, int line, const Section& n, int line2, int sign2) {
+  NoteHome* h = find_home(homes, col, line, n);
+  if (!h) {
+    homes.push_back({col, 0, 0, static_cast<uint8_t>(n.colour()), static_cast<uint8_t>(n.group()),
+                     static_cast<uint8_t>(n.sampled()), static_cast<uint8_t>(line), static_cast<uint8_t>(n.sign())});
+    h = &homes.back();
+  }
+  h->line = static_cast<uint8_t>(line2);
+  h->sign = static_cast<uint8_t>(sign2);
+}
+
+bool holds_unselected(const Section& q) {
+  return q.holds_note() && (!q.selected() || (q.selected2() && q.next()));
+}
+
 void erase_note(Section& q) {
   if (q.selected2() && q.next()) {
     q = *q.next();
@@ -149,7 +192,10 @@ bool transfer(Score* src, int line, int col, Score* dst, int tline, int tcol, co
   Section* target = dst->get_section(tline, tcol);
   // A move within one cell changes only signs; otherwise merge, then erase.
   if (target != q || t.copying) {
+    // A single note put beside notes that are not all selected is selected alone.
+    bool beside = holds_unselected(*target);
     if (!target->merge(copy, dst->kind)) return false;
+    if (n_copied == 1) target->set_selected2(beside);
     // Marks stay on the head only.
     int steps = 0;
     for (Section* p = target->next(); p && steps < pool_size; p = p->next(), ++steps) {
@@ -252,7 +298,7 @@ bool shift_chain(Score* sc, int line, int col, int s, bool copying, std::vector<
     pt.note.set_next_ind(0);
     pt.note.set_selected(false);
     pt.note.set_selected2(false);
-    if (midinr_to_lnr_int(lnr_to_midinr(line, static_cast<int>(p->sign())) + s, pt.line, pt.sign, sc->signs_mode))
+    if (selection.shifted_place(col, line, *p, s, sc->signs_mode, pt.line, pt.sign))
       ++moving;
     else
       pt.line = -1;
@@ -273,21 +319,26 @@ bool shift_chain(Score* sc, int line, int col, int s, bool copying, std::vector<
       *c = pt.note;
     }
   }
+  // Per target line: 1 when the cell held notes outside the selection before
+  // the first part came, else 0; -1 before any part came.
+  signed char foreign[sclin_max];
+  std::fill(std::begin(foreign), std::end(foreign), -1);
   for (const Part& pt : parts) {
     if (pt.line < 0) continue;
     Section n = pt.note;
     n.set_sign(static_cast<unsigned>(pt.sign));
     n.set_selected(true);
     Section* t = sc->get_section(pt.line, col);
-    bool had_note = t->holds_note();
+    if (foreign[pt.line] < 0) foreign[pt.line] = holds_unselected(*t);
     t->merge(n, sc->kind);  // room reserved above
     int k = 0;
     for (Section* p = t->next(); p && k < pool_size; p = p->next(), ++k) {
       p->set_selected(false);
       p->set_selected2(false);
     }
-    t->set_selected2(had_note);  // only the shifted note, not what was there
+    t->set_selected2(foreign[pt.line]);  // only the shifted notes, not what was there
     drop_same_notes(*t);
+    selection.note_moved(col, line, pt.note, pt.line, pt.sign);
     nodes.push_back({col, static_cast<uint8_t>(pt.line), static_cast<uint8_t>(pt.sign)});
   }
   return true;
@@ -300,6 +351,10 @@ void ScoreViewBase::selection_cmd(int tag, int semis) {
   bool copying = tag == 'shcu' || tag == 'shcd';
   int s = tag == 'shcu' || tag == 'shmu' ? semis : -semis;
   if (shift) selection.order_for(-s, 0);
+  const std::vector<Relink> relinks = shift ? plan_relinks(score, s) : std::vector<Relink>();
+  // Links leave their old places and take the new ones and colours.
+  auto any_links = [this] { return shows_links() || (twin() && twin()->shows_links()); };
+  bool had_links = (shift || tag == 'rcol') && any_links();
   bool not_done = false;
   std::vector<NotePos>& list = selection.list;
   std::vector<NotePos> split;  // cells reached by the notes of split chains
@@ -347,8 +402,8 @@ void ScoreViewBase::selection_cmd(int tag, int semis) {
           break;
         }
         int l2, sg2;
-        if (!midinr_to_lnr_int(lnr_to_midinr(np.line, static_cast<int>(q->sign())) + s, l2, sg2,
-                               score->signs_mode)) {
+        const Section moving = *q;
+        if (!selection.shifted_place(np.col, np.line, moving, s, score->signs_mode, l2, sg2)) {
           q->set_selected(false);
           q->set_selected2(false);
           keep_node = false;
@@ -362,6 +417,7 @@ void ScoreViewBase::selection_cmd(int tag, int semis) {
           stopped = true;  // pool full: this node and the rest stay as they are
           break;
         }
+        selection.note_moved(np.col, np.line, moving, l2, sg2);
         draw_cell_both(np.col, np.line);
         np.line = static_cast<uint8_t>(l2);
         np.sign = static_cast<uint8_t>(sg2);
@@ -383,6 +439,11 @@ void ScoreViewBase::selection_cmd(int tag, int semis) {
     draw_end(true);
   }
   selection.normalise();
+  for (const Relink& r : relinks) relink(score, r);
   if (not_done) report(copying ? "warning: some notes not copied" : "warning: some notes not shifted");
+  if (had_links || ((shift || tag == 'rcol') && any_links())) {
+    redraw(true, 0);
+    if (ScoreViewBase* t = twin()) t->redraw(true, 0);
+  }
   flush_both();
 }

@@ -35,6 +35,12 @@ void ScoreView::set_score(Score* sc, bool redraw_now) {
   if (redraw_now) redraw(true, 0);
 }
 
+void ScoreView::group_cmd(int g) {
+  if (!score) return;
+  score->set_group(g);
+  if (app && app->edit_hooks.score_changed) app->edit_hooks.score_changed();
+}
+
 void ScoreView::unshow() {
   Score* old = score;
   if (!old) return;

@@ -239,6 +239,19 @@ void ScoreViewBase::draw_portando(const Section& s, int col, int line, bool eras
   dl.line(Surface::notes, 1, erase ? rgb::white : note_rgb(static_cast<int>(s.colour())), {x0, y0}, {x1, y1});
 }
 
+bool ScoreViewBase::shows_links() const {
+  if (!score) return false;
+  constexpr int longest = 33;  // columns a link reaches to the right of its note
+  int to = std::min(score->len, first_col + visible_cols() + 1);
+  for (int l = 0; l < sclin_max; ++l)
+    for (int c = std::max(0, first_col - longest); c < to; ++c) {
+      int steps = 0;
+      for (const Section* p = score->get_section(l, c); p && steps <= pool_size; p = p->next(), ++steps)
+        if (p->is_note() && p->porta_delta()) return true;
+    }
+  return false;
+}
+
 void ScoreViewBase::draw_cell(int col, int line) {
   if (!score || col < 0 || col >= score->len || line < 0 || line >= sclin_max) return;
   int x = col_x(col);

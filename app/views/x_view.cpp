@@ -168,6 +168,10 @@ void XViewHost::set_name(const char* text) {
   name_label->draw();  // reset cleared it: a tune chosen later shows at once
 }
 
+void XViewHost::set_group(int group) {
+  if (group_radio) group_radio->set_rbutnr(group, 0, true);
+}
+
 void XViewHost::set_cursor(ViewCursor c) {
   BgrWin* w = surf[s_notes];
   if (!w) return;

@@ -18,12 +18,14 @@ struct XViewHost : ViewHost {
   bool shown[5] = {true, true, true, true, false};
   HScrollbar* scroll = nullptr;
   TextWin* name_label = nullptr;
+  RButWin* group_radio = nullptr;  // "gr#" of a ScoreView
   Cursor normal_cursor = 0, note_cursor = 0, other_cursor = 0;
 
   void execute(const DrawList& dl) override;
   void set_scroll(int range, int value) override;
   void set_arrow_step(int step) override;
   void set_name(const char* text) override;
+  void set_group(int group) override;
   void set_cursor(ViewCursor c) override;
 
  private:
@@ -42,6 +44,7 @@ struct XScoreView {
   TextWin* name_label;
   CheckBox *zoom, *repeat, *play_1col;
   RButWin* display;
+  RButWin* group = nullptr;  // "gr#", made by the main window with its dispatcher
 
   XScoreView(Window parent, Rect r, int nr);
   // The chords window names a chord or scale: the fourth display button says

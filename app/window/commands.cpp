@@ -1,5 +1,5 @@
-// Default widget callbacks: the ones whose commands are not built yet log
-// their Id and do nothing else.
+// Callbacks and dispatchers of the main window's widgets, handing each
+// command to the part of lirn that serves it.
 #include "app/window/commands.h"
 
 #include "app/app.h"
@@ -17,14 +17,12 @@
 #include "app/panels/ctrl_base.h"
 #include "app/panels/panel_model.h"
 #include "app/panels/panels.h"
+#include "app/views/score_view.h"
 #include "app/views/tools.h"
+#include "app/views/view_registry.h"
 #include "toolkit/relaxed.h"
 #include "toolkit/settext.h"
 #include "toolkit/slider.h"
-
-namespace {
-void unk(const char* where, int id) { report("%s: unk cmd '%s'", where, tag2str(id)); }
-}  // namespace
 
 void mod_times_cmd(int, int) {
   if (app) app->mod_times_cmd();
@@ -57,7 +55,13 @@ void slider_cmd(int id, int id2, int value, int fire, char** text, bool release)
 void hvslider_cmd(int id, int id2, int x, int y, char** x_text, char** y_text, bool release) {
   panel_hvslider_cmd(id, id2, x, y, x_text, y_text, release);
 }
-void display_cmd(int id, int, int, int) { unk("display", id); }
+void rbutwin_cmd(int id, int id2, int nr, int fire) {
+  if (id == 'grnr') {
+    if (ScoreView* v = score_view(id2)) v->group_cmd(nr);
+    return;
+  }
+  panel_rbutwin_cmd(id, id2, nr, fire);
+}
 void chords_cmd(int, int) { chords_window_cmd(); }
 
 void colour_cmd(int, int, int nr, int) {

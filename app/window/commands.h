@@ -20,7 +20,8 @@ void button_cmd(int id1, int id2);
 void slider_cmd(int id1, int id2, int value, int fire, char** text, bool release);
 void hvslider_cmd(int id1, int id2, int x, int y, char** x_text, char** y_text, bool release);
 void colour_cmd(int id1, int id2, int nr, int fire);
-void display_cmd(int id1, int id2, int nr, int fire);
+// Radio columns: a score view's "gr#" ('grnr', the view number), else the panels'.
+void rbutwin_cmd(int id1, int id2, int nr, int fire);
 void chords_cmd(int, int);
 void sampled_notes_cmd(int, int, bool on);
 void connect_midi_cmd(int, int, bool on);

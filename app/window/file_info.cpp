@@ -2,6 +2,7 @@
 #include "app/app.h"
 #include "app/look.h"
 #include "app/options.h"
+#include "app/views/x_view.h"
 #include "app/window/commands.h"
 #include "app/window/main_window.h"
 #include "app/window/parts.h"
@@ -52,11 +53,13 @@ void build_file_info(MainWindow& mw) {
   fi.script_lamp = new Lamp(p, Rect(177, 37, 0, 0), col_bg);
   fi.clip_lamp = new Lamp(p, Rect(165, 54, 0, 0), col_bg);
   fi.score_lamp->col = fi.script_lamp->col = fi.clip_lamp->col = col_bright_green;
-  mw.display = new RButWin(fi.panel, Rect(196, 32, 47, 42), 0, "display", false, display_cmd, col_cream, 'disp');
+  mw.display = new RButWin(fi.panel, Rect(196, 32, 47, 42), 0, "display", false, music_display_cmd, col_cream,
+                           'disp');
   for (const char* l : {"instr", "timing", "w.keys"}) mw.display->add_rbut(Label(l), xft_black);
 }
 
 void score_lamp(bool saved) {
+  if (app) app->tunes_saved = saved;
   if (FileInfo* fi = info()) fi->score_lamp->set_color(saved ? col_bright_green : col_red);
 }
 void script_lamp(bool saved) {

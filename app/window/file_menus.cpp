@@ -38,12 +38,7 @@ enum MenuCode : int {
 };
 
 void ask_with(const char* question, const std::string& entry, DialogAction action, int chooser) {
-  DialogWin* p = app->prompt;
-  p->show_label(question, col_pink);
-  if (chooser)
-    p->ask_hist(entry.c_str(), action, true, fill_menu, chooser);
-  else
-    p->ask(entry.c_str(), action);
+  ask(question, entry.c_str(), action, chooser);
 }
 
 // A default that replaces an empty name is stored in that name first.

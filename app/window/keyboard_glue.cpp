@@ -18,14 +18,17 @@ void uncheck_box() {
   if (app && app->connect_midi) app->connect_midi->set_cbval(false, 0, true);
 }
 
-void on_uncheck(int, int gen, int) {
-  if (gen == midi_keyboard_generation()) uncheck_box();
+void on_uncheck(int, int gen, int how) {
+  if (gen != midi_keyboard_generation()) return;
+  if (how == keyb_end_keep_box) midi_input_on = false;
+  else uncheck_box();
 }
 
 void reset_voices() { live_voices().reset(); }
 }  // namespace
 
 void midi_keyboard_cmd(bool on) {
+  live_voices().recording.reset();  // on or off, the recording starts empty
   if (!on) {
     midi_input_on = false;
     stop_midi_keyboard();

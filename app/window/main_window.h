@@ -20,7 +20,8 @@ struct TextWin;
 struct VScrollbar;
 struct VSlider;
 
-constexpr int main_width = 650, main_height = 660;
+// The height holds the music view's info strip, whose last row ends at 676.
+constexpr int main_width = 650, main_height = 676;
 
 
 struct XScoreView;

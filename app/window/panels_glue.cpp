@@ -5,7 +5,6 @@
 #include "app/window/parts.h"
 #include "app/window/script_editor.h"
 #include "app/panels/instr_panels.h"
-#include "app/panels/msynth_editor.h"
 #include "app/panels/panels.h"
 #include "app/panels/phm_ctrl.h"
 #include "score/section.h"
@@ -45,22 +44,6 @@ void panel_redraw(int tag, int p1, int) {
     if (t.tag == tag) redraw_panel_widgets(t.colour == by_param ? p1 : t.colour, t.sampled);
 }
 
-// The mono-synthesizer editor of colour col.
-void editor_event(int tag, int col, int) {
-  MSynthEditor* ed = col2editor(col);
-  if (!ed) return;
-  switch (tag) {
-    case 'dr66': case 'dr67': case 'dr68': redraw_panel_widgets(col, false); break;
-    case 'dr69': ed->draw_eg(1); ed->draw_eg(2); break;
-    case 'dr70': ed->draw_wave(1); break;
-    case 'dr71': ed->draw_wave(2); break;
-    case 'dr72': ed->draw_wave(3); break;
-    case 'dr73': ed->draw_wave(4); break;
-    case 'msis': ed->mark_colour(false); break;
-    case 'vcfd': case 'clvd': ed->draw_live_filter(tag); break;
-  }
-}
-
 // The timed settings reach the main window's widgets through these.
 void reverb_slider(int type, int modulation, int colour) {
   ReverbPanel& r = main_window->reverb;
@@ -87,10 +70,11 @@ void build_panels(MainWindow&) {
   app->act_instr_ctrl = ps.current;
   dump_panel_settings = dump_current;
   for (const PanelTag& t : panel_tags) set_uev_handler(t.tag, panel_redraw);
-  for (int tag : {'dr66', 'dr67', 'dr68', 'dr69', 'dr70', 'dr71', 'dr72', 'dr73', 'msis', 'vcfd', 'clvd'})
-    set_uev_handler(tag, editor_event);
   timed_hooks.ignore_set_cmds = &app->no_set->value;
   timed_hooks.reverb_slider = reverb_slider;
   set_uev_handler('sisa', [](int, int col, int) { redraw_panel_widgets(col, false); });
-  for (int tag : {'dr33', 'dr36'}) set_uev_handler(tag, [](int t, int col, int entry) { panel_uev(t, col, entry); });
+  // The mode radios and the mono-synthesizer editors.
+  for (int tag : {'dr33', 'dr36', 'dr66', 'dr67', 'dr68', 'dr69', 'dr70', 'dr71', 'dr72', 'dr73', 'msis', 'vcfd',
+                  'clvd'})
+    set_uev_handler(tag, [](int t, int col, int param) { panel_uev(t, col, param); });
 }

@@ -17,8 +17,10 @@ void build_music_view(MainWindow& mw);
 // The instrument panels (app/panels) and their redraw events.
 void build_panels(MainWindow& mw);
 
-// The prompt strip: the question on pink with a default entry, and a result on plain.
-void ask(const char* question, const char* entry, DialogAction action);
+// The prompt strip: the question on pink with a default entry (and the file
+// chooser of that kind, unless 0) in the entry, which takes the text focus;
+// and a result on plain.
+void ask(const char* question, const char* entry, DialogAction action, int chooser = 0);
 void prompt_result(const char* text);
 
 // Tune commands and play controls (the right-hand column).

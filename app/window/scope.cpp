@@ -74,6 +74,7 @@ void make_scope() {
   app->scope = new Scope(Rect(403, 385, 128, 68));
   play_ctx().scope_sample = scope_sample;
   listen_config().scope = scope_sample;
+  listen_config().scope_reset = scope_reset;
   app->hooks.scope_reset = scope_reset;
   set_uev_handler('scop', on_scop);
 }

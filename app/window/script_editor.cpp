@@ -100,10 +100,7 @@ void measure_reset() {
   ed().measures->draw();
 }
 
-void measure_set_line(int line, const char* text) {
-  ed().measures->set_line(text, line);
-  ed().measures->draw();
-}
+void measure_set_line(int line, const char* text) { ed().measures->set_line(text, line); }
 
 void clear_music_view() {
   if (MusicView* mv = the_music_view) {

@@ -4,13 +4,18 @@
 
 #include "app/app.h"
 #include "app/look.h"
+#include "app/views/score_view.h"
+#include "app/views/view_registry.h"
+#include "app/window/commands.h"
 #include "app/window/main_window.h"
 #include "app/window/parts.h"
 #include "score/msg.h"
 #include "score/score.h"
+#include "score/score_hooks.h"
 #include "score/scores.h"
 #include "toolkit/dialog_win.h"
 #include "toolkit/rbutton.h"
+#include "toolkit/row_rules.h"
 #include "toolkit/scrollbar.h"
 #include "toolkit/topwin.h"
 #include "toolkit/xwindows.h"
@@ -54,6 +59,21 @@ void reset_scroll(int range) {
   list()->set_y_off(0);
 }
 
+void scroll_to(int range, int row) {
+  if (!main_window) return;
+  VScrollbar* sb = main_window->tunes.scroll;
+  RButWin* l = list();
+  sb->set_range(range);
+  int off = offset_showing(l->y_off, row, rbut_row_height, l->height);
+  if (off == l->y_off) return;
+  sb->set_ypos(off);
+  // The bar's value is rounded to its pixels, and small moves do not redraw:
+  // the row is shown at exactly this offset.
+  l->y_off = off;
+  l->clear();
+  l->draw();
+}
+
 void relabel(RButton* rb, const char* label) {
   if (RButWin* l = list()) l->re_label(rb, copy_label(label));
 }
@@ -64,6 +84,8 @@ void set_button(int index) {
 
 void renamed(Score* sc) {
   if (sc->rbut) relabel(sc->rbut, tune_name(sc));
+  for (ScoreView* v : score_views)
+    if (v && v->score == sc && v->host) v->host->set_name(tune_name(sc));
 }
 
 // The prompts' actions.
@@ -71,9 +93,7 @@ void add_action(const char* text) {
   app->add_tune(text);
 }
 void copy_action(const char* text) {
-  if (!app->cur_tune) return;
-  app->copy_tune(text);
-  prompt_result("copied");
+  if (app->copy_tune(text)) prompt_result("copied");
 }
 void rename_action(const char* text) { app->rename_tune(text); }
 }  // namespace
@@ -101,8 +121,11 @@ void build_tunes_list(MainWindow& mw) {
   h.delete_tune_button = delete_button;
   h.delete_tune_buttons = delete_buttons;
   h.reset_tunes_scroll = reset_scroll;
+  h.tunes_scroll_to = scroll_to;
   h.set_tune_button = set_button;
   h.tune_renamed = renamed;
+  // The tunes swapped by the triangles take each other's button labels.
+  score_hooks.relabel_button = relabel;
   h.prompt_result = prompt_result;
   h.score_changed = [] { score_lamp(false); };
   h.set_meter_slider = [](int meter, int) { show_meter(meter); };
@@ -110,10 +133,12 @@ void build_tunes_list(MainWindow& mw) {
   h.clip_lamp = clip_lamp;
 }
 
-void ask(const char* question, const char* entry, DialogAction action) {
+void ask(const char* question, const char* entry, DialogAction action, int chooser) {
   DialogWin* p = app->prompt;
   p->show_label(question, col_pink);
-  p->ask(entry, action);
+  if (chooser) p->ask_hist(entry, action, true, fill_menu, chooser);
+  else p->ask(entry, action);
+  p->take_focus();
 }
 
 void prompt_result(const char* text) { app->prompt->show_label(text, col_bg); }

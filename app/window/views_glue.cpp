@@ -58,10 +58,14 @@ void show_in_active(Score* sc) {
   unset_active();
 }
 
+// The tune got new contents (cleared, copied onto): the views that show it
+// start at its first column, and a selection there lost its cells.
 void refreshed(Score* sc) {
   for (int v = 0; v < 2; ++v)
     if (ScoreView* sv = view(v); sv && sv->score == sc) {
+      if (selection.view == sv) selection.drop();
       if (sv->host) sv->host->set_group(sc->group);
+      sv->first_col = 0;
       sv->scroll_range();
       sv->redraw(true, 0);
     }
@@ -76,8 +80,6 @@ void clear_music() {
   MusicView* mv = the_music_view;
   if (selection.view == mv) selection.reset();
   app->reset_music();  // the score, its pool half and the samples its settings chose
-  mv->play_start = 0;
-  mv->play_stop = -1;
   mv->first_col = 0;
   mv->scroll_range();
   mv->redraw(true, 0);
@@ -119,6 +121,11 @@ void build_views(MainWindow& mw) {
     mw.view_buttons[v].play = new Button(side, Rect(2, 187, 33, 0), 0, "play", view_play_cmd, Id(0, v));
     mw.view_buttons[v].active =
         app->active_buttons->add_extbut(side, Rect(38, 174, 42, 0), 0, "active", Id(0, v));
+    RButWin* gr = new RButWin(mw.views[v]->side, Rect(58, 32, 18, 42), 0, "gr#", false, rbutwin_cmd,
+                              col_white, Id('grnr', v));
+    for (const char* g : {"0", "1", "2"}) gr->add_rbut(Label(g), xft_black);
+    mw.views[v]->group = gr;
+    mw.views[v]->host.group_radio = gr;
     XViewHost& host = mw.views[v]->host;
     host.normal_cursor = cursor_up_arrow;
     host.note_cursor = cursor_square;

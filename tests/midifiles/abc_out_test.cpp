@@ -17,11 +17,11 @@
 #include "score/msg.h"
 #include "score/pitch.h"
 #include "tests/midifiles/export_capture.h"
+#include "tests/midifiles/heard_notes.h"
 #include "tests/midifiles/note_events.h"
 #include "tests/midifiles/tune_notes.h"
 
 namespace {
-
 
 struct N {
   int colour, group, start, line, sign, dur;
@@ -43,10 +43,10 @@ struct AbcExport : ExportCapture {
     a.free_measures();
     return d;
   }
-  // The body of voice id ("1", "P1"): its text line.
+  // The body of voice id ("black0", "P1"): the text line of its last section.
   std::string body(const std::string& d, const std::string& id) {
     std::string tag = "\nV:" + id + "\n";
-    size_t p = d.find(tag);
+    size_t p = d.rfind(tag);
     if (p == std::string::npos) return "<none>";
     p += tag.size();
     return d.substr(p, d.find('\n', p) - p);
@@ -55,8 +55,10 @@ struct AbcExport : ExportCapture {
 
 TEST_F(AbcExport, OneNoteGivesTheWholeDocument) {
   EXPECT_EQ(doc({{0, 0, 0, 27, 0, 4}}),
-            "X:1\nT:tune\nM:2/4\nL:1/16\nK:C\n%%staves [1 ]\n"
-            "V:1\tnm=\"black-0\"\tsnm=\"black-0\"\tclef=treble\nV:1\n[K:C]C4 z4||\n");
+            "X:1\nT:tune\nM:2/4\nL:1/16\nQ:1/4=110\nK:C\n%%staves [black0 ]\n"
+            "V:black0 nm=\"black-0\" snm=\"black-0\" clef=treble\n"
+            "V:black0\n%%MIDI channel 1\n"
+            "V:black0\n[K:C]C4 z4||\n");
 }
 
 TEST_F(AbcExport, BodiesOfSmallScores) {
@@ -68,38 +70,47 @@ TEST_F(AbcExport, BodiesOfSmallScores) {
   } cases[] = {
       {"length 5 becomes 4",
        {{0, 0, 0, 27, 0, 5}},
-       "1",
+       "black0",
        "[K:C]C4 z4||",
        {"warning: measure 0: note length 5 -> 4"}},
-      {"5 from unit 6 tied over the bar", {{0, 0, 6, 27, 0, 5}}, "1", "[K:C]z6C2-|C3z1 z4||", {}},
-      {"beat split", {{0, 0, 2, 27, 0, 4}}, "1", "[K:C]z2C2-C2z2||", {}},
+      {"5 from unit 6 tied over the bar",
+       {{0, 0, 6, 27, 0, 5}},
+       "black0",
+       "[K:C]z6C2-|C3z1 z4||",
+       {}},
+      {"beat split", {{0, 0, 2, 27, 0, 4}}, "black0", "[K:C]z2C2-C2z2||", {}},
       {"20 units over four measures",
        {{0, 0, 6, 27, 0, 20}},
-       "1",
+       "black0",
        "[K:C]z6C2-|C8-|C8-|C2z2 z4||",
        {}},
-      {"chord", {{0, 0, 0, 27, 0, 1}, {0, 0, 0, 25, 0, 1}}, "1", "[K:C][CE]z3 z4||", {}},
-      {"chord of 4", {{1, 0, 0, 27, 0, 4}, {1, 0, 0, 25, 0, 4}}, "4", "[K:C][C4E4] z4||", {}},
-      {"first note in measure 3", {{0, 0, 24, 27, 0, 4}}, "1", "[K:C]z8|z8|z8|C4 z4||", {}},
+      {"chord", {{0, 0, 0, 27, 0, 1}, {0, 0, 0, 25, 0, 1}}, "black0", "[K:C][CE]z3 z4||", {}},
+      {"chord of 4", {{1, 0, 0, 27, 0, 4}, {1, 0, 0, 25, 0, 4}}, "red0", "[K:C][C4E4] z4||", {}},
+      {"a chord of 5 up to the bar, which no one chord shows",
+       {{0, 0, 3, 27, 0, 9}, {0, 0, 3, 25, 0, 9}},
+       "black0",
+       "[K:C]z3[C4-E4-][C-E-]|[E4C4] z4||",
+       {}},
+      {"first note in measure 3", {{0, 0, 24, 27, 0, 4}}, "black0", "[K:C]z8|z8|z8|C4 z4||", {}},
       {"sharp then natural",
        {{0, 0, 0, 27, 1, 2}, {0, 0, 2, 27, 0, 2}},
-       "1",
+       "black0",
        "[K:C]^C2=C2 z4||",
        {}},
       {"flat in key, natural, flat",
        {{0, 0, 0, 21, 0, 2}, {0, 0, 2, 21, 2, 2}},
-       "1",
+       "black0",
        "[K:C]B2_B2 z4||",
        {}},
-      {"sharp E is F", {{0, 0, 0, 25, 1, 4}}, "1", "[K:C]F4 z4||", {}},
+      {"sharp E is F", {{0, 0, 0, 25, 1, 4}}, "black0", "[K:C]F4 z4||", {}},
       {"sharp E after a sharp F",
        {{0, 0, 0, 24, 1, 4}, {0, 0, 4, 25, 1, 4}},
-       "1",
+       "black0",
        "[K:C]^F4 =F4||",
        {}},
       {"an accidental of another octave",
        {{0, 0, 0, 20, 1, 4}, {0, 0, 4, 27, 0, 2}, {0, 0, 6, 20, 1, 2}},
-       "1",
+       "black0",
        "[K:C]^c4 =C2^c2||",
        {}},
       {"percussion",
@@ -109,7 +120,7 @@ TEST_F(AbcExport, BodiesOfSmallScores) {
        {}},
       {"low and high octaves",
        {{0, 0, 0, 44, 0, 1}, {0, 0, 1, 0, 0, 1}, {0, 0, 2, 7, 0, 2}},
-       "1",
+       "black0",
        "[K:C]G,,,b''b'2 z4||",
        {}},
   };
@@ -132,9 +143,37 @@ TEST_F(AbcExport, BodiesOfSmallScores) {
 
 TEST_F(AbcExport, OverlappingNotesGoToASecondSubVoice) {
   std::string d = doc({{0, 0, 8, 27, 0, 4}, {0, 0, 10, 25, 0, 4}});
-  EXPECT_EQ(body(d, "1"), "[K:C]z8|C4 z4||");
-  EXPECT_EQ(body(d, "2"), "[K:C]x8|x2E2-E2x2||");
-  EXPECT_NE(d.find("%%staves [(1 2) ]\n"), std::string::npos) << d;
+  EXPECT_EQ(body(d, "black0"), "[K:C]z8|C4 z4||");
+  EXPECT_EQ(body(d, "black0v2"), "[K:C]x8|x2E2-E2x2||");
+  EXPECT_NE(d.find("%%staves [(black0 black0v2) ]\n"), std::string::npos) << d;
+}
+
+// A 12-unit D under three shorter notes of its voice: four sub-voices, and
+// the D's tie stays in its own.
+TEST_F(AbcExport, EveryOverlappingNoteGetsASubVoice) {
+  std::string d =
+      doc({{0, 0, 0, 26, 0, 12}, {0, 0, 0, 27, 0, 4}, {0, 0, 0, 25, 0, 2}, {0, 0, 0, 23, 0, 1}});
+  EXPECT_EQ(msgs, std::vector<std::string>{});
+  EXPECT_NE(d.find("%%staves [(black0 black0v2 black0v3 black0v4) ]\n"), std::string::npos) << d;
+  EXPECT_EQ(body(d, "black0"), "[K:C]D8-|D4 z4||");
+  EXPECT_EQ(body(d, "black0v2"), "[K:C]C4 x4|x8||");
+  EXPECT_EQ(body(d, "black0v3"), "[K:C]E2x2 x4|x8||");
+  EXPECT_EQ(body(d, "black0v4"), "[K:C]Gx3 x4|x8||");
+  // Six at once in red group 2: sub-voices 4 to 6 have names of their own.
+  const int lengths[] = {8, 7, 6, 4, 3, 2};
+  a.init(8, 4, 0, "six");
+  for (int i = 0; i < 6; ++i) a.insert_note(1, 2, 8, 20 + i, 0, lengths[i]);
+  ASSERT_TRUE(a.build(d));
+  a.free_measures();
+  EXPECT_NE(d.find("%%staves [(red2 red2v2 red2v3 red2v4 red2v5 red2v6) ]\n"), std::string::npos)
+      << d;
+  EXPECT_EQ(body(d, "red2v6"), "[K:C]x8|E2x2 x4||");
+  // They share the voice's MIDI channel.
+  size_t channels = 0;
+  for (size_t at = d.find("\n%%MIDI channel 1\n"); at != std::string::npos;
+       at = d.find("\n%%MIDI channel 1\n", at + 1))
+    ++channels;
+  EXPECT_EQ(channels, 6u) << d;
 }
 
 TEST_F(AbcExport, SingleVoiceRestsAndWarnings) {
@@ -145,8 +184,8 @@ TEST_F(AbcExport, SingleVoiceRestsAndWarnings) {
                        {0, 0, 32, 25, 0, 1},
                        {0, 0, 40, 27, 0, 1},
                        {0, 0, 40, 25, 0, 1}});
-  EXPECT_EQ(body(d, "1"), "[K:C]Z3|C4 z4|[CE]z3 z4|[CE]z3 z4||");
-  EXPECT_EQ(body(d, "2"), "[K:C]Z3|z2E2-E2z2||");
+  EXPECT_EQ(body(d, "black0"), "[K:C]Z3|C4 z4|[CE]z3 z4|[CE]z3 z4||");
+  EXPECT_EQ(body(d, "black0v2"), "[K:C]Z3|z2E2-E2z2||");
   EXPECT_EQ(std::count(msgs.begin(), msgs.end(),
                        "warning: multiple voice in measure 3 (color:black group:0)"),
             1);
@@ -158,19 +197,19 @@ TEST_F(AbcExport, RehearsalMarksOnRestsAndNotes) {
   a.marks[0] = {1, 'A'};
   a.marks[1] = {2, 'B'};
   std::string d = doc({{0, 0, 0, 27, 0, 4}, {0, 0, 16, 27, 0, 4}});
-  EXPECT_EQ(body(d, "1"), "[K:C]C4 z4|\"^A\"z8|\"^B\"C4 z4||");
+  EXPECT_EQ(body(d, "black0"), "[K:C]C4 z4|\"^A\"z8|\"^B\"C4 z4||");
   a.marks[0] = {0, 'A'};
   a.marks[1] = {-1, 'B'};
   a.marks[2] = {2, 'C'};  // behind the end of the used marks: not seen
   d = doc({{0, 0, 16, 27, 0, 4}});
-  EXPECT_EQ(body(d, "1"), "[K:C]\"^A\"z8|z8|C4 z4||");
+  EXPECT_EQ(body(d, "black0"), "[K:C]\"^A\"z8|z8|C4 z4||");
 }
 
 TEST_F(AbcExport, TransposedVoicesGetTheirKeyOnEverySubVoice) {
   a.transp[0][1] = 5;
   std::string d = doc({{1, 0, 0, 27, 0, 4}, {1, 0, 2, 25, 0, 4}}, 8, 4, 1);  // key Db
-  EXPECT_EQ(body(d, "4"), "[K:Gb]F4 z4||");                                  // C + 5 = F
-  EXPECT_EQ(body(d, "5"), "[K:Gb]x2=A2-A2x2||");  // E + 5 = A, natural against the key
+  EXPECT_EQ(body(d, "red0"), "[K:Gb]F4 z4||");                               // C + 5 = F
+  EXPECT_EQ(body(d, "red0v2"), "[K:Gb]x2=A2-A2x2||");  // E + 5 = A, natural against the key
   struct Case {
     int key, shift, want;
   } cases[] = {{1, 5, 7},   {6, 1, 8},  {0, 0, 0},   {0, 6, 7},
@@ -194,25 +233,136 @@ TEST_F(AbcExport, MeterHeadersAreReducedFractions) {
   EXPECT_EQ(body(d, "P1"), "Cz3||");
 }
 
+// Units that are thirds (fifths) of a power of two: a valid L:, tuplets
+// around what does not fill whole cells, M:none for a measure no time
+// signature gives; parts of notes that no one note shows are tied parts.
+TEST_F(AbcExport, EveryLengthIsOneReadersCanPlayAndShow) {
+  struct Case {
+    const char* what;
+    int meter, nupq;
+    std::vector<N> notes;
+    const char *m, *l, *body;
+    bool single = false;
+  } cases[] = {
+      {"thirds of a quarter",
+       6,
+       3,
+       {{0, 0, 0, 27, 0, 1}, {0, 0, 1, 26, 0, 2}, {0, 0, 3, 25, 0, 3}},
+       "M:2/4",
+       "L:1/8",
+       "[K:C](3:2:2CD2E2||"},
+      {"sixths of a quarter",
+       12,
+       6,
+       {{0, 0, 0, 27, 0, 3}, {0, 0, 3, 26, 0, 1}, {0, 0, 4, 25, 0, 2}},
+       "M:2/4",
+       "L:1/16",
+       "[K:C]C2(3:2:2D E2z4||"},
+      {"a beat split over thirds",
+       6,
+       3,
+       {{0, 0, 1, 27, 0, 4}},
+       "M:2/4",
+       "L:1/8",
+       "[K:C](3:2:2z1C2-(3:2:2C2z1||"},
+      {"8 thirds a measure: no two-note tuplet is left with one",
+       8,
+       3,
+       {{0, 0, 0, 27, 0, 8}, {0, 0, 16, 26, 0, 2}},
+       "M:none",
+       "L:1/8",
+       "[K:C](3:2:2C7-C|(3:2:2z7z1|(3:2:2D2z1(3:2:2z4z1||"},
+      {"halves of a quarter", 4, 2, {{0, 0, 0, 27, 0, 1}}, "M:2/4", "L:1/8", "[K:C]Cz1z2||"},
+      {"a fifth of a quarter",
+       10,
+       5,
+       {{0, 0, 0, 27, 0, 1}, {0, 0, 5, 26, 0, 4}},
+       "M:2/4",
+       "L:1/16",
+       "[K:C](5:4:2Cz4(5:4:2D4z1||"},
+      {"single voice, 8 thirds: no multi-measure rest without a time signature",
+       8,
+       3,
+       {{0, 0, 16, 27, 0, 8}},
+       "M:none",
+       "L:1/8",
+       "[K:C](3:2:2z7z1|(3:2:2z7z1|(3:2:2C7-C||",
+       true},
+      {"single voice, thirds in 2/4",
+       6,
+       3,
+       {{0, 0, 12, 27, 0, 6}},
+       "M:2/4",
+       "L:1/8",
+       "[K:C]Z2|C4||",
+       true},
+      {"a part before the beat that no one note shows",
+       16,
+       8,
+       {{0, 0, 3, 27, 0, 15}},
+       "M:2/4",
+       "L:1/32",
+       "[K:C]z3C4-C-C8-|C2z6 z8||"},
+      {"a chord at the end of 8 thirds",
+       8,
+       3,
+       {{0, 0, 6, 27, 0, 2}, {0, 0, 6, 25, 0, 2}},
+       "M:none",
+       "L:1/8",
+       "[K:C]z4(3:2:2[C-E-][CE]||"},
+
+  };
+  for (const Case& c : cases) {
+    std::string d;
+    a.single_voice = c.single;
+    a.init(c.meter, c.nupq, 0, "t");
+    for (const N& n : c.notes) a.insert_note(n.colour, n.group, n.start, n.line, n.sign, n.dur);
+    ASSERT_TRUE(a.build(d)) << c.what;
+    a.free_measures();
+    EXPECT_NE(d.find(std::string("\n") + c.m + "\n"), std::string::npos) << c.what << "\n" << d;
+    EXPECT_NE(d.find(std::string("\n") + c.l + "\n"), std::string::npos) << c.what << "\n" << d;
+    EXPECT_EQ(body(d, "black0"), c.body) << c.what;
+  }
+  EXPECT_EQ(msgs, std::vector<std::string>{});
+}
+
+TEST_F(AbcExport, TempoField) {
+  struct Case {
+    int tempo, nupq;
+    const char* q;
+  } cases[] = {{11, 4, "1/4=110"}, {16, 4, "1/4=160"}, {11, 2, "1/4=220"}, {11, 16, "1/8=55"},
+               {12, 3, "1/4=160"}, {11, 3, "1/4=147"}, {11, 6, "1/4=73"},  {0, 4, ""}};
+  for (const Case& c : cases)
+    EXPECT_EQ(abc_tempo(c.tempo, c.nupq), c.q) << c.tempo << " " << c.nupq;
+  a.tempo = 7;
+  EXPECT_NE(doc({{0, 0, 0, 27, 0, 1}}).find("\nL:1/16\nQ:1/4=70\nK:C\n"), std::string::npos);
+  a.tempo = 0;
+  EXPECT_EQ(doc({{0, 0, 0, 27, 0, 1}}).find("Q:"), std::string::npos);
+}
+
 TEST_F(AbcExport, LongNotesAndMeasuresBeyondFiveThousand) {
   // A note of 300 units over 38 measures; in single-voice mode a note in measure 6000.
-  std::string b = body(doc({{0, 0, 0, 27, 0, 300}}), "1");
+  std::string b = body(doc({{0, 0, 0, 27, 0, 300}}), "black0");
   EXPECT_EQ(std::count(b.begin(), b.end(), '|'), 38 + 1);
   EXPECT_EQ(b.substr(0, 15), "[K:C]C8-|C8-|C8");
   EXPECT_EQ(b.substr(b.size() - 11), "C8-|C4 z4||");
   a.single_voice = true;
-  EXPECT_EQ(body(doc({{2, 1, 6000 * 8, 27, 0, 2}}), "25"), "[K:C]Z6000|C2z2 z4||");
+  EXPECT_EQ(body(doc({{2, 1, 6000 * 8, 27, 0, 2}}), "blue1"), "[K:C]Z6000|C2z2 z4||");
 }
 
-TEST_F(AbcExport, OverflowOfASubVoiceWritesNothing) {
+TEST_F(AbcExport, LongSubVoicesAreWrittenWhole) {
   a.out_name = dir.file("x.abc");
   write_bytes(a.out_name, {'o', 'l', 'd'});
   a.init(8, 4, 0, "t");
+  // 3000 sixteenths with accidentals: over 6,000 bytes in one sub-voice.
   for (int i = 0; i < 3000; ++i) a.insert_note(0, 0, i, 27, i % 2, 1);
-  EXPECT_FALSE(a.write_abc(true));
-  EXPECT_EQ(msgs.back(), "fill_subvoice: buffer overflow");
-  EXPECT_EQ(read_file(a.out_name), "old");
+  EXPECT_TRUE(a.write_abc(true));
   a.free_measures();
+  EXPECT_EQ(msgs, std::vector<std::string>{});
+  std::string b = body(read_file(a.out_name), "black0");
+  EXPECT_GT(b.size(), 6000u);
+  EXPECT_EQ(std::count(b.begin(), b.end(), '|'), 375 + 1);
+  EXPECT_EQ(b.substr(b.size() - 19), "|C^C=C^C =C^C=C^C||");
 }
 
 TEST_F(AbcExport, ExportShowsCreatedOnlyAfterACompleteWrite) {
@@ -278,35 +428,8 @@ TEST_F(AbcExport, AFailedEngravingKeepsTheOldFile) {
 
 // abc2midi's notes of our ABC text against our own MIDI export of the same
 // note lists: key, start and length in units.
-using NoteSet = std::multiset<std::tuple<int, int, int>>;
-
-NoteSet mido_notes(const std::string& dirp, const std::string& mid, int ticks_per_unit,
-                   int shift_chan1) {
-  std::string py =
-      "import sys, mido\n"
-      "m = mido.MidiFile(sys.argv[1])\n"
-      "for t in m.tracks:\n"
-      "  now = 0; held = {}\n"
-      "  for e in t:\n"
-      "    now += e.time\n"
-      "    if e.type == 'note_on' and e.velocity > 0: held.setdefault((e.channel, e.note), "
-      "[]).append(now)\n"
-      "    elif e.type in ('note_off', 'note_on') and held.get((e.channel, e.note)):\n"
-      "      s = held[(e.channel, e.note)].pop(0); print(e.channel, e.note, s, now - s)\n";
-  write_bytes(dirp + "/n.py", std::vector<unsigned char>(py.begin(), py.end()));
-  std::istringstream in(command_output("/usr/bin/python3 " + dirp + "/n.py " + mid));
-  NoteSet s;
-  int ch, key, start, len;
-  int tpu = ticks_per_unit;
-  while (in >> ch >> key >> start >> len)
-    s.insert({key + (ch == 1 ? shift_chan1 : 0), (start + tpu / 2) / tpu, (len + tpu / 2) / tpu});
-  return s;
-}
-
 TEST_F(AbcExport, Abc2midiHearsTheNotesOfOurMidiExport) {
-  if (std::system("command -v abc2midi >/dev/null 2>&1") != 0 ||
-      std::system("/usr/bin/python3 -c 'import mido' 2>/dev/null") != 0)
-    GTEST_SKIP() << "no abc2midi or python3-mido";
+  if (!have_mido_and_abc2midi()) GTEST_SKIP() << "no abc2midi or python3-mido";
   // Black group 0 (channel 0): accidentals, ties, beat splits; red group 0
   // (channel 1): chords, transposed by +2; blue group 1: overlapping notes.
   std::vector<EvRow> rows = {
@@ -333,16 +456,14 @@ TEST_F(AbcExport, Abc2midiHearsTheNotesOfOurMidiExport) {
   std::string log = command_output("abc2midi " + abc + " -o " + amid + " 2>&1");
   EXPECT_EQ(log.find("Bar"), std::string::npos) << log << read_file(abc);
   EXPECT_EQ(log.find("rror"), std::string::npos) << log;
-  NoteSet ours = mido_notes(dir.path, mid, 3, 2), theirs = mido_notes(dir.path, amid, 120, 0);
+  NoteSet ours = heard_notes(dir.path, mid, 4, 2), theirs = heard_notes(dir.path, amid, 4);
   // abc2midi plays every voice on its own channel: compare without channels.
   EXPECT_EQ(ours, theirs) << read_file(abc);
   EXPECT_EQ(ours.size(), rows.size());
 }
 
 TEST_F(AbcExport, Abc2midiAgreesOnSeededScores) {
-  if (std::system("command -v abc2midi >/dev/null 2>&1") != 0 ||
-      std::system("/usr/bin/python3 -c 'import mido' 2>/dev/null") != 0)
-    GTEST_SKIP() << "no abc2midi or python3-mido";
+  if (!have_mido_and_abc2midi()) GTEST_SKIP() << "no abc2midi or python3-mido";
   const int lengths[] = {1, 2, 3, 4, 6, 8, 12, 16};
   int compared = 0;
   for (unsigned seed = 1; seed <= 8; ++seed) {
@@ -383,16 +504,8 @@ TEST_F(AbcExport, Abc2midiAgreesOnSeededScores) {
     bool quantised = false;
     for (const auto& m : msgs) quantised |= m.rfind("warning: measure", 0) == 0;
     if (!quantised) {
-      NoteSet ours = mido_notes(dir.path, mid, 3, 0), theirs = mido_notes(dir.path, amid, 120, 0);
-      std::string only;
-      for (const auto& [key, start, len] : ours)
-        if (!theirs.count({key, start, len}))
-          only += " ours:" + std::to_string(key) + "@" + std::to_string(start) + "/" +
-                  std::to_string(len);
-      for (const auto& [key, start, len] : theirs)
-        if (!ours.count({key, start, len}))
-          only += " abc2midi:" + std::to_string(key) + "@" + std::to_string(start) + "/" +
-                  std::to_string(len);
+      NoteSet ours = heard_notes(dir.path, mid, 4), theirs = heard_notes(dir.path, amid, 4);
+      std::string only = note_difference(ours, theirs);
       EXPECT_EQ(only, "") << read_file(abc);
       ++compared;
     }

@@ -86,6 +86,37 @@ TEST_F(MidiImport, WithoutMapWritesTemplateOfProgramChangesAndNoNotes) {
   EXPECT_EQ(m.chan[2].size(), 2u);
 }
 
+// Files of converters often set no program: every channel with notes is listed.
+TEST_F(MidiImport, TemplateListsEveryChannelWithNotesAndImportsThroughIt) {
+  Bytes f = cat({smf_header(1, 96), smf_track({{0, {0xC2, 40}},
+                                               {0, {0xC6, 4}},
+                                               {0, {0x90, 60, 90}},
+                                               {0, {0x92, 64, 90}},
+                                               {0, {0x94, 67, 90}},
+                                               {0, {0x95, 70, 0}},  // a stray note-off
+                                               {0, {0x99, 36, 90}},
+                                               {96, {0x80, 60, 0}},
+                                               {0, {0x82, 64, 0}},
+                                               {0, {0x84, 67, 0}},
+                                               {0, {0x89, 36, 0}}})});
+  ASSERT_TRUE(import(f, "")) << all();
+  const std::string tmpl = read_file(map);
+  EXPECT_EQ(tmpl,
+            "set format:2 key:C acc:flat\n"
+            "channel=1  time=0   \"Acoustic Grand Piano\" (1)     black midi 0\n"
+            "channel=3  time=0   \"Violin\" (41)                  black midi 0\n"
+            "channel=5  time=0   \"Acoustic Grand Piano\" (1)     black midi 0\n"
+            "channel=6  time=0   \"Acoustic Grand Piano\" (1)     black midi 0\n"
+            "channel=7  time=0   \"Electric Piano 1\" (5)         black midi 0\n"
+            "channel=10 time=0   PERCUSSION" +
+                std::string(27, ' ') + "midi 0\n");
+  mi.read_mapf = true;
+  ASSERT_TRUE(read_mf(mi, mid.c_str(), map.c_str())) << all();
+  Score* sc = scores.find("midi");
+  ASSERT_NE(sc, nullptr);
+  EXPECT_EQ(tune_notes(sc).size(), 4u);
+}
+
 TEST_F(MidiImport, QuarterNoteAtDivision480LastsFourColumns) {
   ASSERT_TRUE(import(
       one_track(
@@ -128,6 +159,57 @@ TEST_F(MidiImport, ShortOrZeroTimeSignatureKeepsTheUnit) {
     ASSERT_TRUE(import(one_track(96, {{0, ts}, {0, {0x90, 60, 90}}, {96, {0x80, 60, 0}}}), map1))
         << all();
     EXPECT_EQ(tune_notes(scores.find("melody"))[0].dur, 4);
+  }
+}
+
+// Columns and colours of a tune's notes on one line, as "col+dur colour" words.
+std::string line_notes(Score* sc, int line) {
+  std::string out;
+  if (!sc) return "<no tune>";
+  for (const TuneNote& n : tune_notes(sc))
+    if (n.line == line)
+      out += (out.empty() ? "" : " ") + std::to_string(n.col) + "+" + std::to_string(n.dur) +
+             " " + std::to_string(n.colour);
+  return out;
+}
+
+// C4 (line 27) played again at once by channel 1 while channel 2 holds it.
+TEST_F(MidiImport, EveryRepeatStartsANoteAlsoWhereAnotherChannelHoldsThePitch) {
+  const Ev on1 = {0, {0x90, 60, 90}}, off1 = {0, {0x80, 60, 0}};
+  const Ev on2 = {0, {0x91, 60, 90}}, off2 = {0, {0x81, 60, 0}};
+  auto at = [](Ev e, uint32_t d) { return e.delta = d, e; };
+  // Format 0: both channels in one track; format 1: a track per channel,
+  // channel 2 first, so that the later notes go in before the earlier ones.
+  Bytes fmt0 = cat({smf_header(1, 96, 0), smf_track({on2, on1, at(off1, 96), on1, at(off1, 96),
+                                                      on1, at(off1, 96), at(off2, 96)})});
+  Bytes fmt1 = cat({smf_header(2, 96), smf_track({on2, at(off2, 384)}),
+                    smf_track({on1, at(off1, 96), on1, at(off1, 96), on1, at(off1, 96)})});
+  // Channel 1 ends before channel 2 starts again at once: one track, the later
+  // note read first.
+  Bytes late_first =
+      cat({smf_header(2, 96), smf_track({at(on2, 96), at(off2, 96)}), smf_track({on1, at(off1, 96)})});
+  const std::string two_colours = "set format:2 key:C acc:flat\n"
+                                  "channel=1 time=0 x (1) red melody 1\n"
+                                  "channel=2 time=0 x (1) blue melody 1\n";
+  const std::string one_colour = "set format:2 key:C acc:flat\n"
+                                 "channel=1 time=0 x (1) red melody 2\n"
+                                 "channel=2 time=0 x (1) red melody 2\n";
+  struct {
+    const char* what;
+    Bytes file;
+    std::string map, want;
+  } cases[] = {
+      {"format 0, two colours", fmt0, two_colours, "0+4 1 0+16 2 4+4 1 8+4 1"},
+      {"format 1, two colours", fmt1, two_colours, "0+4 1 0+16 2 4+4 1 8+4 1"},
+      // One colour: a cell holds one note, so the long note is cut where the repeats start.
+      {"format 0, one colour", fmt0, one_colour, "0+4 1 4+4 1 8+8 1"},
+      {"format 1, one colour", fmt1, one_colour, "0+4 1 4+4 1 8+8 1"},
+      {"later note read first", late_first, one_colour, "0+4 1 4+4 1"},
+  };
+  for (const auto& c : cases) {
+    reset_model();
+    ASSERT_TRUE(import(c.file, c.map)) << c.what << all();
+    EXPECT_EQ(line_notes(scores.find("melody"), 27), c.want) << c.what;
   }
 }
 
@@ -259,7 +341,6 @@ TEST_F(MidiImport, BadFilesAreRefusedWithTheirMessage) {
        path_msg("midi file %s: time division 0", m)},
       {"smpte", cat({smf_header(1, 0xE728), note}), map1,
        path_msg("midi file %s: SMPTE time division not supported", m)},
-      {"missing tracks", cat({smf_header(3, 96), note}), map1, "readtrack: fread problem"},
       {"cut track", cut_track, map1, "unexpected end-of-file"},
       {"length past file", bad_len, map1, "unexpected end-of-file"},
       {"event past track end", event_past_end, map1, "unexpected end-of-file"},
@@ -321,7 +402,9 @@ TEST_F(MidiImport, MissingFilesAreReported) {
 }
 
 TEST_F(MidiImport, EveryCutOfAFileEndsCleanly) {
-  Bytes f = cat({smf_header(2, 96), smf_track({{0, {0xFF, 0x58, 4, 4, 2, 24, 8}}, {0, {0xC0, 5}}}),
+  Bytes head = smf_header(2, 96);
+  Bytes first = smf_track({{0, {0xFF, 0x58, 4, 4, 2, 24, 8}}, {0, {0xC0, 5}}});
+  Bytes f = cat({head, first,
                  smf_track({{0, {0x90, 60, 90}},
                             {0, {0xF0, 2, 1, 0xF7}},
                             {96, {0x80, 60, 0}},
@@ -329,10 +412,49 @@ TEST_F(MidiImport, EveryCutOfAFileEndsCleanly) {
                             {10, {0x89, 36, 0}}})});
   for (size_t n = 0; n < f.size(); ++n) {
     reset_model();
+    msgs.clear();
     Bytes cut(f.begin(), f.begin() + long(n));
-    EXPECT_FALSE(import(cut, map1)) << n;
+    // A cut between chunks leaves whole tracks: they are read, the rest counted.
+    size_t found = n == head.size() ? 0 : n == head.size() + first.size() ? 1 : 9;
+    EXPECT_EQ(import(cut, map1), found < 9) << n;
+    if (found < 9) {
+      EXPECT_EQ(msgs.back(), path_msg("midi file %s: only ", mid) + std::to_string(found) +
+                                 " of 2 tracks found")
+          << n;
+    }
   }
   EXPECT_TRUE(import(f, map1)) << all();
+}
+
+// A damaged track tag makes that chunk one of another kind, passed over.
+TEST_F(MidiImport, FewerTracksThanCountedKeepTheTracksFound) {
+  Bytes one = smf_track({{0, {0x90, 60, 90}}, {96, {0x80, 60, 0}}});
+  Bytes two = smf_track({{0, {0x90, 64, 90}}, {96, {0x80, 64, 0}}});
+  Bytes damaged = two;
+  damaged[3] = 'x';
+  struct {
+    const char* what;
+    Bytes file;
+    size_t notes;
+    std::string msg;
+  } cases[] = {
+      {"header counts 3", cat({smf_header(3, 96), one, two}), 2, "only 2 of 3 tracks found"},
+      {"damaged tag", cat({smf_header(2, 96), one, damaged}), 1,
+       "only 1 of 2 tracks found (other chunks: 1)"},
+  };
+  for (const auto& c : cases) {
+    for (bool with_map : {false, true}) {
+      reset_model();
+      msgs.clear();
+      EXPECT_TRUE(import(c.file, with_map ? map1 : "")) << c.what;
+      ASSERT_FALSE(msgs.empty()) << c.what;
+      EXPECT_EQ(msgs.back(), path_msg("midi file %s: ", mid) + c.msg) << c.what;
+      if (with_map)
+        EXPECT_EQ(tune_notes(scores.find("melody")).size(), c.notes) << c.what;
+      else
+        EXPECT_NE(read_file(map).find("channel=1 "), std::string::npos) << c.what;
+    }
+  }
 }
 
 }  // namespace

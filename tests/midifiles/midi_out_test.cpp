@@ -125,13 +125,13 @@ TEST_F(MidiExport, HighKeysAreKeptAndOnlyKeysAbove127Replaced) {
 TEST_F(MidiExport, TimeSignatureDivisionAndTempoFollowTheUnits) {
   struct Case {
     int nupq, meter, tempo;
-    Bytes timesig;  // a, dd, 24, b
+    Bytes timesig;  // a, dd, 24, 8
     int division;
     int tempo_us;
   } cases[] = {
       {4, 8, 11, {2, 2, 24, 8}, 12, 545454},    {4, 6, 11, {3, 3, 24, 8}, 12, 545454},
-      {4, 12, 10, {3, 2, 24, 8}, 12, 600000},   {5, 10, 11, {2, 2, 24, 10}, 15, 681817},
-      {8, 12, 11, {3, 3, 24, 16}, 24, 1090908}, {2, 1, 1, {1, 3, 24, 4}, 6, 3000000},
+      {4, 12, 10, {3, 2, 24, 8}, 12, 600000},   {5, 10, 11, {2, 2, 24, 8}, 15, 681817},
+      {8, 12, 11, {3, 3, 24, 8}, 24, 1090908}, {2, 1, 1, {1, 3, 24, 8}, 6, 3000000},
   };
   for (const Case& c : cases) {
     auto b = make_bufs({{0, eNote, 0, 0, 1, 1}});

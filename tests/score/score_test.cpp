@@ -222,6 +222,23 @@ TEST_F(ScoreModel, NoteWalkFollowsChains) {
   EXPECT_EQ(cont->cat(), cat_note);
 }
 
+TEST_F(ScoreModel, SetGroupReachesEveryNoteAndChain) {
+  Score sc(nullptr, 40, kind_tune);
+  put(sc, 7, 0, 1);
+  put(sc, 7, 1, 2);
+  Section* chained = sc.get_section(7, 1)->find_or_add(nullptr, kind_tune);
+  *chained = *sc.get_section(7, 0);
+  put(sc, 44, 39, 5)->set_group(1);
+  sc.set_group(2);
+  EXPECT_EQ(sc.group, 2);
+  for (const Section* s : {sc.get_section(7, 0), sc.get_section(7, 1), chained, sc.get_section(44, 39)})
+    EXPECT_EQ(s->group(), 2u);
+  EXPECT_EQ(sc.get_section(8, 0)->group(), 0u);  // no note, no group
+  EXPECT_EQ(chained->colour(), 1u);
+  sc.set_group(0);
+  EXPECT_EQ(chained->group(), 0u);
+}
+
 TEST_F(ScoreModel, MidiNoteInThirdsOfAColumn) {
   struct Case {
     int start3, end3;

@@ -92,25 +92,6 @@ void LirnSession::click_at(int x, int y, unsigned button) {
   settle(150);
 }
 
-void LirnSession::choose_menu(int x, int row) {
-  press_button(dpy, top, x, 8);
-  settle(150);
-  move_pointer(dpy, top, x + 5, 28 + 18 * row);
-  settle(100);
-  release_button(dpy);
-  settle(200);
-}
-
-void LirnSession::answer_prompt(const std::string& text) {
-  click_at(500, 240);
-  for (int i = 0; i < 300; ++i) tap_key(dpy, XK_Right);
-  for (int i = 0; i < 300; ++i) tap_key(dpy, XK_BackSpace);
-  settle(200);
-  type(text);
-  key(XK_Return);
-  settle(300);
-}
-
 void LirnSession::type(const std::string& text) {
   for (char c : text) {
     // Latin-1 keysyms are the characters themselves; shifted ones need Shift held.
@@ -129,7 +110,27 @@ void LirnSession::key(unsigned long keysym) {
   settle(150);
 }
 
+void LirnSession::retype(const std::string& text) {
+  key_down(dpy, XK_Control_L);
+  tap_key(dpy, 'u');
+  key_up(dpy, XK_Control_L);
+  type(text);
+  key(XK_Return);
+}
+
 unsigned long LirnSession::pixel(int x, int y) { return pixel_at(dpy, top, x, y); }
+
+std::vector<unsigned long> LirnSession::area(int x, int y, int w, int h) {
+  XSync(dpy, False);
+  XImage* img = XGetImage(dpy, top, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+  if (!img) return {};
+  std::vector<unsigned long> px;
+  px.reserve(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) px.push_back(XGetPixel(img, i, j) & 0xffffff);
+  XDestroyImage(img);
+  return px;
+}
 
 bool LirnSession::widget_rect(int x, int y, int* wx, int* wy, int* w, int* h) {
   Window win = top, found = 0;
@@ -155,6 +156,25 @@ bool LirnSession::widget_rect(int x, int y, int* wx, int* wy, int* w, int* h) {
   *w = static_cast<int>(gw);
   *h = static_cast<int>(gh);
   return true;
+}
+
+void LirnSession::choose_menu(int x, int row) {
+  press_button(dpy, top, x, 8);
+  settle(150);
+  move_pointer(dpy, top, x + 5, 28 + 18 * row);
+  settle(100);
+  release_button(dpy);
+  settle(200);
+}
+
+void LirnSession::answer_prompt(const std::string& text) {
+  click_at(500, 240);
+  for (int i = 0; i < 300; ++i) tap_key(dpy, XK_Right);
+  for (int i = 0; i < 300; ++i) tap_key(dpy, XK_BackSpace);
+  settle(200);
+  type(text);
+  key(XK_Return);
+  settle(300);
 }
 
 bool LirnSession::screenshot(const std::string& path) {

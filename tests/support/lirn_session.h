@@ -42,16 +42,19 @@ struct LirnSession {
   int wait_exit(int ms = 5000);
 
   void click_at(int x, int y, unsigned button = 1);
-  // Chooses entry row of the menu whose title is at x in the menu bar: press
-  // on the title, move onto the entry, release.
+  void type(const std::string& text);
+  void key(unsigned long keysym);
+  // Ctrl-U empties the entry that has the text focus; then text and Return.
+  void retype(const std::string& text);
+  unsigned long pixel(int x, int y);
+  // 0xRRGGBB of the w x h pixels at (x, y), row by row; empty on failure.
+  std::vector<unsigned long> area(int x, int y, int w, int h);
+  // Place in the top window and size of the innermost widget window under the point.
+  bool widget_rect(int x, int y, int* wx, int* wy, int* w, int* h);
+  // Chooses entry row of the menu whose title is at x of the menu bar.
   void choose_menu(int x, int row);
   // Replaces the prompt's entry by text and presses Return.
   void answer_prompt(const std::string& text);
-  void type(const std::string& text);
-  void key(unsigned long keysym);
-  unsigned long pixel(int x, int y);
-  // Place in the top window and size of the innermost widget window under the point.
-  bool widget_rect(int x, int y, int* wx, int* wy, int* w, int* h);
   // The top window's picture as PNG (PPM when no converter is found); false on failure.
   bool screenshot(const std::string& path);
   // Pumps nothing: waits for the program to draw.

@@ -198,3 +198,14 @@ Window find_top_window(Display* dpy, const char* name) {
   if (kids) XFree(kids);
   return found;
 }
+
+int stacking_place(Display* d, Window win) {
+  Window root, parent, *kids = nullptr;
+  unsigned n = 0;
+  int place = -1;
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n))
+    for (unsigned i = 0; i < n; ++i)
+      if (kids[i] == win) place = static_cast<int>(i);
+  if (kids) XFree(kids);
+  return place;
+}

@@ -48,6 +48,9 @@ void key_up(Display* d, unsigned long keysym);
 bool wait_until(const std::function<bool()>& ok, int ms = 10000);
 // A mapped top-level window by name, 0 when none.
 Window find_top_window(Display* dpy, const char* name);
+// Place of win in the stacking order of the root window's children (higher
+// is above), -1 when it is not one of them.
+int stacking_place(Display* dpy, Window win);
 
 // A window manager's close request for win, sent from a second connection.
 void send_wm_close(Window win);

@@ -75,7 +75,7 @@ TEST_F(E2e, FirstStartWritesTheSettingsAndMapsTheWindow) {
   unsigned w, h;
   root_geometry(s.dpy, s.top, &x, &y, &w, &h);
   EXPECT_EQ(std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y),
-            "650x660+100+0");
+            "650x676+100+0");
   // Widgets where they belong: the prompt entry, the script editor, the tempo slider.
   struct Place {
     int x, y, wx, wy, w, h;

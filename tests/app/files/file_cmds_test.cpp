@@ -113,7 +113,7 @@ TEST_F(FileCmds, PostscriptCommandWritesAbcForAnAbcName) {
   EXPECT_TRUE(msgs.has("warning: start has been set to 0"));
   std::string t = read_file(abc);
   EXPECT_EQ(t.substr(0, 4), "X:1\n");
-  EXPECT_NE(t.find("V:1\n[K:C]"), std::string::npos) << t;  // from column 0 on
+  EXPECT_NE(t.find("V:black0\n[K:C]"), std::string::npos) << t;  // from column 0 on
   EXPECT_TRUE(showed("abc file created"));
   // Without an engraver the PostScript name gives a message and no file.
   EXPECT_FALSE(ps_export_cmd(dir.file("song.ps").c_str()));
@@ -204,6 +204,7 @@ TEST_F(FileCmds, MidiImportWritesTheTemplateThenReadsWithTheMap) {
   EXPECT_EQ(a.script_name, dir.file("in.scr"));
   EXPECT_NE(read_file(map).find("\"Violin\" (41)"), std::string::npos);
   EXPECT_EQ(scores.count(), 0);
+  EXPECT_EQ(a.midi_name, mid);  // proposed again for the import with the map
   write_file(map, "set format:2 key:C acc:flat tinc:1.5\nchannel=1 time=0 x (1) red violin 0\n");
   ASSERT_TRUE(midi_import_cmd(mid.c_str()));
   EXPECT_TRUE(showed("midi file read"));
@@ -296,7 +297,8 @@ TEST_F(FileCmds, ManualStartsTheBrowserWithoutAShell) {
   EXPECT_TRUE(msgs.has("help_browser = " + stub + " (in ~/.lirnrc): it ended with an error"));
 }
 
-TEST_F(FileCmds, ReadScriptLoadsItsScoreAndKeepsMarksOnlyForTheSameScript) {
+// The play marks go back to none only when another script replaces notes.
+TEST_F(FileCmds, ReadScriptLoadsItsScoreAndKeepsMarksUnlessAnotherScriptReplacesNotes) {
   static std::vector<std::string> calls;
   calls.clear();
   EXPECT_FALSE(read_script_cmd(dir.file("a.scr").c_str()));  // no score a.sco, no interpreter
@@ -308,6 +310,7 @@ TEST_F(FileCmds, ReadScriptLoadsItsScoreAndKeepsMarksOnlyForTheSameScript) {
   EXPECT_NE(scores.find("t1"), nullptr);
   a.files.read_script = [](const char* p) {
     calls.push_back(std::string("read ") + p);
+    app->music->last_col = 5;  // the script put notes into the music score
     return true;
   };
   a.files.set_play_marks = [](int s, int e) {
@@ -317,8 +320,26 @@ TEST_F(FileCmds, ReadScriptLoadsItsScoreAndKeepsMarksOnlyForTheSameScript) {
   ASSERT_TRUE(read_script_cmd(b.c_str()));
   EXPECT_EQ(a.script_name, "b.scr");  // the folder became the working one
   ASSERT_TRUE(read_script_cmd("b.scr"));
-  EXPECT_EQ(calls, (std::vector<std::string>{"0,-1", "read " + b, "read b.scr"}));
+  ASSERT_TRUE(read_script_cmd("c.scr"));
+  EXPECT_EQ(calls, (std::vector<std::string>{"read " + b, "read b.scr", "0,-1", "read c.scr"}));
   EXPECT_TRUE(showed("read"));
+}
+
+TEST_F(FileCmds, ReadScriptNeverReplacesUnsavedTunes) {
+  write_file(dir.file("c.sco"), "4m8\n7m0e0g0k0 \"theirs\" \n");
+  a.files.read_script = [](const char*) { return true; };
+  Score* mine = new Score("mine", tune_len0, kind_tune);
+  scores.add(mine);
+  a.score_name.clear();
+  a.tunes_saved = false;  // a note was drawn
+  EXPECT_FALSE(read_script_cmd(dir.file("c.scr").c_str()));
+  EXPECT_TRUE(msgs.has("read script: the tunes are not saved; save them, or load " + dir.file("c.sco") + ", first"));
+  EXPECT_EQ(scores.find("mine"), mine);
+  EXPECT_EQ(scores.find("theirs"), nullptr);
+  EXPECT_TRUE(a.score_name.empty());
+  a.tunes_saved = true;  // saved, or nothing was changed
+  ASSERT_TRUE(read_script_cmd(dir.file("c.scr").c_str()));
+  EXPECT_NE(scores.find("theirs"), nullptr);
 }
 
 TEST(About, ThreeLines) {

@@ -209,6 +209,15 @@ TEST_F(EditorX, PatchFileWithLongNamesAndBadDigits) {
   screenshot(ed->sw->win, "msynth-editor-patch-list.png");
 }
 
+TEST_F(EditorX, ShowingTheEditorFitsThePatchListToItsEntries) {
+  ed->show(false);
+  for (int i = 0; i < 12; ++i) ASSERT_TRUE(patch_list().add("p", "F5,32300,314,346,5000021,500,17680,0,065703,64010,5"));
+  ed->show(true);
+  pump_for(50);
+  EXPECT_EQ(ed->patch_radio->buts.lst_ind, 11);
+  EXPECT_EQ(ed->patch_scroll->t.range, 12 * 14 + 28);
+}
+
 TEST_F(EditorX, WindowManagerCloseHidesTheEditor) {
   XWindowAttributes a;
   ASSERT_TRUE(XGetWindowAttributes(dpy, ed->sw->win, &a));

@@ -130,4 +130,19 @@ TEST_F(WaveChoiceTest, ListeningWaitsForPlayAndForAJackClient) {
   listen_buf().clear();
 }
 
+TEST_F(WaveChoiceTest, ListeningStartsTheScopeAfreshOnlyWhenItStarts) {
+  static int resets;
+  resets = 0;
+  listen_config().scope_reset = [] { ++resets; };
+  listen_config().output_port = output_port_jack;
+  playing = true;
+  listen_wave_file(index_of(3));
+  EXPECT_EQ(resets, 0);  // a play runs: nothing happens
+  playing = false;
+  listen_wave_file(index_of(3));
+  EXPECT_EQ(resets, 1);
+  listen_config().scope_reset = nullptr;
+  listen_buf().clear();
+}
+
 }  // namespace

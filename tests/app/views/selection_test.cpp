@@ -1,4 +1,5 @@
 // The selection list and the commands on the selected notes.
+#include "app/views/view_colors.h"
 #include "tests/app/views/views_fixture.h"
 
 namespace {
@@ -231,6 +232,130 @@ TEST_F(SelectionTest, ShiftingAChainMovesEachNoteByItsOwnPitch) {
     EXPECT_EQ(chain_text(cell(10, 3)), k.line10);
     EXPECT_EQ(count_selected_marks(), static_cast<int>(selection.list.size()));
     TearDown();
+  }
+}
+}  // namespace
+
+namespace {
+// Every cell with its notes, marks of the selection left out.
+std::string notes_of(Score* sc) {
+  for (int l = 0; l < sclin_max; ++l)
+    for (int c = 0; c < sc->len; ++c)
+      for (Section* p = sc->get_section(l, c); p; p = p->next()) {
+        p->set_selected(false);
+        p->set_selected2(false);
+      }
+  return cell_dump(sc);
+}
+
+// Two notes of one kind sound the same pitch in a column: a shift spells them
+// alike, and they become one.
+bool has_unison(Score* sc) {
+  for (int c = 0; c < sc->len; ++c) {
+    std::vector<std::pair<int, unsigned>> seen;
+    for (int l = 0; l < sclin_max; ++l)
+      for (Section* p = sc->get_section(l, c); p; p = p->next()) {
+        if (!p->holds_note()) continue;
+        std::pair<int, unsigned> k{lnr_to_midinr(l, static_cast<int>(p->sign())),
+                                   p->colour() | p->group() << 4 | p->sampled() << 6};
+        if (std::find(seen.begin(), seen.end(), k) != seen.end()) return true;
+        seen.push_back(k);
+      }
+  }
+  return false;
+}
+
+TEST_F(SelectionTest, ShiftUpAndDownGivesBackTheNotes) {
+  int tried = 0;
+  for (unsigned seed = 1; seed <= 40; ++seed)
+    for (int semis : {1, 2, 5, 7, 12}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(semis) + " semitones");
+      TearDown();
+      SetUp();
+      scores.clear();
+      GenOptions opt;
+      opt.tunes = 1;
+      opt.notes = 40;
+      opt.max_col = 60;
+      gen_tunes(seed, opt);
+      sc = scores.items[0];
+      // Notes from line 12 to 32 stay on the lines for an octave up and down.
+      for (int l = 0; l < sclin_max; ++l)
+        if (l < 12 || l > 32)
+          for (int c = 0; c < sc->len; ++c) sc->get_section(l, c)->reset();
+      if (has_unison(sc)) continue;
+      ++tried;
+      sc->signs_mode = static_cast<int>(seed % 3);
+      v0.set_score(sc, false);
+      const std::string before = notes_of(sc);
+      v0.select_from(0);
+      v0.selection_cmd('shmu', semis);
+      v0.selection_cmd('shmd', semis);
+      EXPECT_EQ(notes_of(sc), before);
+    }
+  EXPECT_GT(tried, 100);
+}
+}  // namespace
+
+namespace {
+TEST_F(SelectionTest, ShiftedLinksFollowTheirTargets) {
+  // E (line 11) over columns 0-1 glides to G (line 9) at columns 3-4.
+  struct K {
+    bool target_selected;
+    int semis, delta_up;
+  } ks[] = {{true, 1, -1}, {true, 2, -2}, {false, 1, -1}, {false, 2, -1}};
+  for (const K& k : ks) {
+    SCOPED_TRACE(std::to_string(k.semis) + (k.target_selected ? " with the target" : " alone"));
+    TearDown();
+    SetUp();
+    sc->signs_mode = signs_sharps;
+    note(11, 0, 2, note_colour::blue);
+    cell(11, 1).set_porta_delta(-2);
+    cell(11, 1).set_porta_dist(1);
+    note(9, 3, 2, note_colour::blue);
+    v0.select_col(0);
+    v0.select_col(1);
+    if (k.target_selected) v0.select_from(3);
+    const int l2 = 10;  // F, or F sharp
+    v0.selection_cmd('shmu', k.semis);
+    ASSERT_TRUE(cell(l2, 1).is_note());
+    EXPECT_EQ(cell(l2, 1).porta_delta(), k.delta_up);
+    EXPECT_EQ(cell(l2, 1).porta_dist(), 1u);
+    v0.selection_cmd('shmd', k.semis);
+    EXPECT_EQ(cell(11, 1).porta_delta(), -2);
+    EXPECT_EQ(cell(11, 0).porta_delta(), 0);
+  }
+}
+
+TEST_F(SelectionTest, LinksAreRedrawnAtTheirNewPlaceAndColour) {
+  note(11, 0, 2, note_colour::blue);
+  cell(11, 1).set_porta_delta(-2);
+  cell(11, 1).set_porta_dist(1);
+  note(9, 3, 2, note_colour::blue);
+  sc->signs_mode = signs_sharps;
+  v0.select_from(0);
+  struct K {
+    int tag;
+    DPoint from, to;  // the link's new line
+  } ks[] = {
+      {'shmu', {12, 42}, {18, 38}},  // from F (line 10) to G sharp (line 9)
+      {'rcol', {12, 42}, {18, 38}},  // re-coloured red
+  };
+  a.cur_colour = note_colour::red;
+  for (const K& k : ks) {
+    SCOPED_TRACE(k.tag);
+    v0.dl.clear_all();
+    v0.selection_cmd(k.tag, 1);
+    auto clear_at = std::find_if(v0.dl.steps.begin(), v0.dl.steps.end(), [](const DrawStep& s) {
+      return s.kind == Step::clear && s.surf == Surface::notes;
+    });
+    ASSERT_NE(clear_at, v0.dl.steps.end()) << "the old link stays on the screen";
+    const DrawStep* link = nullptr;
+    for (auto it = clear_at; it != v0.dl.steps.end(); ++it)
+      if (it->kind == Step::line && it->width == 1 && it->a0 == k.from && it->a1 == k.to) link = &*it;
+    ASSERT_NE(link, nullptr);
+    uint32_t want = k.tag == 'rcol' ? note_rgb(note_colour::red) : note_rgb(note_colour::blue);
+    EXPECT_EQ(link->rgb, want);
   }
 }
 }  // namespace

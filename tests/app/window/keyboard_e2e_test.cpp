@@ -1,6 +1,6 @@
 // The real program with a FIFO as its MIDI device: the "connect midi
 // keyboard" box starts the reader, -mm prints the bytes, unchecking stops it
-// and checking again starts a new one; the sequencer's failure unchecks the box.
+// and checking again starts a new one; a sequencer that fails leaves the box checked.
 #include <gtest/gtest.h>
 // X after gtest: Xlib's None macro clashes with gtest.
 #include <X11/Xlib.h>
@@ -60,7 +60,9 @@ TEST_F(KeyboardE2e, FifoBytesArePrintedWithMm) {
   EXPECT_EQ(s.close_window(), 0) << s.output();
 }
 
-TEST_F(KeyboardE2e, MissingSequencerUnchecksTheBox) {
+// A sequencer that cannot be set up ends its reader but leaves the box
+// checked; unchecking and checking it tries again.
+TEST_F(KeyboardE2e, MissingSequencerLeavesTheBoxChecked) {
   if (access("/dev/snd/seq", F_OK) == 0) GTEST_SKIP() << "a sequencer exists here";
   s.capture_alsa();
   write_file(s.home.file(".lirnrc"), read_file(s.home.file(".lirnrc")) + "midi_mode = jack\n");
@@ -68,6 +70,17 @@ TEST_F(KeyboardE2e, MissingSequencerUnchecksTheBox) {
   const unsigned long unchecked = s.pixel(box_x, box_y);
   s.click_at(box_x, box_y);
   EXPECT_TRUE(s.wait_output("Error opening ALSA sequencer")) << s.output();
-  EXPECT_TRUE(wait_until([&] { return s.pixel(box_x, box_y) == unchecked; }, 3000));
+  LirnSession::settle(300);
+  const unsigned long checked = s.pixel(box_x, box_y);
+  EXPECT_NE(checked, unchecked);
+  s.click_at(box_x, box_y);  // off
+  EXPECT_EQ(s.pixel(box_x, box_y), unchecked);
+  s.click_at(box_x, box_y);  // on: a second try, not refused as still running
+  EXPECT_TRUE(wait_until([&] {
+    std::string out = s.output();
+    size_t first = out.find("Error opening ALSA sequencer");
+    return first != std::string::npos && out.find("Error opening ALSA sequencer", first + 1) != std::string::npos;
+  }, 3000)) << s.output();
+  EXPECT_EQ(s.output().find("still ending"), std::string::npos) << s.output();
   EXPECT_EQ(s.close_window(), 0) << s.output();
 }

@@ -66,6 +66,18 @@ TEST_F(KeyboardTune, NoTuneWithoutKeyboardInput) {
   EXPECT_EQ(scores.find("keyboard"), nullptr);
 }
 
+TEST_F(KeyboardTune, TurningTheKeyboardOffEmptiesTheRecording) {
+  midi_input_on = true;
+  live_voices().recording.add(10, 0, 0, 2, 0);
+  live_voices().recording.advance(64);
+  midi_keyboard_cmd(false);
+  EXPECT_FALSE(midi_input_on.load());
+  EXPECT_EQ(live_voices().recording.last(), -1);
+  EXPECT_EQ(live_voices().recording.offset(), 0);
+  a.stop_play();
+  EXPECT_EQ(scores.find("keyboard"), nullptr);
+}
+
 TEST_F(KeyboardTune, ForceKeyGivesEveryNoteItsLineSign) {
   Score* sc = new_tune("t");
   sc->set_key(2);  // D: F and C sharp

@@ -62,8 +62,8 @@ TEST_F(SheetMusicExport, TheScriptsOutParSettings) {
   ASSERT_TRUE(lirn.save(abc));
   std::string text = read_file(abc);
   EXPECT_NE(text.find("\nK:D\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("V:1\n[K:E]"), std::string::npos) << text;  // black, two semitones up
-  EXPECT_NE(text.find("V:4\n[K:D]"), std::string::npos) << text;
+  EXPECT_NE(text.find("V:black0\n[K:E]"), std::string::npos) << text;  // black, two semitones up
+  EXPECT_NE(text.find("V:red0\n[K:D]"), std::string::npos) << text;
   EXPECT_NE(text.find("|\"^A\""), std::string::npos) << text;
   EXPECT_NE(text.find("|\"^B\""), std::string::npos) << text;
   EXPECT_EQ(export_pages("waltz-out-par").size(), 1u);

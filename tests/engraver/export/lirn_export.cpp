@@ -50,7 +50,6 @@ void LirnExport::four_voices(int measures, int voices) {
     return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
   };
   // Score lines: 7 to the octave, higher numbers lower; line 27 is middle C.
-  // The writer keeps a sub-voice under 4900 bytes: about 18 a measure here.
   int line = 20;
   for (int m = 0; m < measures; ++m) {
     int col = m * 16;

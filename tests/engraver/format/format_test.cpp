@@ -257,6 +257,7 @@ TEST_F(FormatLines, OddValuesAreRefusedAndTheOldValueKept) {
       {"pageheight", "-5"},   {"topmargin", "1e39"},    {"titlefont", "Courier 0"},
       {"titlefont", "Courier -3"}, {"titlefont", "Courier 501"}, {"titlefont", "\"A B\" 12"},
       {"titlefont", "Bad(name 12"}, {"font", "A/B"},
+      {"leftmargin", "-1000"}, {"rightmargin", "-1cm"}, {"topmargin", "-1"}, {"botmargin", "-0.5in"},
   };
   for (const Row& r : rows) {
     FormatParams before = fmt;
@@ -269,6 +270,8 @@ TEST_F(FormatLines, OddValuesAreRefusedAndTheOldValueKept) {
     EXPECT_EQ(fmt.pagewidth, before.pagewidth);
     EXPECT_EQ(fmt.pageheight, before.pageheight);
     EXPECT_EQ(fmt.topmargin, before.topmargin);
+    EXPECT_EQ(fmt.rightmargin, before.rightmargin);
+    EXPECT_EQ(fmt.botmargin, before.botmargin);
     EXPECT_EQ(fmt.titlefont.index, before.titlefont.index);
     EXPECT_EQ(fmt.titlefont.size, before.titlefont.size);
     EXPECT_EQ(fonts.size(), nfonts);

@@ -31,14 +31,15 @@ TEST_F(PageText, HeaderFieldsByPageParity) {
 TEST_F(PageText, FieldsAndEscapes) {
   path = temp("a(b).ps");
   TuneInfo info;
-  info.titles = {"T(1)\\"};
+  // The texts are converted as titles are; the name is only escaped.
+  info.titles = {"T(1)\\'e"};
   out.set_tune_info(&info);
-  run.format.header = "$F|$T|$V|$X|$$|end$";
+  run.format.header = "$F|$T|$V|$X|$$|Caf\\'e\\\\|end$";
   open();
   out.put("%% x\n");
   std::string ps = finish();
   std::string name = path.substr(0, path.find("a(b)")) + "a\\(b\\).ps";
-  std::string expect = "(" + name + "|T\\(1\\)\\\\|staffset|X|$|end) cshow\n";
+  std::string expect = "(" + name + "|T\\(1\\)\351|staffset|X|$|Caf\351\\\\|end) cshow\n";
   EXPECT_NE(ps.find(expect), std::string::npos) << ps.substr(ps.find("%%Page:"), 300);
 }
 

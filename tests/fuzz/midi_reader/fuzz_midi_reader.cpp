@@ -1,5 +1,6 @@
 // MIDI import of arbitrary bytes, with a map and in template mode: no crash,
-// no hang, and every tune stays within the score limits.
+// no hang, every tune stays within the score limits, and a template written
+// is a map the reader takes.
 #include <unistd.h>
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "midifiles/gm_map.h"
 #include "midifiles/midi_in.h"
 #include "score/msg.h"
 #include "score/score.h"
@@ -45,7 +47,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(f);
   MidiIn mi;
   mi.read_mapf = data[0] & 1;
+  std::remove(files.tmpl.c_str());
   read_mf(mi, files.mid.c_str(), mi.read_mapf ? files.map.c_str() : files.tmpl.c_str());
+  if (!mi.read_mapf) {
+    GmMapSettings st;
+    GmMap m;
+    if (FILE* t = std::fopen(files.tmpl.c_str(), "rb")) {
+      std::fclose(t);
+      if (!read_gm_map(files.tmpl.c_str(), st, m)) std::abort();
+    }
+  }
   for (int i = 0; i < scores.count(); ++i)
     if (scores[i]->len > max_score_len) std::abort();
   scores.clear();

@@ -51,12 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     place_note(t2, {(c * 7) % 45, c + 1, 1, 1, (c + 1) % 6, 0});
   }
   std::string before = cell_dump(t1) + "|" + cell_dump(t2);
-  std::string text(reinterpret_cast<const char*>(data), size);
-  text = text.c_str();  // the editor's text ends at a NUL
+  std::string text(reinterpret_cast<const char*>(data), size);  // NUL bytes and all, as the editor keeps them
   int key = 0, nupq = 4;
   ScriptEnv env{music, scratch, "song", &key, &nupq};
-  run_script(text.c_str(), env, true);
-  run_script(text.c_str(), env, false);
+  run_script(text, env, true);
+  std::string upto_nul = text.c_str();
+  run_script(upto_nul, env, false);
   for (Score* sc : {music, scratch, t1, t2}) check_chains(sc);
   if (text.find("put") == std::string::npos && scores.count() == 2 &&
       cell_dump(t1) + "|" + cell_dump(t2) != before)

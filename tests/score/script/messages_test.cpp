@@ -1,9 +1,11 @@
 // What a run reports, and where it stops.
 #include <climits>
+#include <string>
 
 #include "score/abc_script.h"
 #include "score/pitch.h"
 #include "score/score_hooks.h"
+#include "score/scores.h"
 #include "tests/score/script/script_fixture.h"
 #include "tests/support/case_name.h"
 
@@ -137,6 +139,86 @@ TEST_F(ScriptTest, AnnotationsStopAtZ) {
   EXPECT_EQ(abc_script.nr_marks, 26);
   EXPECT_EQ(abc_script.marks[25], 25);
   EXPECT_EQ(messages(), "out-par: annotation > 'Z', line 1|");
+}
+
+// A word of 100 characters or more fails the run at its line, before its
+// command does anything; what the lines before it built stays.
+struct LongWordCase {
+  const char* before;  // the script up to the long word
+  const char* after;   // the rest of its line and the lines behind it
+  int line;
+};
+
+const LongWordCase long_word_cases[] = {
+    {"add t1\nsample-dir:", ",/b\nadd t1 time:4", 2},
+    {"add t1\nset red dc:", " dc:2\nadd t1", 2},
+    {"add t1\nset red\n dc:", "", 3},
+    {"add t1\nadd ", " time:4", 2},
+    {"add t1\nadd t1 time:", ",4", 2},
+    {"add t1\nput ", "\nadd t1", 2},
+    {"add t1\n", " add t1", 2},
+    {"add t1\nout-par header:", "", 2},
+    {"add t1\nout-par key:", "", 2},
+    {"add t1\nout-par transp-0:1,2,3,4,5,", "", 2},
+    {"add t1\nout-par annotate:", ",3", 2},
+    {"add t1\nset red msynth:", "", 2},
+    {"add t1 # a comment\n  set red stw:1,", "", 2},
+};
+
+class LongWords : public ScriptTest, public testing::WithParamInterface<LongWordCase> {};
+
+TEST_P(LongWords, FailTheRunWithTheirLine) {
+  const LongWordCase& c = GetParam();
+  static int dir_calls, patch_calls;
+  dir_calls = patch_calls = 0;
+  script_hooks.sample_dirs_clear = [] { ++dir_calls; };
+  script_hooks.sample_dir_add = [](const char*) { ++dir_calls; };
+  script_hooks.parse_msynth = [](int, const char*, uint8_t*) { return ++patch_calls, true; };
+  tune("t1", {note(10, 0)});
+  std::string word = "/samples/" + std::string(111, 'x');  // 120 characters
+  EXPECT_FALSE(run(c.before + word + c.after));
+  EXPECT_EQ(messages(), "strtok: buf overflow|word too long (100 characters or more) in script, line " +
+                            std::to_string(c.line) + "|");
+  EXPECT_EQ(notes_of(music), "10:0:0:0:t0 ");
+  EXPECT_EQ(all_recs(music), "0=[11:t1] ");
+  EXPECT_EQ(dir_calls + patch_calls, 0);
+  EXPECT_STREQ(abc_script.header, "");
+  EXPECT_EQ(abc_script.transp[0][0], 0);
+  EXPECT_EQ(abc_script.nr_marks, 0);
+  EXPECT_EQ(scores.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LongWords, testing::ValuesIn(long_word_cases), LIRN_CASE_NAME(before));
+
+TEST_F(ScriptTest, AWordOfNinetyNineCharactersIsRead) {
+  std::string dir = std::string(99, 'd');
+  static std::string added;
+  added.clear();
+  script_hooks.sample_dir_add = [](const char* p) { added = p; };
+  EXPECT_TRUE(run("sample-dir:" + dir + "\nset red m:" + std::string(99, 'n')));
+  EXPECT_EQ(added, dir);
+  EXPECT_EQ(messages(), "");
+  EXPECT_NE(all_recs(music), "");
+}
+
+TEST_F(ScriptTest, ANulByteFailsTheRunWithItsLineAndRunsNothing) {
+  tune("t1", {note(10, 0)});
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    const char* msg;
+  } cases[] = {
+      {"add t1\nset red dc:2\0 dc:3\nadd t1"s, "NUL byte in script, line 2|"},
+      {"\0add t1"s, "NUL byte in script, line 1|"},
+      {"add t1\n\n\n# x\0"s, "NUL byte in script, line 4|"},
+  };
+  for (const Case& c : cases) {
+    msgs.lines.clear();
+    EXPECT_FALSE(run(c.text));
+    EXPECT_EQ(messages(), c.msg);
+    EXPECT_EQ(notes_of(music), "");
+    EXPECT_EQ(all_recs(music), "");
+  }
 }
 
 TEST_F(ScriptTest, KeyAndUnitsPerQuarterGoToTheApp) {

@@ -25,7 +25,14 @@ const ModCase mod_cases[] = {
     {16, 8, "set red time:1.2", "set red time:1.1\n"},
     {16, 8, "add t1 time:1", "add t1 time:1\n"},
     {16, 8, "add t1 time:1.2; add t2 time:3 # end", "add t2 time:2.1 # end\n"},
-    {16, 8, "add t2 time:3; add t1 time:1.2; set red time:1.4", "add t2 time:2.1; set red time:1.1\n"},
+    // the rest of a line after ';' is more of the same command, in its mode
+    {16, 8, "add t2 time:3; add t1 time:1.2; set red time:1.4", "add t2 time:2.1\n"},
+    {16, 8, "set red time:1.2; add t1 time:1.3 dc:3", "set red time:1.1; add t1 time:1.1 dc:3\n"},
+    {16, 8, "add t1 time:2; take t2 time:1.4", "add t1 time:1.1\n"},
+    {16, 8, "take t1 from:1 to:2; add time:1.4", "\n"},
+    {16, 8, "take t1 from:1 to:2; add time:1.4,3", "take t1 from:1 to:2; add time:2.1\n"},
+    {16, 23, "add t1 time:2;", "add t1 time:3;\n"},
+    {16, 23, "set red dc:1; time:2 dc:2 # x", "set red dc:1; time:3 dc:2 # x\n"},
     {16, 8, "take t1 rt:1 from:1 to:2", "take t1 rt:1 from:1 to:2\n"},
     // copied as they are
     {16, 23, "put x", "put x\n"},

@@ -37,7 +37,7 @@ struct ScriptTest : ModelTest {
   }
   bool run(const std::string& text, bool fresh = true) {
     ScriptEnv env{music, scratch, base.c_str(), &key, &nupq};
-    return run_script(text.c_str(), env, fresh);
+    return run_script(text, env, fresh);
   }
   // A tune with notes {line, col, dur, colour, sign}.
   Score* tune(const char* name, std::vector<GenNote> notes, int meter = 0) {

@@ -77,7 +77,10 @@ const OptionCase option_cases[] = {
     // bad values are reported and replaced
     {"set red dc:9", "0=[23:0] ", "bad red decay value: 9|"},
     {"set red tone:2", "0=[26:0] ", "bad red tone value: 2|"},
-    {"set red stw:0,5", "0=[20:2,3] ", "bad red start-wave value: 0|bad red start-wave value: 5|"},
+    {"set red stw:0,5", "0=[20:2,5] ", "bad red start-wave value: 0|"},
+    // the second value of a wave pair runs from 2 to 5
+    {"set red suw:5,5 suw:1,6", "0=[21:5,5; 21:1,3] ", "bad red sustain-wave value: 6|"},
+    {"set green w1:1,5 w2:4,1", "0=[27:1,5; 28:4,3] ", "bad green wave2 value: 1|"},
     {"set red stw:3 dc:1", "0=[23:1] ", "bad red start-wave syntax|"},
     {"set black fm:8,-1", "0=[33:0,0] ", "bad black fm value: 8|bad black fm value: -1|"},
     {"set black fm:3 dc:1", "0=[35:1] ", "black fm: no comma|"},
@@ -140,6 +143,17 @@ TEST_F(ScriptTest, RecordsFollowTheGrowingScoreWithTheirChains) {
   EXPECT_EQ(all_recs(music), "8=[23:1; 23:2; 23:3] 4000=[23:4] ");
   music->reset(false);
   EXPECT_EQ(all_recs(music), "");
+}
+
+TEST_F(ScriptTest, RecordsOfAColumnKeepTheScriptsOrderAcrossGrowthAndResets) {
+  // The score grows (its slots move) between appends to the same columns.
+  const char* script = "set red time:1 dc:1\nset red time:2 dc:1\n"
+                       "set red time:1 dc:2 time:600 dc:5 time:1 dc:3 time:2 dc:2 time:1 dc:4";
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(run(script));
+    EXPECT_EQ(all_recs(music), "8=[23:1; 23:2; 23:3; 23:4] 16=[23:1; 23:2] 4800=[23:5] ");
+    music->reset(false);
+  }
 }
 
 TEST(InfoCmdChain, ALongChainIsFreedWithoutRecursion) {

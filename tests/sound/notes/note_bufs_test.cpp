@@ -127,6 +127,31 @@ TEST_F(NoteLists, TwentiethEventGrowsTheArrayFirst) {
   }
 }
 
+// A full voice grows to what the walk so far says it needs, but never beyond
+// what the notes left can fill: a rest and a note each, the closing rest and end.
+TEST_F(NoteLists, AFullVoiceGrowsByTheWalksCount) {
+  col2instr(0)->decay = 0;  // a voice is free again right after its note
+  struct {
+    int notes, len;
+    int events, most;  // events in the list; the capacity at most
+  } cases[] = {
+      {1000, 2000, 2000, 2002},  // evenly spread: one growth to the need
+      {30, 20000, 60, 62},       // all at the start of a long tune
+  };
+  for (auto c : cases) {
+    reset_model();
+    delete sc;
+    sc = new Score("t", c.len, kind_tune);
+    for (int i = 0; i < c.notes; ++i) note({5, 2 * i, 1, 0, 0, 0});
+    NoteBufs bufs;  // fresh arrays of 20, as at start-up
+    ASSERT_TRUE(bufs.fill_note_bufs(0, 0, sc));
+    EXPECT_EQ(bufs.highest, 0) << c.notes;
+    EXPECT_EQ(bufs.voices[0].last + 1, c.events) << c.notes;
+    EXPECT_GT(bufs.voices[0].capacity(), c.events) << c.notes;
+    EXPECT_LE(bufs.voices[0].capacity(), c.most) << c.notes;
+  }
+}
+
 TEST_F(NoteLists, EmptyRangesAnswerEmptyScore) {
   note({5, 10, 1, 0, 2, 0});
   struct {

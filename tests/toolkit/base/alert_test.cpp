@@ -80,6 +80,20 @@ TEST(Alert, LinesAreDrawnInTheWindow) {
   EXPECT_EQ(pixel_at(dpy, tw->win, 300, 60), 0xFFFFFFu);
 }
 
+TEST(Alert, NewMessageRaisesTheWindow) {
+  alert("first");
+  pump();
+  ASSERT_NE(alert_record(), nullptr);
+  Window alert_win = alert_record()->sub->win;
+  Window top = test_top_win()->win;
+  XRaiseWindow(dpy, top);  // the user went on in the main window
+  pump();
+  ASSERT_GT(stacking_place(dpy, top), stacking_place(dpy, alert_win));
+  alert("second");
+  pump();
+  EXPECT_GT(stacking_place(dpy, alert_win), stacking_place(dpy, top));
+}
+
 TEST(TextWin, HeightFromLinesAndTabMarksDrawnAtOffsets) {
   TopWin* top = test_top_win();
   TextWin tw(top->win, Rect(10, 10, 200, 0), 0, 8, Id(1));
@@ -98,6 +112,24 @@ TEST(TextWin, HeightFromLinesAndTabMarksDrawnAtOffsets) {
   tw.reset();
   EXPECT_EQ(tw.lst_line, -1);
   EXPECT_EQ(dark_in(4, 16), 0);
+}
+
+TEST(TextWin, FieldPastItsTabStartsOneBlankAfterTheTextBefore) {
+  TopWin* top = test_top_win();
+  TextWin tw(top->win, Rect(10, 10, 300, 0), 0, 2, Id(1));
+  pump();
+  // "group=0" at tab 20 and "sign=sharp" at tab 30 come after wider text, as
+  // at a larger font: each is drawn where a blank after the text before it puts it.
+  tw.add_line("WWWW#20group=0 #30sign=sharp", xft_black);
+  tw.add_text("WWWW group=0 sign=sharp", xft_black);
+  int ink = 0;
+  for (int x = 0; x < 300; ++x)
+    for (int y = 3; y <= 12; ++y) {  // from the tops of the letters to the baseline
+      unsigned long tabbed = pixel_at(dpy, tw.win, x, y), plain = pixel_at(dpy, tw.win, x, y + 14);
+      ASSERT_EQ(tabbed, plain) << x << "," << y;
+      ink += tabbed < 0x808080;
+    }
+  EXPECT_GT(ink, 50);
 }
 
 TEST(SetText, FormsAndTrimming) {

@@ -20,4 +20,13 @@ TEST(RowRules, OffsetRedrawsForLargeMovesAndNearTop) {
   for (auto [cur, next, redraw] : cases) EXPECT_EQ(rbut_y_off_redraws(cur, next), bool(redraw)) << cur << "->" << next;
 }
 
+TEST(RowRules, OffsetShowingARowMovesOnlyWhenTheRowIsCut) {
+  const int cases[][5] = {
+      // offset, row, height, view height, new offset
+      {0, 0, 14, 110, 0},   {0, 6, 14, 110, 0},   {0, 7, 14, 110, 2},  {0, 8, 14, 110, 16},
+      {20, 8, 14, 110, 20}, {20, 1, 14, 110, 14}, {50, 0, 14, 110, 0}, {0, 3, 14, 10, 42},
+  };
+  for (auto [off, row, h, view, want] : cases) EXPECT_EQ(offset_showing(off, row, h, view), want) << off << " " << row;
+}
+
 }  // namespace

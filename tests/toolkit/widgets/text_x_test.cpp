@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "tests/toolkit/widgets/widget_fixture.h"
+#include "toolkit/button.h"
 #include "toolkit/dialog_win.h"
 #include "toolkit/edit_win.h"
 #include "toolkit/loop.h"
@@ -261,6 +262,38 @@ TEST(DialogWinX, HistoryPopupEntersTheClickedRowAndEmpties) {
   d.popup_press(-1);
   EXPECT_NE(d.popup, 0u);
   d.close_popup();
+}
+
+void ask_with_focus(int, int) {
+  asking->ask("tune", on_action);
+  asking->take_focus();
+}
+
+// A button whose command asks gives the entry the keyboard, cursor at its
+// end; a button that does not ask takes the focus away as before.
+TEST(DialogWinX, AskingButtonGivesTheEntryTheKeyboard) {
+  focus_top();
+  DialogWin d(test_top(), Rect(320, 280, 200, 0), 0, false, col_cream, Id(14));
+  Button ask(test_top(), Rect(320, 320, 40, 0), 0, "ask", ask_with_focus, Id(15));
+  Button other(test_top(), Rect(370, 320, 40, 0), 0, "other", nullptr, Id(16));
+  asking = &d;
+  pump();
+  click(dpy, ask.win, 5, 5);
+  pump();
+  EXPECT_EQ(focus_dialog, &d);
+  EXPECT_EQ(d.entry.cursor, 4);
+  actions = 0;
+  type("1\n");
+  EXPECT_EQ(actions, 1);
+  EXPECT_EQ(last_action, "tune1");
+  click(dpy, ask.win, 5, 5);
+  pump();
+  click(dpy, other.win, 5, 5);
+  pump();
+  EXPECT_EQ(focus_dialog, nullptr);
+  EXPECT_EQ(d.entry.cursor, -1);
+  type("x\n");
+  EXPECT_EQ(actions, 1);
 }
 
 TEST(DialogWinX, ClickOnEditWindowMovesFocusAway) {
