@@ -67,6 +67,9 @@ struct App {
   // Tempo, task, only colour, stop, repeat and the playing flag (a play or an
   // export runs: one at a time).
   PlayContext& play = play_ctx();
+  // The tempo/10 of the tempo slider: each play and export starts from it;
+  // the timed settings change the play's tempo until the play ends.
+  int tempo_setting = 11;
   bool (*export_midi)() = nullptr;            // task 12, on the note lists
   bool (*export_abc)() = nullptr;             // tasks 13 and 14
   void (*export_cancel)(int task) = nullptr;  // a failed fill: drop the export's state
@@ -74,6 +77,8 @@ struct App {
   void start_play(int start, int stop);
   // True while a play or an export renders: the music score is not edited then.
   static bool playing();
+  // After a play or an export: the tempo slider's tempo again, and shown.
+  void end_play_tempo();
   // -- score views and editing --
   bool sampled_notes = false;  // the "sampled notes" box
   int chords_key = 0;          // semitone of the chords window's key

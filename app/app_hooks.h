@@ -36,6 +36,7 @@ struct AppHooks {
   void (*clear_music)() = nullptr;  // the music score and its view emptied; the play marks stay
   void (*show_measure)(const char* text) = nullptr;
   void (*clip_lamp)(bool clipped) = nullptr; // red on clipping, green at a play start
+  void (*show_tempo)() = nullptr;            // the tempo slider shows the tempo in force
   void (*scope_reset)() = nullptr;
   // Play start and stop columns of a view (0, 1) or the music view (2).
   void (*play_range)(int view, int* start, int* stop) = nullptr;

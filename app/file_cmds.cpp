@@ -195,7 +195,7 @@ bool wave_export_cmd(const char* path) {
 
 bool midi_export_cmd(const char* path) {
   if (app->play.is_playing.load()) return false;
-  int tempo = app->play.tempo.load();
+  int tempo = app->tempo_setting;
   if (tempo <= 0) {
     report("tempo %d: nothing exported", tempo);
     return false;
@@ -293,13 +293,20 @@ bool chooser_entries(int kind, const char* dir, std::vector<std::string>& out) {
 }
 
 namespace {
-void wait_help(pid_t pid) {
+void help_failed(const std::string& browser, const std::string& page, const char* why) {
+  report("Browser for help-page not available (hint: modify .lirnrc)");
+  report("help_browser = %s (in ~/.lirnrc): %s", browser.c_str(), why);
+  report("the manual: %s", page.c_str());
+}
+
+void wait_help(pid_t pid, std::string browser, std::string page) {
   int status = 0;
   pid_t r;
   while ((r = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
   }
-  if (r < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    report("Browser for help-page not available (hint: modify .lirnrc)");
+  if (r < 0 || !WIFEXITED(status)) help_failed(browser, page, "it did not end normally");
+  else if (WEXITSTATUS(status) == 127) help_failed(browser, page, "no such program");
+  else if (WEXITSTATUS(status) != 0) help_failed(browser, page, "it ended with an error");
 }
 }  // namespace
 
@@ -311,10 +318,10 @@ void start_help(const std::string& browser, const std::string& page) {
   char* argv[] = {prog.data(), arg.data(), nullptr};
   pid_t pid;
   if (browser.empty() || posix_spawnp(&pid, prog.data(), nullptr, nullptr, argv, environ) != 0) {
-    report("Browser for help-page not available (hint: modify .lirnrc)");
+    help_failed(browser, page, browser.empty() ? "no program named" : "no such program");
     return;
   }
-  std::thread(wait_help, pid).detach();
+  std::thread(wait_help, pid, browser, page).detach();
 }
 
 std::vector<std::string> about_lines() {

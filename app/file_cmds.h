@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "score/data_dirs.h"
+
 // Kinds of the prompt's file chooser.
 enum ChooserKind : int { chooser_dir = 'dir', chooser_sco = 'sco', chooser_scr = 'scr' };
 
@@ -24,9 +26,9 @@ bool midi_import_cmd(const char* path);
 // Entries of dir for the chooser, sorted by name; false after a report.
 bool chooser_entries(int kind, const char* dir, std::vector<std::string>& out);
 
-constexpr const char* manual_path = "/usr/share/doc/lirn/lirn-man.html";
-// Starts browser with the manual path as its one argument, in a thread that
-// waits for it; a failed start or a non-zero exit is reported.
-void start_help(const std::string& browser, const std::string& page = manual_path);
+// Starts browser with the page (the manual) as its one argument, in a thread
+// that waits for it; a failed start or a non-zero exit is reported with the
+// help_browser key and the page.
+void start_help(const std::string& browser, const std::string& page = manual_page());
 // The three lines of "about".
 std::vector<std::string> about_lines();

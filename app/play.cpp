@@ -3,7 +3,13 @@
 
 bool App::playing() { return play_ctx().is_playing.load(); }
 
+void App::end_play_tempo() {
+  play.tempo.store(tempo_setting);
+  if (hooks.show_tempo) hooks.show_tempo();
+}
+
 void App::start_play(int start, int stop) {
+  play.tempo.store(tempo_setting);
   play.score.store(play_score);
   play.only_sampled.store(sampled_notes);
   const int task = play.task.load();
@@ -23,4 +29,5 @@ void App::start_play(int start, int stop) {
       break;
   }
   play.task.store(task_audio);
+  end_play_tempo();
 }

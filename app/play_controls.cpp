@@ -52,5 +52,6 @@ bool App::play_view(int view) {
 
 void App::stop_play() {
   ::stop_play();
+  end_play_tempo();
   keyboard_tune_from_recording();
 }

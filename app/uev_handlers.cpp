@@ -8,6 +8,7 @@
 #include "score/score.h"
 #include "score/section.h"
 #include "sound/live_voices.h"
+#include "sound/mixer.h"
 #include "sound/player.h"
 #include "sound/wave_listen.h"
 
@@ -26,7 +27,7 @@ void on_clip(int, int, int) {
 }
 void on_wfd(int, int, int) { is_listening = false; }
 // New scope samples; the scope replaces this with its drawing.
-void on_scop(int, int, int) {}
+void on_scop(int, int, int) { scope_drawn(); }
 
 std::vector<UevEntry>& table() {
   static std::vector<UevEntry> t = {
@@ -68,6 +69,7 @@ void play_done() {
   PlayContext& pc = app->play;
   bool wave = pc.task.load() == task_wave;
   bool ok = finish_play();  // joins the player, closes an export, restores the rate
+  app->end_play_tempo();
   Score* sc = app->play_score;
   if (sc && sc->kind == kind_music) {
     if (wave && ok && app->hooks.prompt_result) app->hooks.prompt_result("wave file created");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -33,6 +34,11 @@ bool touched[nr_colours];        // something sounded in the colour's buffers th
 int silent_frames[nr_colours];   // frames since the colour last sounded
 AlsaOut* current_alsa = nullptr;
 std::atomic<bool> mixer_inside{false};
+// A WAVE export renders far faster than it plays: its scope picture is posted
+// only once the last one was drawn, and at most every scope_gap_ns.
+std::atomic<bool> scope_posted{false};
+std::atomic<int64_t> scope_post_ns{0};
+constexpr int64_t scope_gap_ns = 25'000'000;
 // The JACK thread renders the live voices between plays: a play's mixer
 // waits for it (it sets this before it looks at is_playing).
 std::atomic<bool> live_inside{false};
@@ -334,24 +340,37 @@ void finish_period(int n, bool clipped) {
       float v = std::clamp(mono_sum[i] * 20000, -20000.0f, 20000.0f);
       pc.scope_sample((std::isnan(v) ? 0 : static_cast<int>(v)) / 700);
     }
+  if (pc.task.load(std::memory_order_relaxed) == task_wave) {
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (scope_posted.load(std::memory_order_acquire) ||
+        now - scope_post_ns.load(std::memory_order_relaxed) < scope_gap_ns)
+      return;
+    scope_post_ns.store(now, std::memory_order_relaxed);
+    scope_posted.store(true, std::memory_order_release);
+  }
   post_uev('scop', 0, 0);
 }
 
-float clamp_side(float v, float top, bool* clipped) {
+// Every output has one level: a sum of 1 is 20000 in the 16-bit frames and
+// 20000 / 32768 in JACK's floats, and a sum beyond 1.5 (30000) is clamped,
+// which is clipping, in each of them.
+constexpr float frame_gain = 20000, clip_sum = 1.5f, float_gain = frame_gain / 32768;
+
+float clamp_sum(float v, bool* clipped) {
   if (std::isnan(v)) {
     *clipped = true;
     return 0;
   }
-  if (v > top || v < -top) {
+  if (v > clip_sum || v < -clip_sum) {
     *clipped = true;
-    return v > 0 ? top : -top;
+    return v > 0 ? clip_sum : -clip_sum;
   }
   return v;
 }
 
-int16_t to_short(float v, bool* clipped) {
-  return static_cast<int16_t>(clamp_side(v * 20000, 30000, clipped));
-}
+int16_t to_short(float v, bool* clipped) { return static_cast<int16_t>(clamp_sum(v, clipped) * frame_gain); }
+float to_float(float v, bool* clipped) { return clamp_sum(v, clipped) * float_gain; }
 
 // One mixer at a time: a second caller gets the end of the play.
 struct MixerEntry {
@@ -381,6 +400,13 @@ void alloc_sound_bufs() {
 }
 
 void set_mixer_alsa(AlsaOut* out) { current_alsa = out; }
+
+void scope_drawn() { scope_posted.store(false, std::memory_order_release); }
+
+void reset_scope_posts() {
+  scope_post_ns.store(0, std::memory_order_relaxed);
+  scope_drawn();
+}
 
 void clear_sounding_synths() {
   for (MSynth*& s : sounding) s = nullptr;
@@ -423,8 +449,8 @@ bool mix_period(float* left, float* right) {
   bool clipped = false;
   // The second sum carries the left-hand locations.
   for (int i = 0; i < n; ++i) {
-    left[i] = clamp_side(second_sum[i], 1, &clipped);
-    right[i] = clamp_side(first_sum[i], 1, &clipped);
+    left[i] = to_float(second_sum[i], &clipped);
+    right[i] = to_float(first_sum[i], &clipped);
   }
   finish_period(n, clipped);
   return go_on;
@@ -441,7 +467,7 @@ bool mix_live_period(float* left, float* right) {
   }
   render_live(n);
   bool clipped = false;
-  for (int i = 0; i < n; ++i) left[i] = right[i] = clamp_side(first_sum[i], 1, &clipped);
+  for (int i = 0; i < n; ++i) left[i] = right[i] = to_float(first_sum[i], &clipped);
   live_inside.store(false);
   return true;
 }

@@ -9,9 +9,10 @@
 void alloc_sound_bufs();
 
 // Renders one period of period_size frames. With two buffers (JACK's
-// "out-left", "out-right") it writes clamped floats; with (null, null) it
-// writes 16-bit frames to the WAVE export (task 11) or the current ALSA
-// device. True while the play goes on.
+// "out-left", "out-right") it writes floats; with (null, null) it writes
+// 16-bit frames to the WAVE export (task 11) or the current ALSA device. Both
+// have the same level (a float is the frame's value / 32768) and clip at the
+// same sum. True while the play goes on.
 bool mix_period(float* left, float* right);
 
 // Between plays on JACK: one period of the live keyboard voices alone, the
@@ -24,6 +25,13 @@ bool mix_period_frames(int16_t* frames);
 
 // Body of the thread that plays through ALSA or writes the WAVE export.
 void player_thread();
+
+// The GUI drew the scope's new samples ('scop'): a WAVE export, which posts
+// 'scop' only after the last one was drawn (and at most 40 times a second),
+// may post again. Play posts it every period.
+void scope_drawn();
+// At a play start (no audio thread renders): the first period posts 'scop'.
+void reset_scope_posts();
 
 class AlsaOut;
 // The device mix_period(null, null) writes to outside a WAVE export.

@@ -61,17 +61,17 @@ bool PatchList::add(const char* name, const char* patch) {
   return true;
 }
 
-bool PatchList::load(const char* work_dir, const char* shared_dir) {
+bool PatchList::load(const char* work_dir, const std::vector<std::string>& shared_dirs) {
   std::string path = std::string(work_dir) + "/" + patch_file_name;
   bool shared = false;
   FILE* f = open_input(path.c_str(), nullptr);
-  if (!f) {
-    path = std::string(shared_dir) + "/" + patch_file_name;
+  for (size_t i = 0; !f && i < shared_dirs.size(); ++i) {
+    path = shared_dirs[i] + "/" + patch_file_name;
     f = open_input(path.c_str(), nullptr);
     shared = true;
   }
   if (!f) {
-    report("file %s not found in %s or in %s", patch_file_name, work_dir, shared_dir);
+    report("file %s not found in %s or in %s", patch_file_name, work_dir, dirs_text(shared_dirs).c_str());
     return false;
   }
   // Read into a new list: a read error keeps the old one.

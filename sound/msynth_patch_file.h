@@ -3,8 +3,12 @@
 // working directory.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "score/data_dirs.h"
+
 constexpr const char* patch_file_name = "monosynth-patches";
-constexpr const char* shared_data_dir = "/usr/share/lirn";
 constexpr int max_patches = 100;
 
 struct PatchEntry {
@@ -14,9 +18,10 @@ struct PatchEntry {
 };
 
 struct PatchList {
-  // Replaces the list with the first file found (a folder does not count);
-  // false, with the list kept, when neither exists or reading fails.
-  bool load(const char* work_dir = ".", const char* shared_dir = shared_data_dir);
+  // Replaces the list with the first file found in work_dir or else in the
+  // shared folders (a folder does not count); false, with the list kept,
+  // when none exists or reading fails.
+  bool load(const char* work_dir = ".", const std::vector<std::string>& shared_dirs = shared_data_dirs());
   // Writes the list safely to work_dir; an empty list is not written.
   bool save(const char* work_dir = ".") const;
   // Appends an entry; "patches > %d" when the list holds 99. A name that is

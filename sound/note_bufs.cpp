@@ -227,7 +227,12 @@ bool NoteBufs::fill_note_bufs(int start, int stop, Score* sc, const FillParams& 
     return false;
   }
   if (!run_info(sc, 0, start, false)) return false;
-  if (!walk(start, stop, sc, p)) return false;
+  // The walk runs every column's settings for the values the events copy; the
+  // play's tempo is the one in force at the start until the play reaches a change.
+  const int start_tempo = play_ctx().tempo.load();
+  const bool walked = walk(start, stop, sc, p);
+  play_ctx().tempo.store(start_tempo);
+  if (!walked) return false;
   if (!started) {
     report("empty score");
     return false;

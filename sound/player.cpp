@@ -116,6 +116,7 @@ bool prepare_play(int start, int stop) {
   pc.keyb_pos.store(0);
   pc.cur_col.store(0);
   pc.clipped.store(false);
+  reset_scope_posts();
   pc.export_failed.store(false);
   reset_voices(pc.repeat.load());
   Score* sc = pc.score.load();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "score/data_dirs.h"
 #include "score/intfuncs.h"
 #include "score/scan.h"
 #include "score/msg.h"
@@ -118,6 +119,17 @@ void SampleDirs::clear() {
   if (samples) samples->last = -1;
 }
 
+std::string shared_sample_dir() { return shared_data_dir() + "/samples"; }
+
+namespace {
+// The samples folder of one of the shared data folders.
+bool is_shared_sample_dir(const char* path) {
+  for (const std::string& d : shared_data_dirs())
+    if (d + "/samples" == path) return true;
+  return false;
+}
+}  // namespace
+
 bool SampleDirs::add_dir(const char* path) {
   if (last >= max_sample_dirs - 1) {
     report("add_dir: > %d directories", max_sample_dirs);
@@ -129,9 +141,9 @@ bool SampleDirs::add_dir(const char* path) {
   }
   Dir& d = dirs[++last];
   std::snprintf(d.path, sizeof d.path, "%s", path);
-  d.colour = std::strcmp(path, ".") == 0                 ? SampleListColour::black
-             : std::strcmp(path, shared_sample_dir) == 0 ? SampleListColour::blue
-                                                         : SampleListColour::green;
+  d.colour = std::strcmp(path, ".") == 0 ? SampleListColour::black
+             : is_shared_sample_dir(path)   ? SampleListColour::blue
+                                            : SampleListColour::green;
   return true;
 }
 
@@ -145,7 +157,7 @@ SampleLists& lists() {
   static SampleLists* l = [] {
     auto* n = new SampleLists;
     n->dirs.add_dir(".");
-    n->dirs.add_dir(shared_sample_dir);
+    n->dirs.add_dir(shared_sample_dir().c_str());
     return n;
   }();
   return *l;

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 
 #include "sound/phm_samples.h"
 #include "sound/wave_read.h"
 #include "sound/wavebuf.h"
 
-constexpr const char* shared_sample_dir = "/usr/share/lirn/samples";
+// The preset shared sample directory: "samples" in the shared data folder.
+std::string shared_sample_dir();
 constexpr int max_sample_dirs = 3;
 constexpr int max_sample_files = 100;
 

@@ -225,10 +225,12 @@ void init_xwindows() {
   XSetErrorHandler(x_error_handler);
   XSetIOErrorHandler(x_io_error_handler);
 
-  font_normal = open_font("FreeSans-%d", font_size);
-  font_bold = open_font("FreeSans-%d:bold", font_size);
-  font_small = open_font("FreeSans-%d", font_size - 2);
-  font_mono = open_font("Monospace-%d", font_size - 1);
+  // The layout is in pixels: the fonts have the pixel sizes of a 75 dpi
+  // screen whatever the screen's resolution.
+  font_normal = open_font("FreeSans-%d:dpi=75", font_size);
+  font_bold = open_font("FreeSans-%d:bold:dpi=75", font_size);
+  font_small = open_font("FreeSans-%d:dpi=75", font_size - 2);
+  font_mono = open_font("Monospace-%d:dpi=75", font_size - 1);
   XGlyphInfo gi;
   XftTextExtents8(dpy, font_mono, reinterpret_cast<const FcChar8*>(" "), 1, &gi);
   char_width = gi.xOff > 0 ? gi.xOff : 1;

@@ -224,7 +224,7 @@ MSynthEditor::MSynthEditor(Point pos, int col, bool map_now) : synth(col2msynth(
                                              "save patches to '.'"};
   static const int patch_cmds[4] = {'ldp', 'modp', 'addp', 'wrp'};
   for (int k = 0; k < 4; ++k)
-    patch_buttons[k] = new Button(sw->win, Rect(375, 385 + 16 * k, 80, 14), 0, Label(patch_texts[k]), patches_cmd,
+    patch_buttons[k] = new Button(sw->win, Rect(375, 385 + 16 * k, 92, 14), 0, Label(patch_texts[k]), patches_cmd,
                                   Id(patch_cmds[k], col));
   button_style = Style(0, 0, 0);
   patch_radio = new RButWin(w, Rect(470, 390, 130, 90), 0, "patches", false, patch_select_cmd, col_bg, Id(col, 0));

@@ -12,7 +12,6 @@ constexpr int max_scale_entries = 100;
 constexpr int scale_notes = 24;     // note 0 the root, 12 the octave, up to 23
 constexpr int scale_name_max = 30;  // characters kept of a name
 constexpr const char* chords_file_name = "chords-and-scales";
-constexpr const char* chords_data_dir = "/usr/share/lirn";
 
 enum ScaleType : int { scale_type_no = 0, scale_type_chord = 1, scale_type_scale = 2 };
 

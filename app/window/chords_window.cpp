@@ -8,6 +8,7 @@
 #include "app/views/view_registry.h"
 #include "app/views/x_view.h"
 #include "app/window/main_window.h"
+#include "score/data_dirs.h"
 #include "score/score.h"
 #include "toolkit/alert.h"
 #include "toolkit/bgrwin.h"
@@ -141,8 +142,11 @@ void ChordsWindow::draw_circle(bool markers_only) {
 
 void ChordsWindow::read_scales_cmd() {
   std::vector<ScaleEntry> got;
-  if (!::read_scales(".", got) && !::read_scales(chords_data_dir, got)) {
-    alert("file %s not found in . or in %s", chords_file_name, chords_data_dir);
+  bool found = ::read_scales(".", got);
+  for (size_t i = 0; !found && i < shared_data_dirs().size(); ++i)
+    found = ::read_scales(shared_data_dirs()[i].c_str(), got);
+  if (!found) {
+    alert("file %s not found in . or in %s", chords_file_name, dirs_text(shared_data_dirs()).c_str());
     return;
   }
   scales->empty();

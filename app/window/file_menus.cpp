@@ -117,7 +117,8 @@ void menu_cmd(int code, int) {
       ask_with("midi file:", with_default(app->midi_name, "in.mid"), import_action, 0);
       break;
     case man:
-      start_help(conf.help_browser);
+      if (access(manual_page().c_str(), R_OK) != 0) alert("the manual %s is not installed", manual_page().c_str());
+      else start_help(conf.help_browser);
       break;
     case abou:
       for (const std::string& l : about_lines()) alert("%s", l.c_str());

@@ -142,6 +142,7 @@ MainWindow::MainWindow() {
   build_file_info(*this);
   build_script_editor(*this);
   set_uev_handler('dr0', show_tempo);
+  app->hooks.show_tempo = [] { show_tempo('dr0', 0, 0); };
   set_uev_handler('dr40', show_reverb);
 }
 

@@ -13,14 +13,17 @@ void play_cmd(int, int) {
 void stop_cmd(int, int) { app->stop_play(); }
 
 void tempo_cmd(int, int, int value, int, char** text, bool) {
+  app->tempo_setting = value;
   app->play.tempo = value;
   set_text(text, "%d", value * 10);
 }
 
-// A timed tempo setting reached during play.
+// A timed tempo setting reached: during a play the slider shows the play's
+// tempo; outside one (a script run, "cmd...") it is the slider's own.
 void show_tempo(int, int, int) {
   HSlider* sl = main_window->tempo;
   int t = app->play.tempo.load();
+  if (!app->playing()) app->tempo_setting = t;
   set_text(&sl->text, "%d", t * 10);
   sl->set_hsval(t, 0, true);
 }

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/look.h"
 #include "app/uev_handlers.h"
+#include "sound/mixer.h"
 #include "sound/play_context.h"
 #include "sound/rate.h"
 #include "sound/wave_listen.h"
@@ -24,6 +25,7 @@ void scope_reset() {
 }
 void on_scop(int, int, int) {
   if (app && app->scope) app->scope->draw();
+  scope_drawn();
 }
 }  // namespace
 

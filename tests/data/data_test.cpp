@@ -1,16 +1,22 @@
 // The installed data files are what their readers accept.
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "score/data_dirs.h"
 #include "sound/msynth_patch.h"
 #include "sound/msynth_patch_file.h"
 #include "sound/wave_read.h"
+#include "sound/wave_samples.h"
 #include "sound/wavebuf.h"
 #include "tests/support/alert_capture.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -19,7 +25,7 @@ const std::string data = std::string(LIRN_SOURCE_DIR) + "/data";
 TEST(InstalledData, PatchesLoadAndParse) {
   AlertCapture alerts;
   PatchList list;
-  ASSERT_TRUE(list.load("/nonexistent-dir", data.c_str()));
+  ASSERT_TRUE(list.load("/nonexistent-dir", {data}));
   ASSERT_GE(list.last, 3);
   for (int i = 0; i <= list.last; ++i) {
     MSynthPatch p;
@@ -122,3 +128,33 @@ TEST(InstalledData, ManualNamesEveryScriptCommandAndMenuEntry) {
 }
 
 }  // namespace
+
+// The build tree is laid out as an install, so programs run from it find
+// their data beside their own folder before /usr.
+TEST(InstalledData, TheBuildTreeHoldsTheDataWhereTheProgramsLook) {
+  char buf[PATH_MAX];
+  ASSERT_NE(realpath(LIRN_BIN_DIR "/../share", buf), nullptr);
+  const std::string share = buf;
+  ASSERT_EQ(shared_data_dirs().size(), 2u);
+  EXPECT_EQ(shared_data_dirs()[0], share + "/lirn");
+  EXPECT_EQ(shared_data_dirs()[1], "/usr/share/lirn");
+  EXPECT_EQ(shared_data_dir(), share + "/lirn");
+  EXPECT_EQ(manual_page(), share + "/doc/lirn/lirn-man.html");
+  EXPECT_EQ(shared_sample_dir(), share + "/lirn/samples");
+  for (const char* f : {"chords-and-scales", "monosynth-patches"})
+    EXPECT_EQ(read_file(shared_data_dir() + "/" + f), read_file(data + "/" + f)) << f;
+  EXPECT_EQ(read_file(manual_page()), read_file(data + "/doc/lirn-man.html"));
+  SampleLists l;
+  ASSERT_TRUE(l.dirs.add_dir(shared_sample_dir().c_str()));
+  EXPECT_EQ(l.dirs.dirs[0].colour, SampleListColour::blue);
+  ASSERT_TRUE(l.dirs.rescan());
+  EXPECT_EQ(l.samples.last, 3);
+}
+
+TEST(InstalledData, FolderListsForMessages) {
+  struct {
+    std::vector<std::string> dirs;
+    const char* text;
+  } cases[] = {{{}, ""}, {{"a"}, "a"}, {{"a", "b"}, "a or b"}, {{"a", "b", "c"}, "a, b or c"}};
+  for (const auto& c : cases) EXPECT_EQ(dirs_text(c.dirs), c.text);
+}

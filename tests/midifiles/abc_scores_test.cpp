@@ -132,7 +132,7 @@ TEST_F(AbcScores, Abc2midiHearsTheNotesOfTheMidiExport) {
     lirn.app.score_name = "piece.sco";
     lirn.app.meter = p.meter;
     lirn.app.nupq = p.nupq;
-    lirn.app.play.tempo = 6 + seed % 11;  // the tempo slider's 60 to 160
+    lirn.app.tempo_setting = 6 + seed % 11;  // the tempo slider's 60 to 160
     int placed = fill_piece(lirn.app.music, p, ++seed);
     msgs.lines.clear();
     std::string mid = dir.file("ours.mid"), abc = dir.file("ours.abc"), amid = dir.file("abc.mid");
@@ -167,7 +167,7 @@ TEST_F(AbcScores, TheSheetMusicRendersInGhostscript) {
     lirn.app.meter = p.meter;
     lirn.app.nupq = p.nupq;
     int tempo = 6 + (seed - 1) % 11;
-    lirn.app.play.tempo = tempo;
+    lirn.app.tempo_setting = tempo;
     fill_piece(lirn.app.music, p, seed);
     std::string stem = "abc-piece-" + std::to_string(++n), ps = pages + "/" + stem + ".ps";
     ASSERT_TRUE(lirn.save(ps)) << joined(msgs.copy());

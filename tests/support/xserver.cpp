@@ -17,7 +17,7 @@
 #include "toolkit/wake.h"
 #include "toolkit/xwindows.h"
 
-XServer::XServer() {
+XServer::XServer(int dpi) {
   int fds[2];
   if (pipe(fds) != 0) return;
   pid_t pid = fork();
@@ -28,9 +28,9 @@ XServer::XServer() {
       dup2(devnull, 1);
       dup2(devnull, 2);
     }
-    std::string fd = std::to_string(fds[1]);
+    std::string fd = std::to_string(fds[1]), res = std::to_string(dpi);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-dpi",
-           "96", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+           res.c_str(), "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);

@@ -8,11 +8,12 @@
 #include <string>
 #include <thread>
 
-// Starts Xvfb on a free display (1280x1024x24, 96 dpi), sets DISPLAY and
-// FONTCONFIG_FILE (the project's fonts.conf); stops the server at the end.
+// Starts Xvfb on a free display (1280x1024x24, 96 dpi unless said), sets
+// DISPLAY and FONTCONFIG_FILE (the project's fonts.conf); stops the server at
+// the end.
 class XServer {
  public:
-  XServer();
+  explicit XServer(int dpi = 96);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;

@@ -5,6 +5,8 @@
 // X after gtest: Xlib's None macro clashes with gtest.
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -267,7 +269,10 @@ TEST_F(Menus, HelpStartsTheBrowserAndAboutShowsTheVersion) {
   ASSERT_TRUE(s.start({"-db"}));
   choose(help_menu, 0);  // manual
   ASSERT_TRUE(wait_file(args)) << s.output();
-  EXPECT_EQ(read_file(args), "1|/usr/share/doc/lirn/lirn-man.html|");
+  // The manual beside the program's folder, as in every install.
+  char manual[PATH_MAX];
+  ASSERT_NE(realpath(LIRN_BIN_DIR "/../share/doc/lirn/lirn-man.html", manual), nullptr);
+  EXPECT_EQ(read_file(args), std::string("1|") + manual + "|");
   choose(help_menu, 1);  // about
   EXPECT_TRUE(s.wait_output("alert:       Lirn - the Gastmoor Music Composer")) << s.output();
   EXPECT_TRUE(s.wait_output("alert: version#66: ")) << s.output();

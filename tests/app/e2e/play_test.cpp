@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/capture.h"
 #include "tests/support/jack_server.h"
@@ -131,5 +132,49 @@ TEST_F(Play, ThroughJackWithPlayWhilePlayingAndStop) {
   s.click_at(stop_x, stop_y);
   std::string out = s.output();
   EXPECT_EQ(out.find("jack not running"), std::string::npos) << out;
+  EXPECT_EQ(s.close_window(), 0);
+}
+
+// A timed tempo holds only in the play that reaches it: both plays of the
+// script and the MIDI export after them start at the tempo slider's 110, and
+// the slider shows 110 again after each play.
+TEST_F(Play, EachPlayAndExportStartsAtTheSlidersTempo) {
+  std::string notes;
+  for (int c = 0; c < 16; ++c) notes += "2L" + std::to_string(22 + c % 2) + "N" + std::to_string(c) + "d1i0s0c0g0 ";
+  write_file(s.work.file("song.sco"), "4m8\n7m0e16g0k0 \"t\" " + notes + "\n");
+  write_file(s.work.file("song.scr"), "add t time:0\nset time:1 tempo:160\n");  // from column 8 on
+  ASSERT_TRUE(s.start({"-db", "song.scr"}));
+  LirnSession::settle(300);
+  auto slider_text = [&] {  // the tempo slider's value text
+    std::vector<unsigned long> px;
+    for (int x = 508; x < 574; ++x)
+      for (int y = 90; y < 99; ++y) px.push_back(s.pixel(x, y));
+    return px;
+  };
+  const std::vector<unsigned long> shown = slider_text();
+  // A column is 3 x 22050 / (tempo/10) frames: the 16 columns all at 110
+  // would be longer and all at 160 shorter than the play (its last release
+  // included).
+  const long slow = 16 * 3 * 22050 / 11, fast = 16 * 3 * 22050 / 16;
+  long first = 0;
+  for (int play = 0; play < 2; ++play) {
+    SCOPED_TRACE(play);
+    std::remove(raw.c_str());
+    s.click_at(main_play_x, main_play_y);
+    long frames = wait_quiet(raw) / 4;
+    ASSERT_GT(frames, 0) << s.output();
+    EXPECT_GT(frames, fast + 8000);
+    EXPECT_LT(frames, slow);
+    if (play == 0) first = frames;
+    else EXPECT_NEAR(frames, first, 1024);
+    LirnSession::settle(300);
+    EXPECT_TRUE(slider_text() == shown) << "the slider does not show 110";
+  }
+  s.choose_menu(490, 1);  // Import/Export -> save as MIDI...
+  s.answer_prompt("out.mid");
+  std::string csv = run_program(s.work.path, {"/usr/bin/midicsv", s.work.file("out.mid")}).out;
+  size_t tempo = csv.find(", Tempo, ");
+  ASSERT_NE(tempo, std::string::npos) << csv << s.output();
+  EXPECT_EQ(csv.substr(tempo, csv.find('\n', tempo) - tempo), ", Tempo, 545454");  // 110 a minute
   EXPECT_EQ(s.close_window(), 0);
 }

@@ -122,7 +122,7 @@ TEST_F(ViewsE2e, ReadingTheSameScriptAgainKeepsThePlayMarks) {
   s.choose_menu(file_menu, read_script_row);
   s.retype("other.scr");  // another script over the notes: from the top again
   EXPECT_EQ(music_cell(5, 18), red);
-  EXPECT_EQ(s.pixel(mark_x + 1, mark_y), strip_grey);
+  EXPECT_NE(s.pixel(mark_x + 1, mark_y), red);  // the mark is gone (the measure number stays)
   EXPECT_EQ(s.close_window(), 0);
 }
 

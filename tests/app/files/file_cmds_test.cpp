@@ -94,10 +94,10 @@ TEST_F(FileCmds, MidiExportOfTheMusicScore) {
 TEST_F(FileCmds, MidiExportRefusesTempoZeroAndKeepsAFileOnAnEmptyScore) {
   std::string out = dir.file("out.mid");
   write_file(out, "old");
-  a.play.tempo = 0;
+  a.tempo_setting = 0;
   EXPECT_FALSE(midi_export_cmd(out.c_str()));
   EXPECT_TRUE(msgs.has("tempo 0: nothing exported"));
-  a.play.tempo = 11;
+  a.tempo_setting = 11;
   EXPECT_FALSE(midi_export_cmd(out.c_str()));  // no notes
   EXPECT_TRUE(msgs.has("empty score")) << msgs.copy().size();
   EXPECT_EQ(read_file(out), "old");
@@ -285,14 +285,16 @@ TEST_F(FileCmds, ManualStartsTheBrowserWithoutAShell) {
   std::remove(log.c_str());
   start_help(stub);
   ASSERT_TRUE(wait_for([&] { return !read_file(log).empty(); }));
-  EXPECT_EQ(read_file(log), std::string("1|") + manual_path + "|");
+  EXPECT_EQ(read_file(log), "1|" + manual_page() + "|");
   const std::string hint = "Browser for help-page not available (hint: modify .lirnrc)";
   start_help(dir.file("no-such-browser"));
   EXPECT_TRUE(msgs.has(hint));
   msgs.lines.clear();
   write_file(stub, "#!/bin/sh\nexit 3\n");
   start_help(stub);
-  EXPECT_TRUE(wait_for([&] { return msgs.has(hint); }));
+  EXPECT_TRUE(wait_for([&] { return msgs.has("the manual: " + manual_page()); }));
+  EXPECT_TRUE(msgs.has(hint));
+  EXPECT_TRUE(msgs.has("help_browser = " + stub + " (in ~/.lirnrc): it ended with an error"));
 }
 
 // The play marks go back to none only when another script replaces notes.

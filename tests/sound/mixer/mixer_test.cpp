@@ -1,7 +1,9 @@
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "score/score_hooks.h"
@@ -364,6 +366,35 @@ TEST_F(Mixer, ScopeTakesEveryEighthFrame) {
     loud += v != 0;
   }
   EXPECT_GT(loud, 0);
+}
+
+// A play posts its scope picture every period; a WAVE export, which renders
+// far faster than real time, posts the next one only after the last was drawn
+// (and not within 25 ms of it).
+TEST_F(Mixer, ExportPostsTheScopeOnlyAfterItWasDrawn) {
+  note({22, 0, 40, 0, 0, 0});
+  std::vector<int16_t> buf(2 * period_size);
+  ASSERT_TRUE(prepare());
+  posted.clear();
+  for (int p = 0; p < 20; ++p) mix_period_frames(buf.data());
+  EXPECT_EQ(count('scop'), 20);
+
+  play_ctx().task = task_wave;
+  ASSERT_TRUE(prepare());
+  posted.clear();
+  for (int p = 0; p < 20; ++p) mix_period_frames(buf.data());
+  EXPECT_EQ(count('scop'), 1);  // never drawn: no second one
+  scope_drawn();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  mix_period_frames(buf.data());
+  EXPECT_EQ(count('scop'), 2);
+  for (int p = 0; p < 20; ++p) mix_period_frames(buf.data());
+  EXPECT_EQ(count('scop'), 2);
+  // The next play starts afresh even though the last picture was never drawn.
+  ASSERT_TRUE(prepare());
+  mix_period_frames(buf.data());
+  EXPECT_EQ(count('scop'), 3);
+  play_ctx().task = task_audio;
 }
 
 // Cells with every field at random (colours and groups beyond their range,

@@ -24,7 +24,7 @@ TEST(PatchFile, SavedListLoadsBackUnchanged) {
   EXPECT_EQ(read_file(path), std::string("bass                 ") + msynth_default_patch +
                                  "\nlead                 F5,88681,a28,a98,f489981,555,aaaa2,6,aaaa88,f7121,8\n");
   PatchList back;
-  ASSERT_TRUE(back.load(work.path.c_str(), shared.path.c_str()));
+  ASSERT_TRUE(back.load(work.path.c_str(), {shared.path}));
   ASSERT_EQ(back.last, 1);
   for (int i = 0; i <= 1; ++i) {
     EXPECT_STREQ(back.entries[i].name, list.entries[i].name);
@@ -42,16 +42,19 @@ TEST(PatchFile, SharedDirectoryIsTheFallback) {
   TempDir work, shared;
   write_file(shared.file(patch_file_name), "organ F2_814,a2598,f480181,345,a9872,6,123456,f712,8\n");
   PatchList list;
-  ASSERT_TRUE(list.load(work.path.c_str(), shared.path.c_str()));
+  TempDir none;
+  // The shared folders are searched in order.
+  ASSERT_TRUE(list.load(work.path.c_str(), {none.file("x"), shared.path}));
   ASSERT_EQ(list.last, 0);
   EXPECT_TRUE(list.entries[0].shared);
   EXPECT_STREQ(list.entries[0].name, "organ");
 
-  TempDir none;
   MessageCapture alerts;
-  EXPECT_FALSE(list.load(none.file("a").c_str(), none.file("b").c_str()));
-  EXPECT_TRUE(alerts.has("file monosynth-patches not found in " + none.file("a") + " or in " +
-                         none.file("b")));
+  EXPECT_FALSE(list.load(none.file("a").c_str(), {none.file("b"), none.file("c")}));
+  // Cut at 99 characters as every message.
+  const std::string want = "file monosynth-patches not found in " + none.file("a") + " or in " + none.file("b") +
+                           " or " + none.file("c");
+  EXPECT_TRUE(alerts.has(want.substr(0, 99))) << want;
   EXPECT_EQ(list.last, 0);  // the list is kept
 }
 
@@ -60,7 +63,7 @@ TEST(PatchFile, FoldersAreMissingAndReadErrorsKeepTheList) {
   ASSERT_EQ(mkdir(work.file(patch_file_name).c_str(), 0755), 0);
   write_file(shared.file(patch_file_name), "organ F5,1\n");
   PatchList list;
-  ASSERT_TRUE(list.load(work.path.c_str(), shared.path.c_str()));
+  ASSERT_TRUE(list.load(work.path.c_str(), {shared.path}));
   ASSERT_EQ(list.last, 0);
   EXPECT_TRUE(list.entries[0].shared);
 
@@ -69,7 +72,7 @@ TEST(PatchFile, FoldersAreMissingAndReadErrorsKeepTheList) {
   std::string path = broken.file(patch_file_name);
   ASSERT_EQ(symlink("/proc/self/mem", path.c_str()), 0);
   MessageCapture alerts;
-  EXPECT_FALSE(list.load(broken.path.c_str(), shared.path.c_str()));
+  EXPECT_FALSE(list.load(broken.path.c_str(), {shared.path}));
   EXPECT_TRUE(alerts.has("file " + path + " not readable"));
   ASSERT_EQ(list.last, 0);
   EXPECT_STREQ(list.entries[0].name, "organ");
@@ -82,7 +85,7 @@ TEST(PatchFile, OddLinesAndLongWordsAreHandled) {
                                               long_patch + "\nlast F5,2");
   PatchList list;
   MessageCapture alerts;
-  ASSERT_TRUE(list.load(work.path.c_str(), work.path.c_str()));
+  ASSERT_TRUE(list.load(work.path.c_str(), {work.path}));
   EXPECT_TRUE(alerts.has("monosynth-patches: line 3: no patch after 'lonely'"));
   ASSERT_EQ(list.last, 2);
   EXPECT_STREQ(list.entries[0].name, "one");
@@ -99,7 +102,7 @@ TEST(PatchFile, AtMost99PatchesAreKept) {
   write_file(work.file(patch_file_name), text);
   PatchList list;
   MessageCapture alerts;
-  ASSERT_TRUE(list.load(work.path.c_str(), work.path.c_str()));
+  ASSERT_TRUE(list.load(work.path.c_str(), {work.path}));
   EXPECT_EQ(list.last, 98);
   EXPECT_TRUE(alerts.has("patches > 100"));
   EXPECT_STREQ(list.entries[98].name, "p98");
@@ -135,7 +138,7 @@ TEST(PatchFile, NamesThatWouldNotReadBackAreRefused) {
   TempDir work, shared;
   ASSERT_TRUE(list.save(work.path.c_str()));
   PatchList back;
-  ASSERT_TRUE(back.load(work.path.c_str(), shared.path.c_str()));
+  ASSERT_TRUE(back.load(work.path.c_str(), {shared.path}));
   ASSERT_EQ(back.last, 0);
   EXPECT_STREQ(back.entries[0].name, "my_bass");
   EXPECT_STREQ(back.entries[0].patch, msynth_default_patch);

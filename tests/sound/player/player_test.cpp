@@ -21,6 +21,7 @@
 #include "sound/uev_post.h"
 #include "sound/wave_dump.h"
 #include "sound/wave_listen.h"
+#include "sound/wave_samples.h"
 #include "tests/sound/jack_player.h"
 #include "tests/sound/play_fixture.h"
 #include "tests/support/capture.h"
@@ -28,9 +29,10 @@
 
 namespace {
 
-std::atomic<int> done_posts{0};
+std::atomic<int> done_posts{0}, clip_posts{0};
 void count_posts(int tag, int, int) {
   if (tag == 'done') done_posts++;
+  if (tag == 'clip') clip_posts++;
 }
 
 // Drains the mixer's ring, as the GUI loop does, until 'done' arrived or ms passed.
@@ -60,6 +62,7 @@ class Player : public PlayFixture {
     play_ctx().score = sc;
     play_ctx().stop = false;
     done_posts = 0;
+    clip_posts = 0;
     set_uev_post(count_posts);
   }
   void TearDown() override {
@@ -171,18 +174,23 @@ std::vector<int16_t> read_shorts(const std::string& path, size_t skip) {
   return v;
 }
 
-TEST_F(Player, AlsaGetsTheMixersFramesAtItsPeriodSize) {
+// Plays the score through the ALSA file PCM "lirncap"; the frames that arrived.
+std::vector<int16_t> alsa_play() {
   AlsaHome& home = alsa_home();
   std::remove(home.capture.c_str());
-  ASSERT_TRUE(prepare_play(0, 0));
-  std::vector<int16_t> ref = render_frames();
   play_ctx().output_port = output_port_alsa;
   play_ctx().alsa_device = "lirncap";
-  ASSERT_EQ(start_play(0, 0), PlayStart::started);
-  ASSERT_TRUE(wait_done(20000));
+  EXPECT_EQ(start_play(0, 0), PlayStart::started);
+  EXPECT_TRUE(wait_done(20000));
   EXPECT_TRUE(finish_play());
   play_ctx().alsa_device = "default";
-  std::vector<int16_t> got = read_shorts(home.capture, 0);
+  return read_shorts(home.capture, 0);
+}
+
+TEST_F(Player, AlsaGetsTheMixersFramesAtItsPeriodSize) {
+  ASSERT_TRUE(prepare_play(0, 0));
+  std::vector<int16_t> ref = render_frames();
+  std::vector<int16_t> got = alsa_play();
   ASSERT_GT(got.size(), ref.size() - 4 * 1024 * 2);
   size_t n = std::min(got.size(), ref.size());
   EXPECT_EQ(std::memcmp(got.data(), ref.data(), n * 2), 0);
@@ -283,6 +291,102 @@ TEST_F(Player, FailedFillDropsTheWaveExport) {
   EXPECT_EQ(read_file(path), "the earlier export");
   EXPECT_EQ(play_ctx().task.load(), task_audio);
   EXPECT_FALSE(play_ctx().is_playing.load());
+}
+
+// A sampled tone whose sides sum to just below or just above the clipping
+// level (1.5, 30000 in the frames) clips alike in every output: JACK, ALSA
+// and the WAVE export clip, and post 'clip' for the lamp, only above it, and
+// their peaks agree.
+class Clipping : public Player {
+ protected:
+  void SetUp() override {
+    Player::SetUp();
+    reset_model();
+    delete sc;
+    sc = new Score("t", tune_len0, kind_tune);
+    play_ctx().score = sc;
+    // Two colours play the same sample at once, each at the highest wave
+    // amplitude (level 0.5) in the middle.
+    for (int c : colours) {
+      note({22 + c, 0, 1, 0, c, 0, false, true});
+      colour_settings[c].sample_mode = sample_wave_file;
+      colour_settings[c].sampled_loc = 0;
+      colour_settings[c].wave_ampl = 7;
+      col2instr(c)->location = 0;  // no delayed copy on the other side
+    }
+  }
+  void TearDown() override {
+    for (int c : colours) wave_samples().bufs[c].clear();
+    Player::TearDown();
+  }
+  // A sine of amplitude a: the sides sum to 2 x 1.5 x 0.5 x a / 20000.
+  // Its largest sample is top.
+  void tone(int a) {
+    top = 0;
+    for (int c : colours) {
+      SampleData* d = new_sample_data(44100);
+      for (int i = 0; i < 44100; ++i) {
+        d->samples[i] = int16_t(std::lround(a * std::sin(i * 0.05)));
+        top = std::max(top, std::abs(int(d->samples[i])));
+      }
+      wave_samples().bufs[c].set(d, true);
+      wave_samples().use(c, &wave_samples().bufs[c]);
+    }
+  }
+  static constexpr int colours[2] = {0, 3};
+  int top = 0;
+  // Plays through output; the largest sample that arrived in frame units.
+  double play_peak(const std::string& output) {
+    clip_posts = 0;
+    done_posts = 0;
+    double peak = 0;
+    auto take = [&](double v) { peak = std::max(peak, std::fabs(v)); };
+    if (output == "jack") {
+      JackServer server(44100, 1024);
+      EXPECT_TRUE(server.ready);
+      std::unique_ptr<JackOut> out = open_test_player_jack();
+      if (!out) return -1;
+      set_player_jack(out.get());
+      JackRecorder rec(44100 * 4);
+      EXPECT_EQ(jack_connect(rec.client, "Lirn:out-left", "recorder:in_1"), 0);
+      play_ctx().output_port = output_port_jack;
+      EXPECT_EQ(start_play(0, 0), PlayStart::started);
+      EXPECT_TRUE(wait_done(10000));
+      EXPECT_TRUE(finish_play());
+      set_player_jack(nullptr);
+      for (int i = 0; i < rec.frames.load(); ++i) take(rec.in[0][size_t(i)] * 32768.0);
+    } else if (output == "alsa") {
+      for (int16_t v : alsa_play()) take(v);
+    } else {
+      TempDir dir;
+      std::string path = dir.file("out.wav");
+      EXPECT_TRUE(wave_dump().create(path.c_str()));
+      play_ctx().task = task_wave;
+      EXPECT_EQ(start_play(0, 0), PlayStart::started);
+      EXPECT_TRUE(wait_done(20000));
+      EXPECT_TRUE(finish_play());
+      for (int16_t v : read_shorts(path, 44)) take(v);
+    }
+    return peak;
+  }
+};
+
+TEST_F(Clipping, AtTheSameLevelInJackAlsaAndTheWaveExport) {
+  struct {
+    int amplitude;
+    bool clips;
+  } levels[] = {{19500, false}, {20500, true}};
+  for (const auto& l : levels) {
+    tone(l.amplitude);
+    const double want = l.clips ? 30000 : 1.5 * top;  // in frame units
+    for (const char* output : {"jack", "alsa", "wave"}) {
+      SCOPED_TRACE(std::string(output) + " " + std::to_string(l.amplitude));
+      double peak = play_peak(output);
+      EXPECT_NEAR(peak, want, 2);
+      EXPECT_EQ(play_ctx().clipped.load(), l.clips);
+      EXPECT_EQ(clip_posts.load() > 0, l.clips);
+    }
+  }
 }
 
 }  // namespace

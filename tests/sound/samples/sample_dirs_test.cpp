@@ -77,7 +77,7 @@ TEST(SampleDirs, ScanFindsNumberedFilesSortedPerDirectory) {
 TEST(SampleDirs, PresetDirectoriesKeepTheirColours) {
   Lists l;
   ASSERT_TRUE(l.dirs.add_dir("."));
-  ASSERT_TRUE(l.dirs.add_dir(shared_sample_dir));
+  ASSERT_TRUE(l.dirs.add_dir(shared_sample_dir().c_str()));
   ASSERT_TRUE(l.dirs.add_dir("/tmp"));
   EXPECT_EQ(l.dirs.dirs[0].colour, SampleListColour::black);
   EXPECT_EQ(l.dirs.dirs[1].colour, SampleListColour::blue);

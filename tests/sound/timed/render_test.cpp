@@ -105,4 +105,27 @@ TEST_F(TimedRender, APlayFromColumnSixCatchesUpSilentlyThenShowsAsTheAudioGoes) 
   EXPECT_EQ(shown, (std::vector<int>{'dr3', 'dr4', 'dr22', 'dr55', 'dr24', 'dr25', 'dr9', 'dr10', 'dr21'}));
 }
 
+TEST_F(TimedRender, ATimedTempoHoldsFromItsColumnOn) {
+  // The tempo changes at column 8, between the notes of columns 0 and 16.
+  struct {
+    int start, tempo_at_start;
+  } cases[] = {{0, 11}, {8, 11}, {10, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    music->reset(false);
+    note_pool.reset(kind_music);
+    int key = 0, nupq = 4;
+    ScriptEnv env{music, scratch, "", &key, &nupq};
+    ASSERT_TRUE(run_script("add t1\nset time:1 tempo:160", env));
+    play_ctx().score = music;
+    play_ctx().exec_info_col = exec_info_col;
+    play_ctx().tempo = 11;
+    ASSERT_TRUE(prepare_play(c.start, 0));
+    EXPECT_EQ(play_ctx().tempo.load(), c.tempo_at_start);
+    render_frames();
+    EXPECT_EQ(play_ctx().tempo.load(), 16);  // reached as the audio went
+  }
+  play_ctx().tempo = 11;
+}
+
 }  // namespace

@@ -35,11 +35,15 @@ TEST(Fonts, ResolveToTheProjectFonts) {
     double size = 0;
     FcPatternGetDouble(c.font->pattern, FC_SIZE, 0, &size);
     EXPECT_DOUBLE_EQ(size, c.size);
+    // The pixel size of a 75 dpi screen, though the test server has 96 dpi.
+    double pixels = 0;
+    FcPatternGetDouble(c.font->pattern, FC_PIXEL_SIZE, 0, &pixels);
+    EXPECT_NEAR(pixels, c.size * 75 / 72, 0.01);
   }
   int weight = 0;
   FcPatternGetInteger(font_bold->pattern, FC_WEIGHT, 0, &weight);
   EXPECT_GE(weight, FC_WEIGHT_DEMIBOLD);
-  EXPECT_EQ(char_width, 7);
+  EXPECT_EQ(char_width, 6);
   EXPECT_GT(text_width("Alert"), 20);
   EXPECT_EQ(text_width(nullptr), 0);
 }

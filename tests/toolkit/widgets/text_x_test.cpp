@@ -243,7 +243,10 @@ TEST(DialogWinX, HistoryPopupEntersTheClickedRowAndEmpties) {
   for (int row = 0; row < 3; ++row) {
     int dark = 0;
     for (int y = row * 14 + 2; y < row * 14 + 13; ++y)
-      for (int x = 4; x < 40; ++x) dark += pixel_at(dpy, d.popup, x, y) == col_black;
+      for (int x = 4; x < 40; ++x) {
+        unsigned long px = pixel_at(dpy, d.popup, x, y);
+        dark += (px >> 16 & 0xff) + (px >> 8 & 0xff) + (px & 0xff) < 3 * 0x60;
+      }
     EXPECT_GT(dark, 5) << "row " << row;
   }
   click(dpy, d.popup, 10, 14 + 5);
