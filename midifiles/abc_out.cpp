@@ -64,16 +64,24 @@ std::string abc_voice_id(int group, int colour, int sub) {
   return sub == 0 ? id : id + "v" + std::to_string(sub + 1);
 }
 
+// Prefix and rest appended to one string (a prefix literal + temporary string
+// draws a false overlap warning from GCC 12's optimiser).
+std::string joined(const char* prefix, const std::string& rest) {
+  std::string s = prefix;
+  s += rest;
+  return s;
+}
+
 std::string abc_perc_id(int group, int sub) {
   int nr = sub < 3 ? group * 3 + sub + 1 : abc_groups * 3 + (sub - 3) * abc_groups + group + 1;
-  return "P" + std::to_string(nr);
+  return joined("P", std::to_string(nr));
 }
 
 std::string abc_pitch_name(int midi, AbcSpelling sp) {
   if (midi < 0) midi = 0;
-  if (!is_black(midi)) return (sp == spell_natural ? "=" : "") + white_name(midi);
+  if (!is_black(midi)) return joined(sp == spell_natural ? "=" : "", white_name(midi));
   if (sp == spell_natural) return "";
-  return sp == spell_sharp ? "^" + white_name(midi - 1) : "_" + white_name(midi + 1);
+  return sp == spell_sharp ? joined("^", white_name(midi - 1)) : joined("_", white_name(midi + 1));
 }
 
 int transpose_key(int key, int shift) {

@@ -21,8 +21,9 @@ struct HandTune {
   LayoutSymbol& note(int voice, float x, int time, std::vector<int> pitches, int stem = 1,
                      int flags = 1, int staff = 0) {
     LayoutSymbol& s = add(LayoutType::note, voice, x, time, staff);
-    s.top_head = static_cast<int8_t>(pitches.size() - 1);
-    for (size_t i = 0; i < pitches.size(); ++i) s.pitches[i] = static_cast<int8_t>(pitches[i]);
+    const int n = std::min(static_cast<int>(pitches.size()), max_heads);
+    s.top_head = static_cast<int8_t>(n - 1);
+    for (int i = 0; i < n; ++i) s.pitches[i] = static_cast<int8_t>(pitches[static_cast<size_t>(i)]);
     s.stem_dir = static_cast<int8_t>(stem);
     s.flag_count = static_cast<int8_t>(flags);
     s.duration = flags > 0 ? 384 >> flags : 384;
