@@ -390,7 +390,8 @@ void AbcOut::open_note(AbcSubVoice& s, int m, int k, int letter, char rest, int 
 namespace {
 
 int reached(const AbcVoice& v, int k) {
-  return k < static_cast<int>(v.sub.size()) ? v.sub[static_cast<size_t>(k)].reached : 0;
+  const AbcSubVoice* s = v.find(k);
+  return s ? s->reached : 0;
 }
 
 // The most sub-voices with text of any of the voices.
@@ -408,7 +409,7 @@ void AbcOut::fill_subvoice(int m, int k, int letter) {
   char r = k == 0 || single_voice ? 'z' : 'x';
   for (auto& g : voices)
     for (auto& v : g)
-      if (k < static_cast<int>(v.sub.size())) v.sub[static_cast<size_t>(k)].begin_measure();
+      if (AbcSubVoice* s = v.find(k)) s->begin_measure();
   std::list<AbcNote>& l = measures[static_cast<size_t>(m)];
   for (auto it = l.begin(); it != l.end();) {
     AbcNote& n = *it;
@@ -474,8 +475,7 @@ void AbcOut::fill_subvoice(int m, int k, int letter) {
   }
   for (auto& g : voices)
     for (auto& v : g)
-      if (k < static_cast<int>(v.sub.size()))
-        end_measure(v.sub[static_cast<size_t>(k)], k, letter, r);
+      if (AbcSubVoice* s = v.find(k)) end_measure(*s, k, letter, r);
 }
 
 void AbcOut::drop_stuck(int m, int k) {
@@ -493,7 +493,7 @@ void AbcOut::drop_stuck(int m, int k) {
 void AbcOut::fill_perc_subv(int m, int k, int letter) {
   char r = k == 0 || single_voice ? 'z' : 'x';
   for (auto& p : perc)
-    if (k < static_cast<int>(p.sub.size())) p.sub[static_cast<size_t>(k)].begin_measure();
+    if (AbcSubVoice* s = p.find(k)) s->begin_measure();
   std::list<AbcNote>& l = measures[static_cast<size_t>(m)];
   for (auto it = l.begin(); it != l.end();) {
     AbcNote& n = *it;
@@ -527,8 +527,7 @@ void AbcOut::fill_perc_subv(int m, int k, int letter) {
     it = l.erase(it);
   }
   for (auto& p : perc)
-    if (k < static_cast<int>(p.sub.size()))
-      end_measure(p.sub[static_cast<size_t>(k)], k, letter, r);
+    if (AbcSubVoice* s = p.find(k)) end_measure(*s, k, letter, r);
 }
 
 void AbcOut::fit_engraver() {
@@ -564,7 +563,7 @@ void AbcOut::fit_engraver() {
       if (kept < engraver_voices)
         ++kept;
       else
-        leave_out(v->sub[static_cast<size_t>(k)], engraver_voices, "voices");
+        leave_out(*v->find(k), engraver_voices, "voices");
     }
 }
 
@@ -700,13 +699,13 @@ void AbcOut::assemble(std::string& doc, bool with_header, const std::string& hea
       for (int k = 0; v.used(k); ++k) {
         // Each sub-voice carries the key of its voice.
         appendf(doc, "V:%s\n[K:%s]", abc_voice_id(g, c, k).c_str(), key_names[v.key]);
-        doc += v.sub[static_cast<size_t>(k)].text + "|\n";
+        doc += v.find(k)->text + "|\n";
       }
     }
   for (int g = 0; g < abc_groups; ++g)
     for (int k = 0; perc[g].used(k); ++k) {
       appendf(doc, "V:%s\n", abc_perc_id(g, k).c_str());
-      doc += perc[g].sub[static_cast<size_t>(k)].text + "|\n";
+      doc += perc[g].find(k)->text + "|\n";
     }
 }
 

@@ -59,7 +59,12 @@ struct AbcVoice {
   int acc_letter[7] = {};        // the last accidental of each letter (B A G F E D C) in any octave
   int key = 0;
   bool chord_warned = false;
-  bool used(int k) const { return k < static_cast<int>(sub.size()) && !sub[k].text.empty(); }
+  // Sub-voice k, null when the voice has none so far.
+  AbcSubVoice* find(int k) { return k < static_cast<int>(sub.size()) ? &sub[static_cast<size_t>(k)] : nullptr; }
+  const AbcSubVoice* find(int k) const {
+    return k < static_cast<int>(sub.size()) ? &sub[static_cast<size_t>(k)] : nullptr;
+  }
+  bool used(int k) const { return find(k) && !find(k)->text.empty(); }
   AbcSubVoice& at(int k) {
     if (k >= static_cast<int>(sub.size())) sub.resize(static_cast<size_t>(k) + 1);
     return sub[static_cast<size_t>(k)];
