@@ -44,7 +44,6 @@ struct XScoreView {
   TextWin* name_label;
   CheckBox *zoom, *repeat, *play_1col;
   RButWin* display;
-  RButWin* group = nullptr;  // "gr#", made by the main window with its dispatcher
 
   XScoreView(Window parent, Rect r, int nr);
   // The chords window names a chord or scale: the fourth display button says

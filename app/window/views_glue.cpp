@@ -124,8 +124,7 @@ void build_views(MainWindow& mw) {
     RButWin* gr = new RButWin(mw.views[v]->side, Rect(58, 32, 18, 42), 0, "gr#", false, rbutwin_cmd,
                               col_white, Id('grnr', v));
     for (const char* g : {"0", "1", "2"}) gr->add_rbut(Label(g), xft_black);
-    mw.views[v]->group = gr;
-    mw.views[v]->host.group_radio = gr;
+    mw.views[v]->host.group_radio = gr;  // "gr#", made here with the main window's dispatcher
     XViewHost& host = mw.views[v]->host;
     host.normal_cursor = cursor_up_arrow;
     host.note_cursor = cursor_square;
