@@ -82,11 +82,10 @@ void TextWin::draw() {
     // A field starts at its tab, or a blank after the text before it.
     int end = 0;
     for (int s = 0; s < n; ++s) {
-      if (segs[s].offset >= width) break;  // a tab mark past the window's edge
       std::memcpy(piece, line + segs[s].start, segs[s].len);
       piece[segs[s].len] = 0;
       int x = imax(4 + segs[s].offset, end);
-      if (x >= width) break;
+      if (x >= width) break;  // the field, and all after it, lie past the window's edge
       xft_draw_string(xft, colors[slot] ? colors[slot] : xft_black, Point(x, 12 + 14 * k), piece, 0, width);
       if (segs[s].len == 0) continue;
       end = x + text_width(piece);
