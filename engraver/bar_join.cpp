@@ -13,11 +13,6 @@ bool has_dots(int code) {
   return false;
 }
 
-bool dots_first(int code) {
-  int n = bar_code_length(code);
-  return n > 1 && (code >> (4 * (n - 1))) == bar_dots;
-}
-
 // A bar that marks a measure: not an overlay's, nor an ending's '[', a ']'
 // or a dotted bar alone.
 bool measure_bar(int code) { return code != 0 && (bar_code_length(code) > 1 || code == bar_thin); }
@@ -37,6 +32,11 @@ int bar_code_length(int code) {
   return n;
 }
 
+bool bar_dots_first(int code) {
+  int n = bar_code_length(code);
+  return n > 1 && (code >> (4 * (n - 1))) == bar_dots;
+}
+
 int joined_bar_code(int first, int second) {
   if (!measure_bar(first) || !measure_bar(second)) return 0;
   if (has_dots(first) && has_dots(second)) return first == second ? first : 0;
@@ -51,7 +51,7 @@ bool join_bar(LayoutSymbol& last, const AbcSymbol& s, const BarData& b, const ch
   if (own_marks && decorated(last)) return false;
   last.bar_code = code;
   last.layout_flags = static_cast<uint8_t>((last.layout_flags & ~lf_bar_dots_first) |
-                                           (dots_first(code) ? lf_bar_dots_first : 0));
+                                           (bar_dots_first(code) ? lf_bar_dots_first : 0));
   if (b.has_text) last.bar_text = s.text;
   if (own_marks) {
     last.source = &s;

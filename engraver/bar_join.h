@@ -8,6 +8,8 @@ struct LayoutSymbol;
 
 // Characters of a bar code (4 bits each).
 int bar_code_length(int code);
+// The bar's first character is a repeat's dots, with more after them.
+bool bar_dots_first(int code);
 
 // The code of the one bar that first and then second make: the stronger kind
 // wins (dots, then more characters; the first of equals). 0: they stay two

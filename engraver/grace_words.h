@@ -11,6 +11,16 @@ inline LayoutSymbol* grace_word_last(LayoutSymbol* g) {
   return g;
 }
 
+// Calls f(first, last) for each word of the grace notes from first on.
+template <class F>
+void each_grace_word(LayoutSymbol* first, F f) {
+  for (LayoutSymbol* g = first; g; g = g->voice_next) {
+    LayoutSymbol* last = grace_word_last(g);
+    f(g, last);
+    g = last;
+  }
+}
+
 // Whether the word from first to last is beamed.
 inline bool grace_word_beamed(const LayoutSymbol* first, const LayoutSymbol* last) {
   if (first == last) return false;

@@ -123,11 +123,9 @@ float grace_right(LayoutSymbol* group, LayoutSymbol* last) {
   if (!last || !note || !is(note, LayoutType::note)) return 12;
   if (last->low_head_y >= note->high_head_y) return 11;
   LayoutSymbol* word_first = group->grace_notes;
-  for (LayoutSymbol* g = group->grace_notes; g; g = g->voice_next) {
-    LayoutSymbol* word_last = grace_word_last(g);
-    if (word_last == last) word_first = g;
-    g = word_last;
-  }
+  each_grace_word(group->grace_notes, [&](LayoutSymbol* first, LayoutSymbol* word_last) {
+    if (word_last == last) word_first = first;
+  });
   if (!grace_word_beamed(word_first, last) && last->low_head_y <= note->low_head_y - 7) return 14;
   return 12;
 }
@@ -381,10 +379,12 @@ MusicLine LineSetter::set_line(LayoutSymbol* start, LayoutSymbol** next, const C
       run_n += adv_n;
       run_x += adv_x;
     }
+    bool texts_only = true;  // a step of texts alone leaves the time the next distances count from
     for (LayoutSymbol* t = st.first;; t = t->time_next) {
       t->x_shrunk = run_s;
       t->x = run_n;
       t->x_stretched = run_x;
+      texts_only = texts_only && takes_no_room(t);
       // Tempo and part texts inside the music stand over what follows them;
       // before the line's music they stay with its opening signs.
       if (takes_no_room(t)) {
@@ -410,12 +410,6 @@ MusicLine LineSetter::set_line(LayoutSymbol* start, LayoutSymbol** next, const C
     }
     music_placed |= st.music;
     steps.push_back(st);
-    // A step of texts alone leaves the time the next distances count from.
-    bool texts_only = true;
-    for (LayoutSymbol* t = st.first; texts_only; t = t->time_next) {
-      texts_only = takes_no_room(t);
-      if (t == st.last) break;
-    }
     if (!texts_only) step_time = s->time;
     s = st.last->time_next;
     if (!p_.continueall && end_time < 0) {

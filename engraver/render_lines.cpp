@@ -202,16 +202,13 @@ void draw_system_extras(OutBuffer& out, Messages& msg, std::span<LayoutSymbol* c
         g->voice = s->voice;
       }
       if (last->note) last->note->flags |= note_word_end;
-      for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) {
-        LayoutSymbol* word_last = grace_word_last(g);
-        if (grace_word_beamed(g, word_last)) {
-          g->layout_flags |= lf_word_start;
-          Beam b;
-          benv.flat = flat(s);
-          if (compute_beam(b, g, benv)) draw_beam(out, b);
-        }
-        g = word_last;
-      }
+      each_grace_word(s->grace_notes, [&](LayoutSymbol* g, LayoutSymbol* word_last) {
+        if (!grace_word_beamed(g, word_last)) return;
+        g->layout_flags |= lf_word_start;
+        Beam b;
+        benv.flat = flat(s);
+        if (compute_beam(b, g, benv)) draw_beam(out, b);
+      });
     }
   }
   for (LayoutSymbol* f : voice_first)
@@ -286,15 +283,13 @@ std::unordered_set<const LayoutSymbol*> beamed_notes(std::span<LayoutSymbol* con
     mark_words(f);
     for (LayoutSymbol* s = f; s; s = s->voice_next)
       if (is(s, LayoutType::grace))
-        for (LayoutSymbol* g = s->grace_notes; g; g = g->voice_next) {
-          LayoutSymbol* word_last = grace_word_last(g);
-          if (grace_word_beamed(g, word_last))
-            for (LayoutSymbol* u = g;; u = u->voice_next) {
-              beamed.insert(u);
-              if (u == word_last) break;
-            }
-          g = word_last;
-        }
+        each_grace_word(s->grace_notes, [&](LayoutSymbol* g, LayoutSymbol* word_last) {
+          if (!grace_word_beamed(g, word_last)) return;
+          for (LayoutSymbol* u = g;; u = u->voice_next) {
+            beamed.insert(u);
+            if (u == word_last) break;
+          }
+        });
   }
   return beamed;
 }

@@ -12,6 +12,7 @@
 #include "engraver/format.h"
 #include "engraver/messages.h"
 #include "engraver/ps_format.h"
+#include "engraver/symbol_facts.h"
 #include "engraver/text_scan.h"
 
 namespace {
@@ -38,13 +39,6 @@ bool is_grace(const AbcSymbol* s) {
   if (!s || s->kind != SymKind::note) return false;
   NoteData* const* n = std::get_if<NoteData*>(&s->data);
   return n && ((*n)->flags & note_grace);
-}
-
-// Count of bar characters in a code.
-int bar_chars(int code) {
-  int n = 0;
-  for (; code; code >>= 4) ++n;
-  return n;
 }
 
 }  // namespace
@@ -209,7 +203,7 @@ LayoutSymbol* VoiceLayout::symbol_like(LayoutType type, const LayoutSymbol* ref)
   s->voice = ref->voice;
   s->staff = ref->staff;
   s->time = ref->time;
-  s->line = ref->source ? ref->source->line : ref->line;
+  s->line = source_line(ref);
   return s;
 }
 
@@ -860,8 +854,7 @@ void VoiceLayout::bar(const AbcSymbol* s, const BarData& b) {
   l->source = s;
   l->gchord = chord;
   if (b.has_text) l->bar_text = s->text;
-  if (bar_chars(b.code) > 1 && (b.code >> (4 * (bar_chars(b.code) - 1))) == bar_dots)
-    l->layout_flags |= lf_bar_dots_first;
+  if (bar_dots_first(b.code)) l->layout_flags |= lf_bar_dots_first;
   if (l->voice_prev && l->voice_prev->type == LayoutType::key) move_before(l, l->voice_prev);
 }
 
